@@ -1,0 +1,103 @@
+#include "shell/text_helpers.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/files.h"
+#include "platform/input.h"
+
+namespace shell {
+
+int32_t StrToIntSafe(std::string_view s) {
+  if (s.empty() || s == "-" || s.size() > 10) return 0;
+  if (s.size() == 10 && s[0] > '1' && s[1] > '0') return 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '-') {
+      if (i != 0) return 0;
+    } else if (c < '0' || c > '9') {
+      return 0;
+    }
+  }
+  const bool neg = s[0] == '-';
+  int64_t v = 0;
+  for (size_t i = neg ? 1 : 0; i < s.size(); ++i) v = v * 10 + (s[i] - '0');
+  if (neg) v = -v;
+  if (v > INT32_MAX || v < INT32_MIN) return 0;
+  return static_cast<int32_t>(v);
+}
+
+std::pair<std::string, std::string> SplitAt(std::string_view text, char c) {
+  const size_t p = text.find(c);
+  if (p == std::string_view::npos) return {std::string(text), std::string()};
+  return {std::string(text.substr(0, p)), std::string(text.substr(p + 1))};
+}
+
+std::string SplitAtText(std::string& text, std::string_view delimiter) {
+  const size_t p = delimiter.empty() ? std::string::npos : text.find(delimiter);
+  if (p == std::string::npos) {
+    std::string all = std::move(text);
+    text.clear();
+    return all;
+  }
+  std::string head = text.substr(0, p);
+  text.erase(0, p + delimiter.size());
+  return head;
+}
+
+int PackText(std::span<uint8_t> area, std::string_view text) {
+  if (area.size() < 3) {
+    std::fill(area.begin(), area.end(), 0);
+    return area.size() >= 2 ? 2 : 0;
+  }
+  const size_t n = std::min({text.size(), static_cast<size_t>(kMaxWordText), area.size() - 3});
+  area[0] = static_cast<uint8_t>(n & 0xFF);
+  area[1] = static_cast<uint8_t>(n >> 8);
+  if (n) std::memcpy(area.data() + 2, text.data(), n);
+  area[2 + n] = 0;
+  return static_cast<int>(n + 2);
+}
+
+namespace {
+std::string_view WordTextView(std::span<const uint8_t> area) {
+  if (area.size() < 2) return {};
+  const size_t count = area[0] | (area[1] << 8);
+  if (count > static_cast<size_t>(kMaxWordText)) return {};
+  const size_t n = std::min(count, area.size() - 2);
+  std::string_view chars(reinterpret_cast<const char*>(area.data() + 2), n);
+  const size_t zero = chars.find('\0');
+  return zero == std::string_view::npos ? chars : chars.substr(0, zero);
+}
+}  // namespace
+
+std::string UnpackText(std::span<const uint8_t> area) { return std::string(WordTextView(area)); }
+
+std::string UnpackText(std::span<uint8_t> area) {
+  std::string s(WordTextView(std::span<const uint8_t>(area.data(), area.size())));
+  if (area.size() >= 2) {
+    const size_t count = area[0] | (area[1] << 8);
+    if (count <= static_cast<size_t>(kMaxWordText) && 2 + count < area.size()) area[2 + count] = 0;
+  }
+  return s;
+}
+
+int PackedSize(std::span<const uint8_t> area) {
+  if (area.size() < 2) return 2;
+  return (area[0] | (area[1] << 8)) + 2;
+}
+
+size_t TextToBuffer(std::span<uint8_t> area, std::string_view text) {
+  if (area.empty()) return 0;
+  const size_t n = std::min(text.size(), area.size() - 1);
+  if (n) std::memcpy(area.data(), text.data(), n);
+  area[n] = 0;
+  return n;
+}
+
+int64_t FileSizeOf(const platform::Files& files, std::string_view name) {
+  return files.FileSize(name);
+}
+
+void SetImeMode(platform::Input& input, platform::ImeMode mode) { input.SetImeMode(mode); }
+
+}  // namespace shell

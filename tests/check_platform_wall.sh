@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Fails when a file outside src/platform/ includes SDL, socket, iconv, fontconfig, libhangul or
+# POSIX headers, or reads the system clock directly.
+set -u
+root=${1:-.}
+cd "$root" || exit 2
+pattern='#include *[<"](SDL|sys/|netinet/|arpa/|iconv\.h|fontconfig/|hangul|unistd\.h|poll\.h|fcntl\.h|netdb\.h|dirent\.h|png\.h)'
+clock='(steady_clock|system_clock|high_resolution_clock|gettimeofday|clock_gettime|SDL_GetTicks)'
+bad=$(grep -rnE "$pattern|$clock" src --include='*.h' --include='*.cpp' | grep -v '^src/platform/')
+if [ -n "$bad" ]; then
+  echo "platform code outside src/platform/:"
+  echo "$bad"
+  exit 1
+fi
+echo "platform wall: clean"

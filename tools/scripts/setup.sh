@@ -1,0 +1,32 @@
+# Shared by ./test and ./play: installs the Debian packages the project needs (apt-get update
+# only when something is missing) and configures and builds the project in build/.
+# Sourced, not run.
+
+MORVANE_PACKAGES=(
+  build-essential cmake ninja-build pkg-config git
+  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
+  libfontconfig-dev fonts-nanum fonts-liberation2 fonts-dejavu-core
+  libhangul-dev libpng-dev libsqlite3-dev zlib1g-dev liblz4-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+)
+
+morvane_install_packages() {
+  local missing=()
+  for p in "${MORVANE_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+  fi
+}
+
+morvane_build() {
+  local root=$1 build=$2
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build" -j"$(nproc)"
+}
