@@ -111,7 +111,12 @@ std::optional<std::string> Files::Resolve(std::string_view win_path) const {
   bool exists = true;  // the path so far exists on disk, so later components may be matched
   for (const auto& comp_cp : SplitComponents(win_path)) {
     if (comp_cp.empty() || comp_cp == ".") continue;
+    // The name on disk must say exactly what was written: bytes that are not CP949 would be
+    // dropped by the conversion and could leave "..", so such a name is refused.
     const std::string comp = Cp949ToUtf8(comp_cp);
+    if (comp.empty() || Utf8ToCp949(comp) != comp_cp ||
+        comp.find_first_not_of('.') == std::string::npos || comp.find('/') != std::string::npos)
+      return std::nullopt;
     std::string next = host + "/" + comp;
     if (exists && !PathExists(next)) {
       // Find the entry whose name differs only in letter case.

@@ -72,6 +72,9 @@ TEST(ConfinedNameTest, RefusesEscapes) {
   for (const auto& c : cases) EXPECT_EQ(IsConfinedName(c.name), c.ok) << c.name;
   Files files("/tmp");
   EXPECT_FALSE(files.Resolve("..\\x"));
+  // Bytes that are not CP949 would vanish in the conversion to a disk name and leave "..".
+  EXPECT_FALSE(files.Resolve("\xff\xff.."));
+  EXPECT_FALSE(files.Resolve("a\\\xff.\\b"));
   EXPECT_FALSE(files.Exists("/etc/passwd"));
 }
 
