@@ -27,3 +27,16 @@ void InstallTickClock(const Clock* clock) { g_tick_clock = clock; }
 int32_t GetTick() { return g_tick_clock ? TicksOf(*g_tick_clock) : 0; }
 
 }  // namespace platform
+
+#include <ctime>
+
+namespace platform {
+std::string LocalDateTimeText() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+  return buf;
+}
+}  // namespace platform

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -42,4 +43,9 @@ int32_t TicksOf(const Clock& clock);
 void InstallTickClock(const Clock* clock);
 int32_t GetTick();
 
+}  // namespace platform
+
+namespace platform {
+// The local date and time as "YYYY-MM-DD HH:MM:SS", for log lines.
+std::string LocalDateTimeText();
 }  // namespace platform

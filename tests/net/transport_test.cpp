@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "net/check_value.h"
+#include "net/sixbit.h"
+#include "net/transport.h"
+
+namespace net {
+namespace {
+
+std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+// A whole packet as the server would send it: header and payload (message length + message).
+std::vector<uint8_t> Packet(const std::vector<uint8_t>& message, uint32_t seq = 0) {
+  std::vector<uint8_t> p(10 + message.size());
+  const size_t len = p.size();
+  p[0] = len & 0xFF;
+  p[1] = len >> 8;
+  for (int i = 0; i < 4; ++i) p[2 + i] = (seq >> (8 * i)) & 0xFF;
+  p[8] = message.size() & 0xFF;
+  p[9] = message.size() >> 8;
+  std::copy(message.begin(), message.end(), p.begin() + 10);
+  return p;
+}
+
+std::string Frame(const std::vector<uint8_t>& packet) {
+  std::vector<uint8_t> out(EncodedSize(packet.size()));
+  EncodeSixBit(packet.data(), packet.size(), out.data());
+  return "(" + std::string(out.begin(), out.end()) + ")";
+}
+
+std::vector<std::vector<uint8_t>> Drain(TPacketReceiver& r) {
+  std::vector<std::vector<uint8_t>> out;
+  uint8_t buf[kMaxPacket];
+  uint32_t len;
+  while (r.GetPacket(buf, &len)) out.emplace_back(buf, buf + len);
+  return out;
+}
+
+TEST(SixBitTest, AlphabetIsAShuffledPermutationOfSemicolonToZ) {
+  const auto& a = Alphabet();
+  std::set<int> seen(a.encode_char.begin(), a.encode_char.end());
+  EXPECT_EQ(seen.size(), 64u);
+  EXPECT_EQ(*seen.begin(), 59);
+  EXPECT_EQ(*seen.rbegin(), 122);
+  for (int v = 0; v < 64; ++v) EXPECT_EQ(a.decode_value[a.encode_char[v]], v);
+  EXPECT_EQ(a.decode_value['('], 0xFF);
+  EXPECT_EQ(a.decode_value[')'], 0xFF);
+  EXPECT_NE(a.encode_char[0], 59);  // shuffled, not in order
+}
+
+TEST(SixBitTest, RoundTripsEveryLengthWithoutFill) {
+  std::vector<uint8_t> in(50);
+  for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<uint8_t>(i * 37 + 11);
+  for (size_t n = 0; n <= in.size(); ++n) {
+    std::vector<uint8_t> text(EncodedSize(n) + 1, '#');
+    ASSERT_EQ(EncodeSixBit(in.data(), n, text.data()), EncodedSize(n));
+    EXPECT_EQ(text.back(), '#') << "wrote past the encoded size";
+    for (size_t i = 0; i < EncodedSize(n); ++i) ASSERT_TRUE(text[i] >= 59 && text[i] <= 122);
+    std::vector<uint8_t> back(EncodedSize(n) / 4 * 3);
+    ASSERT_EQ(DecodeSixBit(text.data(), EncodedSize(n), back.data()),
+              static_cast<long>(back.size()));
+    EXPECT_TRUE(std::equal(in.begin(), in.begin() + n, back.begin())) << n;
+    for (size_t i = n; i < back.size(); ++i) EXPECT_EQ(back[i], 0);  // the zero fill
+  }
+  uint8_t out[6];
+  const uint8_t bad_len[] = {'a', 'b', 'c'};
+  EXPECT_EQ(DecodeSixBit(bad_len, 3, out), -1);
+  const uint8_t bad_char[] = {'a', 'b', 'c', ':'};  // ':' is 58, below the alphabet
+  EXPECT_EQ(DecodeSixBit(bad_char, 4, out), -1);
+  const uint8_t bad_char2[] = {'a', '{', 'c', 'd'};
+  EXPECT_EQ(DecodeSixBit(bad_char2, 4, out), -1);
+}
+
+TEST(CheckValueTest, IsCrc32AndStable) {
+  const auto s = Bytes("123456789");
+  EXPECT_EQ(CheckValue(s.data(), s.size()), 0xCBF43926u);
+  const uint8_t eleven[11] = {11, 2, 0, 5, 0, 6, 0, 0, 0, 0, 0};
+  EXPECT_EQ(CheckValue(eleven, 11), CheckValue(eleven, 11));
+  uint8_t b[3] = {0x12, 0xAB, 0x0F};
+  SwapNibbles(b, 3);
+  EXPECT_EQ(b[0], 0x21);
+  EXPECT_EQ(b[1], 0xBA);
+  EXPECT_EQ(b[2], 0xF0);
+  SwapNibbles(b, 3);
+  EXPECT_EQ(b[0], 0x12);
+  EXPECT_EQ(b[2], 0x0F);
+}
+
+TEST(SenderTest, PayloadLimitsAndFullBuffer) {
+  TPacketSender s("Sender", 65535);
+  std::vector<uint8_t> p(kMaxPayload, 'x');
+  EXPECT_TRUE(s.PutPacket(0, 0, 0, p.data(), kMaxPayload));
+  EXPECT_FALSE(s.PutPacket(0, 0, 0, p.data(), kMaxPayload + 1));
+  EXPECT_FALSE(s.PutPacket(0, 0, 0, p.data(), -1));
+  const int32_t held = s.SendBuffer().Count();
+  EXPECT_EQ(held, static_cast<int32_t>(EncodedSize(kMaxPacket) + 2));
+  // Fill up: a packet that does not fit is refused and leaves the buffer as it was.
+  TPacketSender small("Sender", 100);
+  EXPECT_TRUE(small.PutPacket(1, 0, 0, p.data(), 50));  // 58 bytes -> 80 chars + 2
+  EXPECT_FALSE(small.PutPacket(2, 0, 0, p.data(), 10));
+  EXPECT_EQ(small.SendBuffer().Count(), 82);
+}
+
+TEST(ReceiverTest, FramesAmongGarbageAndBrokenFrames) {
+  TPacketReceiver r("Receiver", 65535);
+  const auto good1 = Packet(Bytes("\x04hello"), 1);
+  const auto good2 = Packet(Bytes("\x0bworld"), 2);
+  // Oversized length field (4105): discarded.
+  auto big = Packet(Bytes("\x01x"));
+  big[0] = 0x09;
+  big[1] = 0x10;
+  // Length 0: discarded. Length longer than the frame holds: discarded.
+  auto zero = Packet(Bytes("\x01x"));
+  zero[0] = zero[1] = 0;
+  auto longer = Packet(Bytes("\x01x"));
+  longer[0] = 200;
+  const std::string stream = "garbage;;zz" + Frame(good1) + "(abc" + Frame(good2) + "xx" +
+                             Frame(big) + Frame(zero) + Frame(longer) + "()" + "(ab:d)" +
+                             "(abcde)" + Frame(good1);
+  ASSERT_TRUE(r.PutData(reinterpret_cast<const uint8_t*>(stream.data()),
+                        static_cast<int32_t>(stream.size())));
+  for (int i = 0; i < 5; ++i) r.Process(0);  // a broken frame ends a call; the next goes on
+  const auto got = Drain(r);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0], good1);
+  EXPECT_EQ(got[1], good2);
+  EXPECT_EQ(got[2], good1);
+  EXPECT_EQ(r.ReceiveBuffer().Count(), 0);
+}
+
+TEST(ReceiverTest, FrameSplitAcrossReadsIsDeliveredOnceAfterTheSecond) {
+  TPacketReceiver r("Receiver", 65535);
+  const std::string f = Frame(Packet(Bytes("\x0csplit")));
+  const size_t cut = f.size() / 2;
+  r.PutData(reinterpret_cast<const uint8_t*>(f.data()), static_cast<int32_t>(cut));
+  r.Process(0);
+  EXPECT_EQ(r.PacketCount(), 0u);
+  r.PutData(reinterpret_cast<const uint8_t*>(f.data() + cut), static_cast<int32_t>(f.size() - cut));
+  r.Process(0);
+  EXPECT_EQ(r.PacketCount(), 1u);
+  r.Process(0);
+  EXPECT_EQ(r.PacketCount(), 1u);
+}
+
+TEST(ReceiverTest, AnEndlessFrameDoesNotStopTheConnection) {
+  // A '(' followed by more characters than any packet can have, and no ')': it is dropped once
+  // it is longer than the longest frame, and good frames after it still arrive.
+  TPacketReceiver r("Receiver", 65535);
+  std::string s = "(" + std::string(9000, 'a');
+  const std::string good = Frame(Packet(Bytes("\x04ok")));
+  for (int i = 0; i < 10; ++i) {
+    r.PutData(reinterpret_cast<const uint8_t*>(s.data()), static_cast<int32_t>(s.size()));
+    r.Process(0);
+  }
+  r.PutData(reinterpret_cast<const uint8_t*>(good.data()), static_cast<int32_t>(good.size()));
+  for (int i = 0; i < 20 && r.PacketCount() == 0; ++i) r.Process(0);
+  EXPECT_EQ(r.PacketCount(), 1u);
+  EXPECT_GT(r.DiscardedFrames(), 0);
+}
+
+TEST(ReceiverTest, FullReceiveBufferDropsBytesAndFramesRecover) {
+  TPacketReceiver r("Receiver", 64);
+  const std::string f = Frame(Packet(Bytes("\x04" "abc")));  // 28 chars
+  const std::string lots = f + f + f;                      // 84 > 64
+  EXPECT_FALSE(r.PutData(reinterpret_cast<const uint8_t*>(lots.data()), 84));
+  EXPECT_TRUE(r.PutData(reinterpret_cast<const uint8_t*>(f.data()), static_cast<int32_t>(f.size())));
+  r.Process(0);
+  EXPECT_EQ(r.PacketCount(), 1u);
+  EXPECT_FALSE(r.PutData(nullptr, 0));
+}
+
+}  // namespace
+}  // namespace net
