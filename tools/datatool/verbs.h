@@ -1,0 +1,26 @@
+// datatool's verbs. Each takes its arguments (after the verb's own words) and returns the
+// process exit code; errors are printed to standard error with what was expected.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace datatool {
+
+using Args = std::vector<std::string>;
+
+struct Verb {
+  const char* words;  // "frame encode"
+  const char* usage;  // arguments
+  const char* help;
+  int (*run)(const Args& args);
+};
+
+const std::vector<Verb>& ProtocolVerbs();
+
+// Shared helpers.
+bool ReadFile(const std::string& path, std::vector<uint8_t>& out);
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& data);
+int Fail(const std::string& message);
+
+}  // namespace datatool
