@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_util.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/event_loop.h"
@@ -32,6 +33,10 @@ void BM_HeadlessPresent(benchmark::State& state) {
     benchmark::DoNotOptimize(d.LastFrame().data());
   }
   state.SetBytesProcessed(state.iterations() * kW * kH * 2);
+  static const double memcpy_rate = bench::MemcpyBytesPerSecond(kW * kH * 2);
+  state.counters["vs_memcpy"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kW * kH * 2 / memcpy_rate,
+      benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HeadlessPresent);
 

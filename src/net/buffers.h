@@ -19,6 +19,12 @@ class TBuffer {
   bool Peek(void* destination, int32_t length) const;
   bool Get(void* destination, int32_t length);
   bool Skip(int32_t length);
+  // The oldest held bytes that lie in one piece (up to the end of the block), without copying;
+  // valid until the next Put, Get, Skip or Clear.
+  const uint8_t* ContiguousData(int32_t* length) const {
+    *length = count_ < capacity_ - read_pos_ ? count_ : capacity_ - read_pos_;
+    return data_.get() + read_pos_;
+  }
 
   int32_t Capacity() const { return capacity_; }
   int32_t Count() const { return count_; }

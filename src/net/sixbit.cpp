@@ -68,20 +68,35 @@ size_t EncodeSixBit(const uint8_t* in, size_t n, uint8_t* out) {
 
 long DecodeSixBit(const uint8_t* in, size_t m, uint8_t* out) {
   if (m % 4 != 0) return -1;
-  const auto& pair = Alphabet().decode_pair;
-  size_t o = 0;
-  for (size_t i = 0; i < m; i += 4) {
-    uint16_t k0, k1;
-    std::memcpy(&k0, in + i, 2);
-    std::memcpy(&k1, in + i + 2, 2);
-    const uint16_t a = pair[k0], b = pair[k1];
-    if (a == 0xFFFF || b == 0xFFFF) return -1;
-    const uint32_t v = (static_cast<uint32_t>(a) << 12) | b;
+  static const uint16_t* const pair = Alphabet().decode_pair.data();
+  // Valid pairs are below 4096; the invalid mark 0xFFFF sets the high bits, checked once at
+  // the end (nothing is written past out + 3 * m / 4 either way).
+  uint32_t bad = 0;
+  size_t i = 0, o = 0;
+  for (; i + 8 <= m; i += 8, o += 6) {
+    uint64_t k;
+    std::memcpy(&k, in + i, 8);
+    const uint64_t a = pair[k & 0xFFFF], b = pair[(k >> 16) & 0xFFFF];
+    const uint64_t c = pair[(k >> 32) & 0xFFFF], d = pair[k >> 48];
+    bad |= static_cast<uint32_t>(a | b | c | d);
+    // Six bytes in one store of eight: the two after them are scratch, rewritten by the next
+    // step or left in the slack the caller provides.
+    const uint64_t v = (a << 36) | ((b & 0xFFF) << 24) | ((c & 0xFFF) << 12) | (d & 0xFFF);
+    const uint64_t bytes = __builtin_bswap64(v << 16);
+    std::memcpy(out + o, &bytes, 8);
+  }
+  if (i < m) {
+    uint32_t k;
+    std::memcpy(&k, in + i, 4);
+    const uint32_t a = pair[k & 0xFFFF], b = pair[k >> 16];
+    bad |= a | b;
+    const uint32_t v = (a << 12) | (b & 0xFFF);
     out[o] = static_cast<uint8_t>(v >> 16);
     out[o + 1] = static_cast<uint8_t>(v >> 8);
     out[o + 2] = static_cast<uint8_t>(v);
     o += 3;
   }
+  if (bad & 0xF000) return -1;
   return static_cast<long>(o);
 }
 

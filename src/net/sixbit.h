@@ -37,8 +37,9 @@ constexpr size_t EncodedSize(size_t n) { return (n + 2) / 3 * 4; }
 // EncodedSize(n) characters. Returns the characters written.
 size_t EncodeSixBit(const uint8_t* in, size_t n, uint8_t* out);
 
-// Decodes m characters into out (room for 3 * m / 4 bytes). Returns the bytes written, or -1
-// when m is not a multiple of 4 or a character is outside the alphabet.
+// Decodes m characters into out, which has room for 3 * m / 4 + 2 bytes (the last two are
+// scratch). Returns the bytes decoded, or -1 when m is not a multiple of 4 or a character is
+// outside the alphabet.
 long DecodeSixBit(const uint8_t* in, size_t m, uint8_t* out);
 
 }  // namespace net

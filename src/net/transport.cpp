@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "net/sixbit.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -22,6 +26,34 @@ void TransportLog::Write(const std::string& text) const {
 }
 
 namespace {
+
+// The first '(' or ')' in [from, n), or n. Frame text is all bytes 59..122 (a range of exactly
+// 64 values: b is in it when (b - 59) & 0xC0 is 0), so the scan looks for the first byte
+// outside that range, sixteen or eight at a time, and only then asks which byte it is.
+int32_t FindDelimiter(const uint8_t* w, int32_t from, int32_t n) {
+  int32_t i = from;
+  for (;;) {
+#if defined(__SSE2__)
+    const __m128i base = _mm_set1_epi8(59);
+    for (; i + 16 <= n; i += 16) {
+      const __m128i y =
+          _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i)), base);
+      const int mask = _mm_movemask_epi8(_mm_or_si128(y, _mm_add_epi8(y, y)));
+      if (mask) {
+        i += __builtin_ctz(static_cast<unsigned>(mask));
+        break;
+      }
+    }
+#endif
+    for (; i < n; ++i) {
+      if ((static_cast<uint8_t>(w[i] - 59) & 0xC0) != 0) break;
+    }
+    if (i >= n) return n;
+    if (w[i] == '(' || w[i] == ')') return i;
+    ++i;  // some other byte inside a frame: the frame will not decode; keep looking
+  }
+}
+
 int32_t OrDefault(int32_t capacity) { return capacity <= 0 ? 16384 : capacity; }
 
 std::string Format(const char* fmt, const std::string& name, int a, int b) {
@@ -120,56 +152,53 @@ void TPacketReceiver::TakeFrame(const uint8_t* text, int32_t m) {
 }
 
 void TPacketReceiver::Process(int64_t now_ms) {
+  // Scans windows of up to 8192 held bytes. Bytes outside frames are skipped; a frame broken
+  // by a new '(' is dropped and scanning goes on from that '('; an unfinished frame waits for
+  // more bytes.
   while (receive_buffer_.Count() > 0) {
     const int32_t n = std::min(receive_buffer_.Count(), kPeekWindow);
-    receive_buffer_.Peek(window_, n);
+    // Scan the held bytes in place when they lie in one piece; copy them out when they wrap.
+    int32_t in_place = 0;
+    const uint8_t* window = receive_buffer_.ContiguousData(&in_place);
+    if (in_place < n) {
+      receive_buffer_.Peek(window_, n);
+      window = window_;
+    }
     int32_t pos = 0;
-    for (;;) {
-      if (pos >= n) {
-        // The window is used up: drop what was scanned and take the next one.
+    bool next_window = false;
+    while (!next_window) {
+      const auto* open_p = static_cast<const uint8_t*>(
+          pos < n ? std::memchr(window + pos, '(', static_cast<size_t>(n - pos)) : nullptr);
+      if (!open_p) {
         receive_buffer_.Skip(n);
         break;
       }
-      const uint8_t* open_p =
-          static_cast<const uint8_t*>(std::memchr(window_ + pos, '(', static_cast<size_t>(n - pos)));
-      if (!open_p) {
-        receive_buffer_.Skip(n);
-        return;
-      }
-      const int32_t open = static_cast<int32_t>(open_p - window_);
-      int32_t close = -1, reopen = -1;
-      for (int32_t i = open + 1; i < n; ++i) {
-        if (window_[i] == ')') {
-          close = i;
-          break;
-        }
-        if (window_[i] == '(') {
-          reopen = i;
-          break;
-        }
-      }
-      if (reopen >= 0) {
-        // A frame interrupted by a new '(' is broken: drop it; the next call starts there.
+      const int32_t open = static_cast<int32_t>(open_p - window);
+      const int32_t delimiter = FindDelimiter(window, open + 1, n);
+      if (delimiter < n && window[delimiter] == '(') {
         ++discarded_;
-        receive_buffer_.Skip(reopen);
-        return;
+        pos = delimiter;
+        continue;
       }
-      if (close < 0) {
+      const bool closed = delimiter < n;
+      if (!closed) {
         if (open > 0) {
-          receive_buffer_.Skip(open);
-          break;  // the unfinished frame now starts a new window
+          receive_buffer_.Skip(open);  // the unfinished frame starts the next window
+          next_window = true;
+          continue;
         }
         if (n - 1 > kMaxFrameText) {
           // No ')' within the longest possible frame: it never ends well. Without this the
           // receive buffer would fill up behind it and the connection would go deaf.
           ++discarded_;
           receive_buffer_.Skip(n);
-          return;
+          break;
         }
         return;  // wait for more bytes
       }
+      const int32_t close = delimiter;
       const int32_t m = close - open - 1;
-      if (m > 0) TakeFrame(window_ + open + 1, m);
+      if (m > 0) TakeFrame(window + open + 1, m);
       pos = close + 1;
     }
   }

@@ -108,7 +108,7 @@ class TPacketReceiver {
   int32_t discarded_ = 0;
   TransportLog log_;
   uint8_t window_[kPeekWindow];
-  uint8_t decoded_[kMaxPacket + 2];
+  uint8_t decoded_[kMaxPacket + 8];  // the decoder writes two scratch bytes past the packet
 };
 
 }  // namespace net
