@@ -50,7 +50,10 @@ TEST(SixBitTest, AlphabetIsAShuffledPermutationOfSemicolonToZ) {
   for (int v = 0; v < 64; ++v) EXPECT_EQ(a.decode_value[a.encode_char[v]], v);
   EXPECT_EQ(a.decode_value['('], 0xFF);
   EXPECT_EQ(a.decode_value[')'], 0xFF);
-  EXPECT_NE(a.encode_char[0], 59);  // shuffled, not in order
+  // Servers build the same table from the documented generator: it must never change.
+  const std::string documented =
+      "rGUDqeJyou\\kB`cxC]HgEKWISvO>LQjfiR_sVdba^=[NZPzYTtFp@nXlw<mAh?M;";
+  EXPECT_EQ(std::string(a.encode_char.begin(), a.encode_char.end()), documented);
 }
 
 TEST(SixBitTest, RoundTripsEveryLengthWithoutFill) {
