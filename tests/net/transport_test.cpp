@@ -180,3 +180,44 @@ TEST(ReceiverTest, FullReceiveBufferDropsBytesAndFramesRecover) {
 
 }  // namespace
 }  // namespace net
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/files.h"
+
+namespace net {
+namespace {
+
+TEST(TransportLogTest, OverflowLinesGoToTheLogFolderOnlyWhenItExists) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / "morvane-transport-log";
+  fs::remove_all(root);
+  fs::create_directories(root);
+  platform::Files files(root.string());
+  std::vector<uint8_t> p(100, 'x');
+
+  TPacketSender s("Sender", 64, &files);
+  EXPECT_FALSE(s.PutPacket(0, 0, 0, p.data(), 100));  // the frame does not fit
+  EXPECT_FALSE(fs::exists(root / "Log"));            // the folder is not created
+
+  fs::create_directories(root / "Log");
+  EXPECT_FALSE(s.PutPacket(0, 0, 0, p.data(), 100));
+  TPacketReceiver r("Receiver", 16, &files);
+  EXPECT_FALSE(r.PutData(p.data(), 20));
+  std::ifstream sl(root / "Log" / "SenderSender.Log");
+  std::string line;
+  ASSERT_TRUE(std::getline(sl, line));
+  EXPECT_NE(line.find("]SenderSendBuffer.Put failed BufferSize=0, InputSize=146"), std::string::npos)
+      << line;
+  EXPECT_EQ(line.back(), '\r');
+  std::ifstream rl(root / "Log" / "ReceiverReceiver.Log");
+  ASSERT_TRUE(std::getline(rl, line));
+  EXPECT_NE(line.find("]ReceiverReceiveBuffer.Put failed BufferSize=0, InputSize=20"),
+            std::string::npos)
+      << line;
+  fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace net
