@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "net/client_messages.h"
@@ -11,26 +13,27 @@ namespace net {
 
 namespace {
 
-template <class... T>
-struct TypeList {};
-
-// Every message type of each direction. A type with several codes appears once.
-using ClientTypes = TypeList<CQuit, CGameHello, CLogOn, CWalk, CPointer, CSay, CChallengeAnswer>;
-using ServerTypes =
-    TypeList<SShowWindow, SStatusText, SEnterMap, SCharacterEnters, SMagicSlot, SChallenge>;
-
 template <class T>
 std::string Describe(std::span<const uint8_t> bytes) {
   return DescribeMessage(ReadMessage<T>(bytes));
 }
 
+// Code 50 has a second layout for the duel lists, chosen by the window identifier at 3.
+std::string DescribeOpenWindow(std::span<const uint8_t> bytes) {
+  if (SOpenWindow::IsDuelList(shell::ByteReader(bytes).U8At(3)))
+    return Describe<SOpenDuelList>(bytes);
+  return Describe<SOpenWindow>(bytes);
+}
+
 template <class T>
 void AddType(std::vector<MessageInfo>& out) {
-  for (uint8_t code : T::kCodes) out.push_back({code, T::kName, &Describe<T>});
+  auto* describe = &Describe<T>;
+  if constexpr (std::is_same_v<T, SOpenWindow>) describe = &DescribeOpenWindow;
+  for (uint8_t code : T::kCodes) out.push_back({code, T::kName, describe});
 }
 
 template <class... T>
-std::vector<MessageInfo> Build(TypeList<T...>) {
+std::vector<MessageInfo> Build(std::tuple<T...>*) {
   std::vector<MessageInfo> out;
   (AddType<T>(out), ...);
   std::sort(out.begin(), out.end(),
@@ -39,11 +42,11 @@ std::vector<MessageInfo> Build(TypeList<T...>) {
 }
 
 const std::vector<MessageInfo>& Client() {
-  static const auto v = Build(ClientTypes{});
+  static const auto v = Build(static_cast<AllClientMessages*>(nullptr));
   return v;
 }
 const std::vector<MessageInfo>& Server() {
-  static const auto v = Build(ServerTypes{});
+  static const auto v = Build(static_cast<AllServerMessages*>(nullptr));
   return v;
 }
 
