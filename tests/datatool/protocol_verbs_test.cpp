@@ -34,7 +34,9 @@ ToolRun Datatool(const std::string& args) {
 }
 
 struct DatatoolTest : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() / "morvane-datatool-test";
+  fs::path dir = fs::temp_directory_path() /
+                 (std::string("morvane-datatool-") +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
   void SetUp() override {
     fs::remove_all(dir);
     fs::create_directories(dir);

@@ -17,6 +17,7 @@ struct Verb {
 };
 
 const std::vector<Verb>& ProtocolVerbs();
+const std::vector<Verb>& ImageVerbs();
 
 // Shared helpers.
 bool ReadFile(const std::string& path, std::vector<uint8_t>& out);

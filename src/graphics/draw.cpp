@@ -1,0 +1,566 @@
+// The drawing operations of TA2Image: one picture onto another at (x, y), clipped to this one.
+//
+// Every operation clips first (ClipArea) and then walks the rows of the clipped area with one
+// pointer per image, each image stepped by its own width. The per-pixel rule of a mode is a
+// small kernel struct with a scalar One(s, d) and, where the mode vectorises, an SSE2 Vec(s, d)
+// over 8 pixels; RunRows inlines the kernel into the row loop, 8 pixels at a time, then 4, then
+// one by one. The scalar path gives exactly the same pixels (the tests compare both against a
+// per-pixel reference), and is used alone where SSE2 is missing or switched off.
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "graphics/colour_tables.h"
+#include "graphics/image.h"
+#include "graphics/xdib.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define MORVANE_DRAW_SSE2 1
+#else
+#define MORVANE_DRAW_SSE2 0
+#endif
+
+namespace graphics {
+namespace {
+
+bool g_vector_drawing = MORVANE_DRAW_SSE2 != 0;
+
+// The part of the source that lands inside the destination, in both images' coordinates.
+struct Area {
+  int dst_x, dst_y;  // top-left in the destination
+  int src_x, src_y;  // the same pixel in the source
+  int width, height;
+};
+
+// Positions and sizes are widened to 64 bits so that no sum can overflow.
+bool ClipArea(int dst_w, int dst_h, int src_w, int src_h, int x, int y, Area* a) {
+  if (src_w <= 0 || src_h <= 0 || dst_w <= 0 || dst_h <= 0) return false;
+  const int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);
+  const int64_t x1 = std::min<int64_t>(int64_t{x} + src_w, dst_w);
+  const int64_t y1 = std::min<int64_t>(int64_t{y} + src_h, dst_h);
+  if (x0 >= x1 || y0 >= y1) return false;
+  a->dst_x = static_cast<int>(x0);
+  a->dst_y = static_cast<int>(y0);
+  a->src_x = static_cast<int>(x0 - x);
+  a->src_y = static_cast<int>(y0 - y);
+  a->width = static_cast<int>(x1 - x0);
+  a->height = static_cast<int>(y1 - y0);
+  return true;
+}
+
+// A read-only view of a source picture: TA2Image or TXDib.
+struct Pixels {
+  const uint16_t* bits;
+  int width, height;
+};
+
+inline uint16_t* DstRow(uint16_t* bits, int stride, const Area& a, int row) {
+  return bits + static_cast<size_t>(a.dst_y + row) * stride + a.dst_x;
+}
+inline const uint16_t* SrcRow(const Pixels& src, const Area& a, int row) {
+  return src.bits + static_cast<size_t>(a.src_y + row) * src.width + a.src_x;
+}
+
+#if MORVANE_DRAW_SSE2
+using V = __m128i;
+inline V Load8(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const V*>(p)); }
+inline void Store8(uint16_t* p, V v) { _mm_storeu_si128(reinterpret_cast<V*>(p), v); }
+inline V Load4(const uint16_t* p) { return _mm_loadl_epi64(reinterpret_cast<const V*>(p)); }
+inline void Store4(uint16_t* p, V v) { _mm_storel_epi64(reinterpret_cast<V*>(p), v); }
+inline V Splat(int v) { return _mm_set1_epi16(static_cast<short>(v)); }
+// m ? a : b, lane by lane (m is all ones or all zeros per lane).
+inline V Select(V m, V a, V b) { return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b)); }
+inline V RedOf(V p) { return _mm_and_si128(_mm_srli_epi16(p, 10), Splat(31)); }
+inline V GreenOf(V p) { return _mm_and_si128(_mm_srli_epi16(p, 5), Splat(31)); }
+inline V BlueOf(V p) { return _mm_and_si128(p, Splat(31)); }
+inline V PackV(V r, V g, V b) {
+  return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, 10), _mm_slli_epi16(g, 5)), b);
+}
+
+// ShadowTable[d] computed in the lanes: v * 85 / 100 equals (v * 55706) >> 16 for every v in
+// 0..31 (the tests check the whole table), then minus 3 with floor 0.
+inline V ShadowV(V d) {
+  const V mul = Splat(55706), three = Splat(3);
+  const V r = _mm_subs_epu16(_mm_mulhi_epu16(RedOf(d), mul), three);
+  const V g = _mm_subs_epu16(_mm_mulhi_epu16(GreenOf(d), mul), three);
+  const V b = _mm_subs_epu16(_mm_mulhi_epu16(BlueOf(d), mul), three);
+  return PackV(r, g, b);
+}
+// Darken4Table / Darken5Table: each channel field minus n, saturating at 0 within its field.
+template <int n>
+inline V DarkenV(V d) {
+  const V r = _mm_subs_epu16(_mm_and_si128(d, Splat(0x7C00)), Splat(n << 10));
+  const V g = _mm_subs_epu16(_mm_and_si128(d, Splat(0x03E0)), Splat(n << 5));
+  const V b = _mm_subs_epu16(_mm_and_si128(d, Splat(0x001F)), Splat(n));
+  return _mm_or_si128(_mm_or_si128(r, g), b);
+}
+#endif
+
+#if MORVANE_DRAW_SSE2
+inline bool AllLanes(V m) { return _mm_movemask_epi8(m) == 0xFFFF; }
+inline bool NoLane(V m) { return _mm_movemask_epi8(m) == 0; }
+
+// A kernel with Kept(s) names the lanes whose destination stays as it is whatever it holds;
+// 8 such pixels together are skipped without touching the destination. Sprites and glyphs are
+// mostly transparent, in runs, so this branch is well predicted and saves most of their cost.
+template <class K>
+concept HasKept = requires(const K& k, V v) { k.Kept(v); };
+#endif
+
+// Runs kernel k over every pixel of the area. With kVector the kernel's Vec takes 8 pixels at a
+// time and then one group of 4 (the upper lanes of that group are zeros and are not stored);
+// the last 0..3 pixels of a row go through One.
+template <bool kVector, class K>
+void RunRows(uint16_t* dst, int dst_stride, const Pixels& src, const Area& a, const K& k) {
+  const int n = a.width;
+  for (int row = 0; row < a.height; ++row) {
+    uint16_t* d = DstRow(dst, dst_stride, a, row);
+    const uint16_t* s = SrcRow(src, a, row);
+    int i = 0;
+#if MORVANE_DRAW_SSE2
+    if constexpr (kVector) {
+      for (; i + 8 <= n; i += 8) {
+        const V sv = Load8(s + i);
+        if constexpr (HasKept<K>)
+          if (AllLanes(k.Kept(sv))) continue;
+        Store8(d + i, k.Vec(sv, Load8(d + i)));
+      }
+      if (i + 4 <= n) {
+        Store4(d + i, k.Vec(Load4(s + i), Load4(d + i)));
+        i += 4;
+      }
+    }
+#endif
+    for (; i < n; ++i) d[i] = k.One(s[i], d[i]);
+  }
+}
+
+// Chooses the vector loop when the kernel has one and it is switched on.
+template <class K>
+void Run(uint16_t* dst, int dst_stride, const Pixels& src, const Area& a, const K& k) {
+#if MORVANE_DRAW_SSE2
+  if (g_vector_drawing) {
+    RunRows<true>(dst, dst_stride, src, a, k);
+    return;
+  }
+#endif
+  RunRows<false>(dst, dst_stride, src, a, k);
+}
+
+// ---- Kernels. One(s, d) returns the new destination pixel for source s over destination d.
+
+// d = s.
+struct CopyAll {
+  uint16_t One(uint16_t s, uint16_t) const { return s; }
+#if MORVANE_DRAW_SSE2
+  V Vec(V s, V) const { return s; }
+#endif
+};
+
+// d = s where s is not 0.
+struct CopyNonZero {
+  uint16_t One(uint16_t s, uint16_t d) const { return s != 0 ? s : d; }
+#if MORVANE_DRAW_SSE2
+  V Kept(V s) const { return _mm_cmpeq_epi16(s, _mm_setzero_si128()); }
+  // s is 0 in the kept lanes, so s | (d & kept) selects.
+  V Vec(V s, V d) const { return _mm_or_si128(s, _mm_and_si128(Kept(s), d)); }
+#endif
+};
+
+// d = colour where s is not 0.
+struct MaskKernel {
+  uint16_t colour;
+  uint16_t One(uint16_t s, uint16_t d) const { return s != 0 ? colour : d; }
+#if MORVANE_DRAW_SSE2
+  V Kept(V s) const { return _mm_cmpeq_epi16(s, _mm_setzero_si128()); }
+  V Vec(V s, V d) const { return Select(Kept(s), d, Splat(colour)); }
+#endif
+};
+
+enum class ShadeKind { kTable, kShadow, kDarken4, kDarken5 };
+
+// Where s is not the transparent colour: the shadow value darkens d through the table, any other
+// value is copied. The three tables of ColourTables are computed in the lanes; any other table is
+// looked up pixel by pixel.
+template <ShadeKind kKind>
+struct ShadowKernel {
+  const uint16_t* table;
+  uint16_t transparent, shadow_value;
+  uint16_t One(uint16_t s, uint16_t d) const {
+    const uint16_t shaded = table[d];
+    const uint16_t drawn = s == shadow_value ? shaded : s;
+    return s == transparent ? d : drawn;
+  }
+#if MORVANE_DRAW_SSE2
+  V Kept(V s) const { return _mm_cmpeq_epi16(s, Splat(transparent)); }
+  V Vec(V s, V d) const {
+    const V marked = _mm_cmpeq_epi16(s, Splat(shadow_value));
+    V drawn = s;
+    if (!NoLane(marked)) {  // body pixels come in runs without shadow
+      V shaded;
+      if constexpr (kKind == ShadeKind::kShadow) shaded = ShadowV(d);
+      if constexpr (kKind == ShadeKind::kDarken4) shaded = DarkenV<4>(d);
+      if constexpr (kKind == ShadeKind::kDarken5) shaded = DarkenV<5>(d);
+      drawn = Select(marked, shaded, s);
+    }
+    return Select(Kept(s), d, drawn);
+  }
+#endif
+};
+
+// d = ShadowTable[d] where s is not 0.
+struct ShadeUnderKernel {
+  const uint16_t* table;
+  uint16_t One(uint16_t s, uint16_t d) const { return s != 0 ? table[d] : d; }
+#if MORVANE_DRAW_SSE2
+  V Kept(V s) const { return _mm_cmpeq_epi16(s, _mm_setzero_si128()); }
+  V Vec(V s, V d) const { return Select(Kept(s), d, ShadowV(d)); }
+#endif
+};
+
+// Where s is not the transparent colour: a pure green s (red 0, blue 0) becomes the tint scaled
+// by green + 1, plus the brightness, each channel held to 0..31 and a black result lifted to 1;
+// any other s is copied. The scalar path looks the 32 possible results up.
+struct DyeKernel {
+  uint16_t transparent;
+  int tint_r, tint_g, tint_b, brightness;  // brightness already held to -31..31
+  uint16_t dyed[32];
+
+  DyeKernel(uint16_t transparent_colour, int bright, uint16_t tint)
+      : transparent(transparent_colour),
+        tint_r(Red(tint)),
+        tint_g(Green(tint)),
+        tint_b(Blue(tint)),
+        brightness(std::clamp(bright, -31, 31)) {
+    for (int green = 0; green < 32; ++green) {
+      const int k = green + 1;
+      auto channel = [&](int t) { return std::clamp(k * t / 32 + brightness, 0, 31); };
+      const uint16_t p = Pack(channel(tint_r), channel(tint_g), channel(tint_b));
+      dyed[green] = p == 0 ? 1 : p;
+    }
+  }
+  uint16_t One(uint16_t s, uint16_t d) const {
+    if (s == transparent) return d;
+    return (s & 0x7C1F) == 0 ? dyed[(s >> 5) & 31] : s;
+  }
+#if MORVANE_DRAW_SSE2
+  V Kept(V s) const { return _mm_cmpeq_epi16(s, Splat(transparent)); }
+  V Vec(V s, V d) const {
+    const V zero = _mm_setzero_si128();
+    const V green = _mm_cmpeq_epi16(_mm_and_si128(s, Splat(0x7C1F)), zero);
+    V drawn = s;
+    if (!NoLane(green)) {  // recolourable areas come in runs
+      const V top = Splat(31), bright = Splat(brightness);
+      const V k = _mm_add_epi16(GreenOf(s), Splat(1));
+      auto channel = [&](int t) {
+        const V v = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(k, Splat(t)), 5), bright);
+        return _mm_min_epi16(_mm_max_epi16(v, zero), top);
+      };
+      V dyed_v = PackV(channel(tint_r), channel(tint_g), channel(tint_b));
+      dyed_v = _mm_or_si128(dyed_v, _mm_and_si128(_mm_cmpeq_epi16(dyed_v, zero), Splat(1)));
+      drawn = Select(green, dyed_v, s);
+    }
+    return Select(Kept(s), d, drawn);
+  }
+#endif
+};
+
+// Where s is neither the transparent colour nor 31: each channel with S above D becomes
+// S + floor((D - S) * K / 65536). With a = S - D and K' = 65536 - K that is
+// D + floor(a * K' / 65536), which is what both paths add (a 16-bit high multiply; at 0 percent
+// K' = 65536 and the whole a is added, kAll). Bits outside the three channels are kept.
+template <bool kAll>
+struct LightenKernel {
+  uint16_t transparent;
+  uint16_t k_rest;    // K' when below 65536
+  uint16_t step[32];  // floor(a * K' / 65536) for a = 0..31
+
+  LightenKernel(uint16_t transparent_colour, uint32_t k_prime)
+      : transparent(transparent_colour), k_rest(static_cast<uint16_t>(k_prime)) {
+    for (uint32_t a = 0; a < 32; ++a) step[a] = static_cast<uint16_t>(a * k_prime >> 16);
+  }
+  uint16_t One(uint16_t s, uint16_t d) const {
+    if (s == transparent || s == kShadowMarker) return d;
+    auto add = [&](int shift) {
+      const int sv = (s >> shift) & 31, dv = (d >> shift) & 31;
+      return sv > dv ? step[sv - dv] << shift : 0;
+    };
+    return static_cast<uint16_t>(d + add(10) + add(5) + add(0));
+  }
+#if MORVANE_DRAW_SSE2
+  V Vec(V s, V d) const {
+    auto add = [&](V sv, V dv) {
+      const V a = _mm_subs_epu16(sv, dv);  // 0 where S is not above D
+      if constexpr (kAll) return a;
+      else return _mm_mulhi_epu16(a, Splat(k_rest));
+    };
+    const V delta = PackV(add(RedOf(s), RedOf(d)), add(GreenOf(s), GreenOf(d)),
+                          add(BlueOf(s), BlueOf(d)));
+    return Select(Kept(s), d, _mm_add_epi16(d, delta));
+  }
+  V Kept(V s) const {
+    return _mm_or_si128(_mm_cmpeq_epi16(s, Splat(transparent)),
+                        _mm_cmpeq_epi16(s, Splat(kShadowMarker)));
+  }
+#endif
+};
+
+// Where s is not 0 or d is 31: each channel = table[channel of d][channel of s]. The built-in
+// tables are computed in the lanes from their definitions (kind t0 serves t0 and t2, which are
+// equal); any other table is only looked up.
+enum class BlendKind { kTable, kT0, kT1, kT3 };
+
+template <BlendKind kKind>
+struct BlendKernel {
+  const uint8_t (*table)[32];
+  uint16_t One(uint16_t s, uint16_t d) const {
+    const uint16_t blended =
+        Pack(table[Red(d)][Red(s)], table[Green(d)][Green(s)], table[Blue(d)][Blue(s)]);
+    return s != 0 || d == kShadowMarker ? blended : d;
+  }
+#if MORVANE_DRAW_SSE2
+  // i: destination channel, j: source channel, both 0..31 in 16-bit lanes.
+  static V Channel(V i, V j) {
+    if constexpr (kKind == BlendKind::kT1) {
+      // c = min(i * 32 / (32 - j), 31). The quotient of two small integers in single precision
+      // is correctly rounded and never within rounding of an integer unless it is one, so
+      // truncating it gives the integer division exactly.
+      const V zero = _mm_setzero_si128();
+      const V num = _mm_slli_epi16(i, 5), den = _mm_sub_epi16(Splat(32), j);
+      auto divide = [](V n, V q) {
+        return _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(n), _mm_cvtepi32_ps(q)));
+      };
+      const V lo = divide(_mm_unpacklo_epi16(num, zero), _mm_unpacklo_epi16(den, zero));
+      const V hi = divide(_mm_unpackhi_epi16(num, zero), _mm_unpackhi_epi16(den, zero));
+      const V c = _mm_min_epi16(_mm_packs_epi32(lo, hi), Splat(31));
+      const V big = _mm_max_epi16(c, j), small = _mm_min_epi16(c, j);
+      // (31 - M) * m <= 961, and x / 31 = (x * 2115) >> 16 for every x below 992.
+      const V t = _mm_mullo_epi16(_mm_sub_epi16(Splat(31), big), small);
+      return _mm_add_epi16(_mm_mulhi_epu16(t, Splat(2115)), big);
+    } else {
+      if constexpr (kKind == BlendKind::kT3) j = _mm_mulhi_epu16(j, Splat(43691));  // 2j / 3
+      // floor((32 - M) * m / 32) + M = M + m - ceil(M * m / 32) = i + j - ceil(i * j / 32).
+      const V ceil = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(i, j), Splat(31)), 5);
+      return _mm_sub_epi16(_mm_add_epi16(i, j), ceil);
+    }
+  }
+  V Vec(V s, V d) const {
+    const V keep = _mm_andnot_si128(_mm_cmpeq_epi16(d, Splat(kShadowMarker)),
+                                    _mm_cmpeq_epi16(s, _mm_setzero_si128()));
+    if (AllLanes(keep)) return d;  // the empty corners of a glow
+    const V blended = PackV(Channel(RedOf(d), RedOf(s)), Channel(GreenOf(d), GreenOf(s)),
+                            Channel(BlueOf(d), BlueOf(s)));
+    return Select(keep, d, blended);
+  }
+#endif
+};
+
+Pixels ViewOf(const TA2Image& image) { return {image.Bits(), image.Width(), image.Height()}; }
+Pixels ViewOf(const TXDib& dib) { return {dib.Bits(), dib.Width(), dib.Height()}; }
+
+}  // namespace
+
+void SetVectorDrawing(bool enabled) { g_vector_drawing = enabled && MORVANE_DRAW_SSE2; }
+bool VectorDrawing() { return g_vector_drawing; }
+
+// A picture drawn onto itself is first copied, so that no pixel is read after it was written.
+
+void TA2Image::Draw(const TA2Image* source, int x, int y, bool transparent) {
+  if (source == nullptr) return;
+  if (source == this) {
+    const TA2Image copy = *this;
+    Draw(&copy, x, y, transparent);
+    return;
+  }
+  Area a;
+  if (!ClipArea(width_, height_, source->Width(), source->Height(), x, y, &a)) return;
+  const Pixels src = ViewOf(*source);
+  if (transparent) {
+    Run(bits_.data(), width_, src, a, CopyNonZero{});
+    return;
+  }
+#if MORVANE_DRAW_SSE2
+  // Rows as short as a map tile's are copied inline; a call to memcpy per row costs more.
+  if (g_vector_drawing && a.width <= 64) {
+    RunRows<true>(bits_.data(), width_, src, a, CopyAll{});
+    return;
+  }
+#endif
+  const size_t bytes = static_cast<size_t>(a.width) * sizeof(uint16_t);
+  for (int row = 0; row < a.height; ++row)
+    std::memcpy(DstRow(bits_.data(), width_, a, row), SrcRow(src, a, row), bytes);
+}
+
+void TA2Image::DrawWithShadow(const TA2Image* source, int x, int y, const uint16_t* table,
+                              uint16_t shadow_value) {
+  if (source == nullptr) return;
+  if (source == this) {
+    const TA2Image copy = *this;
+    DrawWithShadow(&copy, x, y, table, shadow_value);
+    return;
+  }
+  Area a;
+  if (!ClipArea(width_, height_, source->Width(), source->Height(), x, y, &a)) return;
+  const ColourTables& tables = Tables();
+  if (table == nullptr) table = tables.shadow;
+  const Pixels src = ViewOf(*source);
+  const uint16_t tc = source->TransparentColor;
+  if (table == tables.shadow)
+    Run(bits_.data(), width_, src, a, ShadowKernel<ShadeKind::kShadow>{table, tc, shadow_value});
+  else if (table == tables.darken4)
+    Run(bits_.data(), width_, src, a, ShadowKernel<ShadeKind::kDarken4>{table, tc, shadow_value});
+  else if (table == tables.darken5)
+    Run(bits_.data(), width_, src, a, ShadowKernel<ShadeKind::kDarken5>{table, tc, shadow_value});
+  else
+    RunRows<false>(bits_.data(), width_, src, a,
+                   ShadowKernel<ShadeKind::kTable>{table, tc, shadow_value});
+}
+
+void TA2Image::DrawDyed(const TA2Image* source, int x, int y, int brightness, uint16_t tint) {
+  if (source == nullptr) return;
+  if (source == this) {
+    const TA2Image copy = *this;
+    DrawDyed(&copy, x, y, brightness, tint);
+    return;
+  }
+  Area a;
+  if (!ClipArea(width_, height_, source->Width(), source->Height(), x, y, &a)) return;
+  Run(bits_.data(), width_, ViewOf(*source), a,
+      DyeKernel(source->TransparentColor, brightness, tint));
+}
+
+void TA2Image::DrawLighten(const TA2Image* source, int x, int y, int percent) {
+  if (source == nullptr) return;
+  percent = std::clamp(percent, 0, 100);
+  if (percent == 100) return;  // every channel keeps the destination's value
+  if (source == this) {
+    const TA2Image copy = *this;
+    DrawLighten(&copy, x, y, percent);
+    return;
+  }
+  Area a;
+  if (!ClipArea(width_, height_, source->Width(), source->Height(), x, y, &a)) return;
+  const uint32_t k = static_cast<uint32_t>(percent) * 65536 / 100;
+  const uint16_t tc = source->TransparentColor;
+  if (k == 0)
+    Run(bits_.data(), width_, ViewOf(*source), a, LightenKernel<true>(tc, 65536));
+  else
+    Run(bits_.data(), width_, ViewOf(*source), a, LightenKernel<false>(tc, 65536 - k));
+}
+
+void TA2Image::DrawShimmer(const TA2Image* source, int x, int y, uint16_t addend, int offset) {
+  if (source == nullptr) return;
+  if (source == this) {
+    const TA2Image copy = *this;
+    DrawShimmer(&copy, x, y, addend, offset);
+    return;
+  }
+  Area a;
+  if (!ClipArea(width_, height_, source->Width(), source->Height(), x, y, &a)) return;
+  // Pixels are visited in block order, so a pixel further on is read before it is written.
+  const Pixels src = ViewOf(*source);
+  const uint16_t tc = source->TransparentColor;
+  const int64_t total = static_cast<int64_t>(width_) * height_;
+  uint16_t* block = bits_.data();
+  for (int row = 0; row < a.height; ++row) {
+    const int64_t start = static_cast<int64_t>(a.dst_y + row) * width_ + a.dst_x;
+    const uint16_t* s = SrcRow(src, a, row);
+    // Columns [0, inside) of this row read inside the block (the rest read 0); a negative offset
+    // reads 0 before the block's start likewise.
+    const int64_t first = std::clamp<int64_t>(-(start + offset), 0, a.width);
+    const int64_t inside = std::clamp<int64_t>(total - (start + offset), 0, a.width);
+    uint16_t* d = block + start;
+    int64_t i = 0;
+#if MORVANE_DRAW_SSE2
+    // Reading ahead (offset >= 0), 8 pixels are loaded before any of them is stored, and every
+    // pixel read lies at or after the first one written, so each read still sees the picture as
+    // it was, exactly as the one-by-one loop does.
+    if (g_vector_drawing && offset >= 0) {
+      const int64_t ahead = start + offset;
+      const V add = Splat(addend), transparent = Splat(tc), marker = Splat(kShadowMarker);
+      for (; i + 8 <= inside; i += 8) {
+        const V sv = Load8(s + i);
+        const V skip = _mm_or_si128(_mm_cmpeq_epi16(sv, transparent), _mm_cmpeq_epi16(sv, marker));
+        Store8(d + i, Select(skip, Load8(d + i), _mm_add_epi16(Load8(block + (ahead + i)), add)));
+      }
+    }
+#endif
+    for (; i < a.width; ++i) {
+      if (s[i] == tc || s[i] == kShadowMarker) continue;
+      const uint16_t beyond = i >= first && i < inside ? block[start + offset + i] : 0;
+      d[i] = static_cast<uint16_t>(beyond + addend);
+    }
+  }
+}
+
+void TA2Image::DrawBlendTable(const TXDib* effect, int x, int y, const uint8_t (*table)[32]) {
+  if (effect == nullptr || table == nullptr || effect->Empty()) return;
+  Area a;
+  if (!ClipArea(width_, height_, effect->Width(), effect->Height(), x, y, &a)) return;
+  const ColourTables& t = Tables();
+  const Pixels src = ViewOf(*effect);
+  if (table == t.t0 || table == t.t2)
+    Run(bits_.data(), width_, src, a, BlendKernel<BlendKind::kT0>{table});
+  else if (table == t.t1)
+    Run(bits_.data(), width_, src, a, BlendKernel<BlendKind::kT1>{table});
+  else if (table == t.t3)
+    Run(bits_.data(), width_, src, a, BlendKernel<BlendKind::kT3>{table});
+  else
+    RunRows<false>(bits_.data(), width_, src, a, BlendKernel<BlendKind::kTable>{table});
+}
+
+void TA2Image::DrawEffectImage(const TXDib* effect, int x, int y, bool darken) {
+  if (effect == nullptr || effect->Empty()) return;
+  Area a;
+  if (!ClipArea(width_, height_, effect->Width(), effect->Height(), x, y, &a)) return;
+  if (darken)
+    Run(bits_.data(), width_, ViewOf(*effect), a, ShadeUnderKernel{Tables().shadow});
+  else
+    Run(bits_.data(), width_, ViewOf(*effect), a, CopyNonZero{});
+}
+
+void TA2Image::DrawMask(const TA2Image* source, int x, int y, uint16_t colour) {
+  if (source == nullptr) return;
+  if (source == this) {
+    const TA2Image copy = *this;
+    DrawMask(&copy, x, y, colour);
+    return;
+  }
+  Area a;
+  if (!ClipArea(width_, height_, source->Width(), source->Height(), x, y, &a)) return;
+  Run(bits_.data(), width_, ViewOf(*source), a, MaskKernel{colour});
+}
+
+// Level 1, 2, 3: on every e-th destination row (e = 2, 4, 8), every e-th pixel from a start
+// column that alternates between rows, source pixels copied as they are.
+void TA2Image::DrawMesh(const TA2Image* source, int x, int y, bool transparent, int level) {
+  if (source == nullptr) return;
+  if (level == 0) {
+    Draw(source, x, y, transparent);
+    return;
+  }
+  const int e = level == 1 ? 2 : level == 2 ? 4 : level == 3 ? 8 : 0;
+  if (e == 0) return;
+  if (source == this) {
+    const TA2Image copy = *this;
+    DrawMesh(&copy, x, y, transparent, level);
+    return;
+  }
+  Area a;
+  if (!ClipArea(width_, height_, source->Width(), source->Height(), x, y, &a)) return;
+  const Pixels src = ViewOf(*source);
+  const int count = (a.width - 1) / e;  // (R - L) / e
+  for (int row = 0; row < a.height; ++row) {
+    const int r = a.dst_y + row;
+    if (r % e != 0) continue;
+    // Column of the first pixel, relative to the area's left column L; the last one copied is
+    // at most R - 1 (e = 2, 4) or R - 4 (e = 8).
+    const int first = (e == 4 ? 1 : 0) + (r % (2 * e) == 0 ? e / 2 : 0);
+    uint16_t* d = DstRow(bits_.data(), width_, a, row);
+    const uint16_t* s = SrcRow(src, a, row);
+    for (int k = 0, c = first; k < count; ++k, c += e) d[c] = s[c];
+  }
+}
+
+}  // namespace graphics

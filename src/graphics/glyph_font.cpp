@@ -1,0 +1,169 @@
+#include "graphics/glyph_font.h"
+
+#include <algorithm>
+
+#include "platform/font.h"
+
+namespace graphics {
+
+namespace {
+TA2FontClass* g_font = nullptr;
+TTextCanvas* g_canvas = nullptr;
+constexpr int kGlyphArea = 64;
+}  // namespace
+
+TA2FontClass::TA2FontClass(platform::FontRenderer* renderer, std::string font_name,
+                           int point_size)
+    : renderer_(renderer), font_name_(std::move(font_name)), point_size_(point_size),
+      slots_(65536) {}
+
+TA2FontClass::~TA2FontClass() {
+  if (g_font == this) g_font = nullptr;
+}
+
+const TA2Image* TA2FontClass::GetGlyph(uint16_t code) {
+  if (code == 0) return nullptr;
+  if (slots_[code]) return slots_[code].get();
+  std::string text;
+  const char lo = static_cast<char>(code & 0xFF), hi = static_cast<char>(code >> 8);
+  if (lo == 0) return nullptr;
+  text += lo;
+  if (hi != 0) text += hi;
+  if (!renderer_) return nullptr;
+  const platform::TextBitmap bm = renderer_->Render(text, font_name_, point_size_);
+  if (bm.width <= 0 || bm.height <= 0) return nullptr;
+  // The glyph is the top-left part of a 64 x 64 drawing area.
+  auto glyph = std::make_unique<TA2Image>(bm.width, bm.height);
+  const int w = std::min({bm.width, kGlyphArea, glyph->Width()});
+  const int h = std::min(bm.height, kGlyphArea);
+  for (int y = 0; y < h; ++y)
+    std::copy_n(bm.pixels.data() + static_cast<size_t>(y) * bm.width, w, glyph->Row(y));
+  glyph->TrimWidth();
+  slots_[code] = std::move(glyph);
+  return slots_[code].get();
+}
+
+std::vector<uint16_t> CharacterCodes(std::string_view text) {
+  std::vector<uint16_t> codes;
+  codes.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const uint8_t b = static_cast<uint8_t>(text[i]);
+    if (b >= 0x80 && i + 1 < text.size()) {
+      codes.push_back(static_cast<uint16_t>(b | (static_cast<uint8_t>(text[i + 1]) << 8)));
+      ++i;
+    } else {
+      codes.push_back(b);
+    }
+  }
+  return codes;
+}
+
+void InstallGlyphFont(TA2FontClass* font) { g_font = font; }
+TA2FontClass* GlyphFont() { return g_font; }
+
+namespace {
+const TA2Image* Glyph(uint16_t code) { return g_font ? g_font->GetGlyph(code) : nullptr; }
+int GlyphWidth(uint16_t code) {
+  const TA2Image* g = Glyph(code);
+  return g ? g->Width() : 0;
+}
+}  // namespace
+
+void DrawText(TA2Image& image, int x, int y, std::string_view text, uint16_t colour) {
+  for (uint16_t code : CharacterCodes(text)) {
+    const TA2Image* g = Glyph(code);
+    if (!g) continue;
+    image.DrawMask(g, x, y, colour);
+    x += g->Width() + 1;
+  }
+}
+
+int TextWidth(std::string_view text) {
+  int w = 0;
+  for (uint16_t code : CharacterCodes(text)) {
+    if (w > 0) ++w;
+    w += GlyphWidth(code);
+  }
+  if (w > 0) ++w;
+  return w;
+}
+
+int TextHeight(std::string_view text) {
+  int h = 0;
+  for (uint16_t code : CharacterCodes(text)) {
+    const TA2Image* g = Glyph(code);
+    if (g) h = std::max(h, g->Height());
+  }
+  return h;
+}
+
+std::pair<int, int> MeasureLines(const std::vector<std::string>& lines) {
+  int w = 0, h = 0;
+  for (const auto& l : lines) {
+    w = std::max(w, TextWidth(l));
+    h = std::max(h, TextHeight(l));
+  }
+  return {w, h};
+}
+
+std::pair<std::string, std::string> SplitToWidth(std::string_view text, int width) {
+  if (width <= 0) return {std::string(), std::string(text)};
+  int sum = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    const uint8_t b = static_cast<uint8_t>(text[i]);
+    const size_t n = (b >= 0x80 && i + 1 < text.size()) ? 2 : 1;
+    sum += TextWidth(text.substr(i, n)) + 1;
+    if (sum > width) return {std::string(text.substr(0, i)), std::string(text.substr(i))};
+    i += n;
+  }
+  return {std::string(text), std::string()};
+}
+
+TTextCanvas::TTextCanvas(platform::FontRenderer* renderer)
+    : renderer_(renderer), pixels_(kWidth, kHeight) {}
+
+void TTextCanvas::Fill(int x, int y, int width, int height, uint16_t colour) {
+  const int x0 = std::max(0, x), y0 = std::max(0, y);
+  const int x1 = std::min(kWidth, x + width), y1 = std::min(kHeight, y + height);
+  for (int r = y0; r < y1; ++r) std::fill(pixels_.Row(r) + x0, pixels_.Row(r) + std::max(x0, x1), colour);
+}
+
+int TTextCanvas::TextOut(int x, int y, std::string_view text, uint16_t colour) {
+  if (!renderer_ || text.empty()) return 0;
+  const platform::TextBitmap bm = renderer_->Render(text, font_name_, point_size_, colour);
+  for (int r = 0; r < bm.height; ++r) {
+    const int ty = y + r;
+    if (ty < 0 || ty >= kHeight) continue;
+    for (int c = 0; c < bm.width; ++c) {
+      const int tx = x + c;
+      const uint16_t p = bm.pixels[static_cast<size_t>(r) * bm.width + c];
+      if (p && tx >= 0 && tx < kWidth) pixels_.Row(ty)[tx] = p;
+    }
+  }
+  return bm.width;
+}
+
+int TTextCanvas::TextWidth(std::string_view text) {
+  return renderer_ ? renderer_->TextWidth(text, font_name_, point_size_) : 0;
+}
+
+int TTextCanvas::TextHeight() {
+  return renderer_ ? renderer_->LineHeight(font_name_, point_size_) : 0;
+}
+
+void InstallTextCanvas(TTextCanvas* canvas) { g_canvas = canvas; }
+TTextCanvas* TextCanvas() { return g_canvas; }
+
+void CopyTextCanvas(TA2Image& target, int x, int y, bool transparent, int height, int width) {
+  if (!g_canvas || width <= 0 || height <= 0) return;
+  width = std::min(width, TTextCanvas::kWidth);
+  height = std::min(height, TTextCanvas::kHeight);
+  TA2Image part;
+  part.SetSize(width, height);
+  for (int r = 0; r < height; ++r)
+    std::copy_n(g_canvas->Pixels().Row(r), width, part.Row(r));
+  target.Draw(&part, x, y, transparent);
+}
+
+}  // namespace graphics

@@ -1,0 +1,108 @@
+// TA2Image: the one picture type. 16-bit pixels (bit 15 zero, then 5 bits each of red, green
+// and blue), rows top first with a stride of Width pixels, and a pivot added when the picture
+// is placed in the world. Pixel 0 is transparent in every transparent draw; pixel 31 (pure
+// blue) in sprites marks shadow.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+class Display;
+class Files;
+}  // namespace platform
+
+namespace graphics {
+
+class TXDib;
+
+constexpr uint16_t kShadowMarker = 31;
+
+inline int Red(uint16_t p) { return (p >> 10) & 31; }
+inline int Green(uint16_t p) { return (p >> 5) & 31; }
+inline int Blue(uint16_t p) { return p & 31; }
+inline uint16_t Pack(int r, int g, int b) { return static_cast<uint16_t>((r << 10) | (g << 5) | b); }
+
+// An 8-bit palette colour as a pixel: each channel v / 8, but a non-zero v below 8 gives 1, so
+// dark colours never turn transparent.
+uint16_t PaletteToPixel(uint8_t red, uint8_t green, uint8_t blue);
+// The same without the lifting (24-bit pictures).
+inline uint16_t RgbToPixel(uint8_t red, uint8_t green, uint8_t blue) {
+  return Pack(red >> 3, green >> 3, blue >> 3);
+}
+
+// Width rounded up to a multiple of 4 (1..4 -> 4).
+constexpr int RoundWidth(int w) { return w <= 0 ? 0 : (w + 3) & ~3; }
+
+class TA2Image {
+ public:
+  TA2Image() = default;
+  // width is rounded up to a multiple of 4; every pixel 0.
+  TA2Image(int width, int height, int pivot_x = 0, int pivot_y = 0);
+
+  int PivotX = 0;
+  int PivotY = 0;
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  uint16_t* Bits() { return bits_.data(); }
+  const uint16_t* Bits() const { return bits_.data(); }
+  uint16_t* Row(int y) { return bits_.data() + static_cast<size_t>(y) * width_; }
+  const uint16_t* Row(int y) const { return bits_.data() + static_cast<size_t>(y) * width_; }
+  uint16_t Pixel(int x, int y) const {
+    return x >= 0 && y >= 0 && x < width_ && y < height_ ? Row(y)[x] : 0;
+  }
+  uint16_t TransparentColor = 0;
+
+  void Clear(uint16_t colour);
+  // Sets `length` pixels of row y from column x; only when x >= 0, x + length < Width and
+  // 0 <= y < Height.
+  void FillSpan(int x, int y, uint16_t colour, int length);
+  // Scales to exactly new_width x new_height (no rounding) by nearest sample; the pivots scale
+  // too.
+  void Resize(int new_width, int new_height);
+  // Cuts down to the smallest rectangle holding every pixel other than TransparentColor (width
+  // rounded up to 4); a blank image, or one with a single such pixel, becomes 4 x 4 of 0.
+  void TrimToContent();
+  // Cuts away empty columns left and right, keeping one column of margin (no rounding); used
+  // on glyphs.
+  void TrimWidth();
+  // Replaces the picture by an 8-bit uncompressed bitmap file's. On failure returns false with
+  // the error text and leaves the image as it was.
+  bool LoadFromBitmap(const platform::Files& files, std::string_view name, std::string* error);
+  bool LoadFromBitmapBytes(std::span<const uint8_t> bytes, std::string* error);
+
+  // Width x height of exactly these sizes (for readers that must keep a stored width).
+  void SetSize(int width, int height);
+
+  // ---- Drawing onto this image; the source's top-left corner at (x, y), clipped to this image.
+  // A null source draws nothing; pivots are not applied here.
+  void Draw(const TA2Image* source, int x, int y, bool transparent);
+  void DrawWithShadow(const TA2Image* source, int x, int y, const uint16_t* table,
+                      uint16_t shadow_value);
+  void DrawDyed(const TA2Image* source, int x, int y, int brightness, uint16_t tint);
+  void DrawLighten(const TA2Image* source, int x, int y, int percent);
+  void DrawShimmer(const TA2Image* source, int x, int y, uint16_t addend, int offset);
+  void DrawBlendTable(const TXDib* effect, int x, int y, const uint8_t (*table)[32]);
+  void DrawEffectImage(const TXDib* effect, int x, int y, bool darken);
+  void DrawMask(const TA2Image* source, int x, int y, uint16_t colour);
+  void DrawMesh(const TA2Image* source, int x, int y, bool transparent, int level);
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<uint16_t> bits_;
+};
+
+// The drawing operations use SSE2 where the build has it. Switching it off runs the plain loops,
+// which give the same pixels (the tests compare the two); switching on without SSE2 does nothing.
+void SetVectorDrawing(bool enabled);
+bool VectorDrawing();
+
+// Hands a picture to the display at (x, y) of its frame, unscaled (the back buffer is handed
+// over whole at (0, 0)).
+void DrawImageToCanvas(platform::Display& display, int x, int y, const TA2Image& image);
+
+}  // namespace graphics

@@ -1,0 +1,72 @@
+// Runs the real datatool's info and export on pictures made here.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "image_writers.h"
+#include "platform/png_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::pair<int, std::string> Tool(const std::string& args) {
+  const std::string cmd = std::string(DATATOOL_PATH) + " " + args + " 2>&1";
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  const int status = pclose(p);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST(DatatoolImageTest, ExportWritesNumberedPngsWithTransparentZero) {
+  const fs::path dir = fs::temp_directory_path() / "morvane-datatool-images";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  formats::LibraryPicture a{3, 2, -1, -2, {0, 0x7FFF, 0x0010, 0x7C00, 0x03E0, 0x001F}};
+  formats::LibraryPicture b{4, 1, 0, 0, {1, 2, 3, 4}};
+  const auto lib = formats::WriteQln1({a, b});
+  std::ofstream(dir / "x.qln", std::ios::binary)
+      .write(reinterpret_cast<const char*>(lib.data()), static_cast<std::streamsize>(lib.size()));
+
+  const auto info = Tool("info " + (dir / "x.qln").string());
+  EXPECT_EQ(info.first, 0);
+  EXPECT_NE(info.second.find("QLN1"), std::string::npos);
+  EXPECT_NE(info.second.find("2 pictures"), std::string::npos);
+  EXPECT_NE(info.second.find("4 x 2  pivot -1, -2"), std::string::npos) << info.second;
+
+  ASSERT_EQ(Tool("export " + (dir / "x.qln").string() + " " + (dir / "out").string()).first, 0);
+  auto png = platform::ReadPng((dir / "out" / "0000.png").string());
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->width, 4);  // the stored width rounded up
+  EXPECT_EQ(png->height, 2);
+  const uint8_t* p = png->rgba.data();
+  EXPECT_EQ(p[3], 0);                        // pixel 0: fully transparent
+  EXPECT_EQ(p[4], 255);                      // white
+  EXPECT_EQ(p[7], 255);
+  EXPECT_EQ(p[8 + 2], 132);                  // blue 16: 16 * 255 / 31 rounded
+  EXPECT_TRUE(fs::exists(dir / "out" / "0001.png"));
+
+  std::vector<formats::Rgb> pal = {{0, 0, 0}, {255, 0, 0}};
+  const auto bmp = formats::WriteBmp8(2, 1, {1, 0}, pal);
+  std::ofstream(dir / "b.bmp", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+  ASSERT_EQ(Tool("export " + (dir / "b.bmp").string() + " " + (dir / "bout").string()).first, 0);
+  auto bp = platform::ReadPng((dir / "bout" / "0000.png").string());
+  ASSERT_TRUE(bp);
+  EXPECT_EQ(bp->rgba[0], 255);
+
+  std::ofstream(dir / "junk") << "not a picture";
+  const auto bad = Tool("export " + (dir / "junk").string() + " " + (dir / "o").string());
+  EXPECT_NE(bad.first, 0);
+  EXPECT_NE(bad.second.find("not a picture file"), std::string::npos);
+  fs::remove_all(dir);
+}
+
+}  // namespace
