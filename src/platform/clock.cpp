@@ -31,6 +31,13 @@ int32_t GetTick() { return g_tick_clock ? TicksOf(*g_tick_clock) : 0; }
 #include <ctime>
 
 namespace platform {
+DateTime LocalDateTime() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
 std::string LocalDateTimeText() {
   std::time_t t = std::time(nullptr);
   std::tm tm{};

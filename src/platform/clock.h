@@ -48,4 +48,8 @@ int32_t GetTick();
 namespace platform {
 // The local date and time as "YYYY-MM-DD HH:MM:SS", for log lines.
 std::string LocalDateTimeText();
+struct DateTime {
+  int year, month, day, hour, minute, second;
+};
+DateTime LocalDateTime();
 }  // namespace platform

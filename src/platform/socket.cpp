@@ -53,6 +53,24 @@ std::optional<std::string> LookupHost(const std::string& name) {
   return std::string(buf);
 }
 
+std::string LocalAddress() {
+  char host[256] = {};
+  if (gethostname(host, sizeof host - 1) != 0) return "127.0.0.1";
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* res = nullptr;
+  if (getaddrinfo(host, nullptr, &hints, &res) != 0 || !res) return "127.0.0.1";
+  std::string last = "127.0.0.1";
+  for (addrinfo* a = res; a; a = a->ai_next) {
+    char buf[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(a->ai_addr)->sin_addr, buf, sizeof buf);
+    last = buf;
+  }
+  freeaddrinfo(res);
+  return last;
+}
+
 namespace {
 void SetNonBlocking(int fd) {
   int flags = fcntl(fd, F_GETFL, 0);

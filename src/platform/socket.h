@@ -30,6 +30,10 @@ int WsaErrorFromErrno(int err);
 // Dotted IPv4 text for a host name ("localhost", "127.0.0.1", a DNS name); empty when unknown.
 std::optional<std::string> LookupHost(const std::string& name);
 
+// This computer's address: of the IPv4 addresses its host name resolves to, the last one;
+// "127.0.0.1" when the name does not resolve.
+std::string LocalAddress();
+
 class ClientSocket {
  public:
   explicit ClientSocket(EventLoop& loop);
