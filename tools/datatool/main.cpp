@@ -12,6 +12,7 @@ std::vector<datatool::Verb> AllVerbs() {
   std::vector<datatool::Verb> all;
   for (const auto& v : datatool::ProtocolVerbs()) all.push_back(v);
   for (const auto& v : datatool::ImageVerbs()) all.push_back(v);
+  for (const auto& v : datatool::ArchiveVerbs()) all.push_back(v);
   return all;
 }
 

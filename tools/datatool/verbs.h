@@ -18,6 +18,7 @@ struct Verb {
 
 const std::vector<Verb>& ProtocolVerbs();
 const std::vector<Verb>& ImageVerbs();
+const std::vector<Verb>& ArchiveVerbs();
 
 // Shared helpers.
 bool ReadFile(const std::string& path, std::vector<uint8_t>& out);
