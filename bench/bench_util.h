@@ -28,3 +28,40 @@ inline double MemcpyBytesPerSecond(size_t bytes) {
 }
 
 }  // namespace bench
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+
+namespace bench {
+
+// Prints the usual console table, then the ratios asked for between benchmarks of the same
+// run (their bytes a second).
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  explicit RatioReporter(std::vector<std::pair<std::string, std::string>> ratios)
+      : ratios_(std::move(ratios)) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& r : runs) {
+      auto it = r.counters.find("bytes_per_second");
+      if (it != r.counters.end()) rates_[r.benchmark_name()] = it->second.value;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    for (const auto& [a, b] : ratios_) {
+      if (!rates_.count(a) || !rates_.count(b) || rates_[b] == 0) continue;
+      std::printf("%-40s / %-40s = %.2f\n", a.c_str(), b.c_str(), rates_[a] / rates_[b]);
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> ratios_;
+  std::map<std::string, double> rates_;
+};
+
+}  // namespace bench

@@ -130,27 +130,44 @@ void BM_Mode(benchmark::State& state) {
   MemcpySeconds(kFrameBytes);
   for (auto _ : state) {
     switch (m) {
-      case kOpaque: target.Draw(&source, 0, 0, false); break;
-      case kShadow: target.DrawWithShadow(&source, 0, 0, t.shadow, graphics::kShadowMarker); break;
-      case kDyed: target.DrawDyed(&source, 0, 0, 2, graphics::Pack(28, 6, 4)); break;
-      case kLighten: target.DrawLighten(&source, 0, 0, 50); break;
-      case kBlend: target.DrawBlendTable(&effect, 0, 0, t.t0); break;
-      case kEffect: target.DrawEffectImage(&effect, 0, 0, true); break;
-      case kMask: target.DrawMask(&source, 0, 0, 0x7FFF); break;
-      case kShimmer: target.DrawShimmer(&source, 0, 0, 0x0421, 3); break;
-      case kMesh: target.DrawMesh(&source, 0, 0, false, 1); break;
+      case kOpaque:
+        target.Draw(&source, 0, 0, false);
+        break;
+      case kShadow:
+        target.DrawWithShadow(&source, 0, 0, t.shadow, graphics::kShadowMarker);
+        break;
+      case kDyed:
+        target.DrawDyed(&source, 0, 0, 2, graphics::Pack(28, 6, 4));
+        break;
+      case kLighten:
+        target.DrawLighten(&source, 0, 0, 50);
+        break;
+      case kBlend:
+        target.DrawBlendTable(&effect, 0, 0, t.t0);
+        break;
+      case kEffect:
+        target.DrawEffectImage(&effect, 0, 0, true);
+        break;
+      case kMask:
+        target.DrawMask(&source, 0, 0, 0x7FFF);
+        break;
+      case kShimmer:
+        target.DrawShimmer(&source, 0, 0, 0x0421, 3);
+        break;
+      case kMesh:
+        target.DrawMesh(&source, 0, 0, false, 1);
+        break;
     }
     benchmark::DoNotOptimize(target.Bits());
     benchmark::ClobberMemory();
   }
-  static const char* names[] = {"opaque", "shadow", "dyed", "lighten", "blend_table",
-                                "effect_darken", "mask", "shimmer", "mesh1"};
+  static const char* names[] = {"opaque",        "shadow", "dyed",    "lighten", "blend_table",
+                                "effect_darken", "mask",   "shimmer", "mesh1"};
   state.SetLabel(std::string(names[m]) + (state.range(1) ? "" : " (plain loops)"));
   ReportMemcpys(state, "memcpys", kFrameBytes);
 }
-BENCHMARK(BM_Mode)->ArgsProduct({{kOpaque, kShadow, kDyed, kLighten, kBlend, kEffect, kMask,
-                                  kShimmer, kMesh},
-                                 {1, 0}});
+BENCHMARK(BM_Mode)->ArgsProduct(
+    {{kOpaque, kShadow, kDyed, kLighten, kBlend, kEffect, kMask, kShimmer, kMesh}, {1, 0}});
 
 }  // namespace
 

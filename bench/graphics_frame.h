@@ -21,7 +21,8 @@ class FrameScene {
   FrameScene() : frame(kWidth, kHeight) {
     for (int i = 0; i < 8; ++i) {
       graphics::TA2Image tile(32, 24);
-      for (int p = 0; p < 32 * 24; ++p) tile.Bits()[p] = static_cast<uint16_t>((Next() & 0x7FFF) | 1);
+      for (int p = 0; p < 32 * 24; ++p)
+        tile.Bits()[p] = static_cast<uint16_t>((Next() & 0x7FFF) | 1);
       tiles.push_back(std::move(tile));
     }
     sprite = Figure(false);
@@ -84,7 +85,8 @@ class FrameScene {
         frame.DrawDyed(&dyed, figures[f + i].x, figures[f + i].y, 2, graphics::Pack(28, 6, 4));
     f += kDyed;
     if (parts & kLightenedLayer)
-      for (int i = 0; i < kLightened; ++i) frame.DrawLighten(&glow, figures[f + i].x, figures[f + i].y, 50);
+      for (int i = 0; i < kLightened; ++i)
+        frame.DrawLighten(&glow, figures[f + i].x, figures[f + i].y, 50);
     if (parts & kGlowLayer)
       for (int i = 0; i < kGlows; ++i) frame.DrawBlendTable(&effect, glows[i].x, glows[i].y, t.t0);
     if (parts & kText)

@@ -1,9 +1,13 @@
 #include "codec/lzrw1kh.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace codec {
+
+// The 8-byte compares count matching bytes from the low end.
+static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
@@ -24,7 +28,8 @@ inline uint32_t Hash(uint32_t b0, uint32_t b1, uint32_t b2) {
 int Compression(const uint8_t* src, uint8_t* dst, int n) {
   if (n < 0) n = 0;
   if (n > kMaxBlock) n = kMaxBlock;
-  std::fill(std::begin(g_hash), std::end(g_hash), kEmpty);
+  uint16_t* const table = g_hash;
+  std::fill(table, table + 4096, kEmpty);
   dst[0] = 0x40;
   int x = 0, y = 3, z = 1, items = 0;
   uint32_t control = 0;
@@ -40,8 +45,10 @@ int Compression(const uint8_t* src, uint8_t* dst, int n) {
     }
     const uint8_t b = src[x];
     int run = 1;
-    const int run_end = std::min(n, x + kMaxRun);
-    while (x + run < run_end && src[x + run] == b) ++run;
+    if (x + 1 < n && src[x + 1] == b) {
+      const int run_end = std::min(n, x + kMaxRun);
+      while (x + run < run_end && src[x + run] == b) ++run;
+    }
     if (run >= 16) {
       dst[y] = 0;
       dst[y + 1] = static_cast<uint8_t>((run - 16) >> 8);
@@ -51,14 +58,35 @@ int Compression(const uint8_t* src, uint8_t* dst, int n) {
       x += run;
       control = (control << 1) | 1;
     } else {
-      const uint32_t h = Hash(at(x), at(x + 1), at(x + 2));
-      const uint16_t entry = g_hash[h];
+      uint32_t h;
+      if (x + 4 <= n) [[likely]] {
+        uint32_t v;
+        std::memcpy(&v, src + x, 4);
+        h = Hash(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+      } else {
+        h = Hash(at(x), at(x + 1), at(x + 2));
+      }
+      const uint16_t entry = table[h];
       int match = 0;
       if (entry != kEmpty && x - entry < kWindow) {
         const int limit = std::min(kMaxCopy, n - x);
-        while (match < limit && src[entry + match] == src[x + match]) ++match;
+        const uint8_t* a = src + entry;
+        const uint8_t* c = src + x;
+        // Eight bytes at a time while both sides have them, then byte by byte.
+        while (match + 8 <= limit) {
+          uint64_t va, vc;
+          std::memcpy(&va, a + match, 8);
+          std::memcpy(&vc, c + match, 8);
+          if (va != vc) {
+            match += __builtin_ctzll(va ^ vc) / 8;
+            goto counted;
+          }
+          match += 8;
+        }
+        while (match < limit && a[match] == c[match]) ++match;
+      counted:;
       }
-      g_hash[h] = static_cast<uint16_t>(x);
+      table[h] = static_cast<uint16_t>(x);
       if (match >= 3) {
         const uint32_t key = (static_cast<uint32_t>(x - entry) << 4) + static_cast<uint32_t>(match - 3);
         dst[y] = static_cast<uint8_t>(key >> 8);
@@ -107,24 +135,48 @@ int DecompressionChecked(const uint8_t* src, uint8_t* dst, int n, bool* refused)
       if (in >= n) break;  // a control word with no items after it ends the block
     }
     if ((control & 0x8000) == 0) {
-      if (out >= kMaxBlock) return bad = true, 0;
-      dst[out++] = src[in++];
-    } else {
-      if (in + 2 > n) return bad = true, 0;
-      const int d = (src[in] << 4) | (src[in + 1] >> 4);
-      if (d != 0) {
-        const int len = (src[in + 1] & 0x0F) + 3;
-        if (d > out || out + len > kMaxBlock) return bad = true, 0;
-        for (int i = 0; i < len; ++i, ++out) dst[out] = dst[out - d];
-        in += 2;
+      // A row of literals: as many as the control word's leading zero bits say.
+      int k = control == 0 ? bits : __builtin_clz(control << 16);
+      k = std::min({k, bits, n - in});
+      if (out + k > kMaxBlock) return bad = true, 0;
+      if (in + 16 <= n && out + 16 <= kMaxBlock)
+        std::memcpy(dst + out, src + in, 16);  // at most 16 literals; the extra bytes are rewritten
+      else
+        std::memcpy(dst + out, src + in, static_cast<size_t>(k));
+      out += k;
+      in += k;
+      control = (control << k) & 0xFFFF;
+      bits -= k;
+      continue;
+    }
+    if (in + 2 > n) return bad = true, 0;
+    const int d = (src[in] << 4) | (src[in + 1] >> 4);
+    if (d != 0) {
+      const int len = (src[in + 1] & 0x0F) + 3;
+      if (d > out || out + len > kMaxBlock) return bad = true, 0;
+      if (d >= 8 && out + 24 <= kMaxBlock) {
+        // Eight bytes at a time: each piece reads only bytes written before it (d >= 8); what
+        // lands past the copy's end is rewritten by what follows.
+        uint8_t* o = dst + out;
+        std::memcpy(o, o - d, 8);
+        std::memcpy(o + 8, o + 8 - d, 8);
+        std::memcpy(o + 16, o + 16 - d, 8);
+      } else if (d >= len) {
+        std::memcpy(dst + out, dst + out - d, static_cast<size_t>(len));
+      } else if (d == 1) {
+        std::memset(dst + out, dst[out - 1], static_cast<size_t>(len));
       } else {
-        if (in + 4 > n) return bad = true, 0;
-        const int len = (src[in + 1] << 8) + src[in + 2] + 16;
-        if (out + len > kMaxBlock) return bad = true, 0;
-        std::memset(dst + out, src[in + 3], static_cast<size_t>(len));
-        out += len;
-        in += 4;
+        for (int i = 0; i < len; ++i) dst[out + i] = dst[out + i - d];  // overlaps its own output
       }
+      out += len;
+      in += 2;
+    } else {
+      if (in + 4 > n) return bad = true, 0;
+      const int len = (src[in + 1] << 8) + src[in + 2] + 16;
+      if (out + len > kMaxBlock) return bad = true, 0;
+      std::memset(dst + out, src[in + 3], static_cast<size_t>(len));
+      out += len;
+      in += 4;
     }
     control = (control << 1) & 0xFFFF;
     --bits;

@@ -3,9 +3,10 @@
 // Every operation clips first (ClipArea) and then walks the rows of the clipped area with one
 // pointer per image, each image stepped by its own width. The per-pixel rule of a mode is a
 // small kernel struct with a scalar One(s, d) and, where the mode vectorises, an SSE2 Vec(s, d)
-// over 8 pixels; RunRows inlines the kernel into the row loop, 8 pixels at a time, then 4, then
-// one by one. The scalar path gives exactly the same pixels (the tests compare both against a
-// per-pixel reference), and is used alone where SSE2 is missing or switched off.
+// over 8 pixels (and optionally Kept(s), the lanes it never changes, so that 8 transparent
+// pixels are skipped at once); RunRows inlines the kernel into the row loop, 8 pixels at a time,
+// then 4, then one by one. The scalar path gives exactly the same pixels (the tests compare both
+// against a per-pixel reference), and is used alone where SSE2 is missing or switched off.
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -105,7 +106,9 @@ inline bool NoLane(V m) { return _mm_movemask_epi8(m) == 0; }
 // 8 such pixels together are skipped without touching the destination. Sprites and glyphs are
 // mostly transparent, in runs, so this branch is well predicted and saves most of their cost.
 template <class K>
-concept HasKept = requires(const K& k, V v) { k.Kept(v); };
+concept HasKept = requires(const K& k, V v) {
+  k.Kept(v);
+};
 #endif
 
 // Runs kernel k over every pixel of the area. With kVector the kernel's Vec takes 8 pixels at a
@@ -162,9 +165,11 @@ struct CopyAll {
 struct CopyNonZero {
   uint16_t One(uint16_t s, uint16_t d) const { return s != 0 ? s : d; }
 #if MORVANE_DRAW_SSE2
-  V Kept(V s) const { return _mm_cmpeq_epi16(s, _mm_setzero_si128()); }
-  // s is 0 in the kept lanes, so s | (d & kept) selects.
-  V Vec(V s, V d) const { return _mm_or_si128(s, _mm_and_si128(Kept(s), d)); }
+  // s is 0 in the kept lanes, so s | (d & kept) selects. No Kept skip here: with zeros at random
+  // its branch would mispredict, and the select alone is barely dearer than a skipped store.
+  V Vec(V s, V d) const {
+    return _mm_or_si128(s, _mm_and_si128(_mm_cmpeq_epi16(s, _mm_setzero_si128()), d));
+  }
 #endif
 };
 
@@ -173,8 +178,9 @@ struct MaskKernel {
   uint16_t colour;
   uint16_t One(uint16_t s, uint16_t d) const { return s != 0 ? colour : d; }
 #if MORVANE_DRAW_SSE2
-  V Kept(V s) const { return _mm_cmpeq_epi16(s, _mm_setzero_si128()); }
-  V Vec(V s, V d) const { return Select(Kept(s), d, Splat(colour)); }
+  V Vec(V s, V d) const {  // no Kept skip, as in CopyNonZero
+    return Select(_mm_cmpeq_epi16(s, _mm_setzero_si128()), d, Splat(colour));
+  }
 #endif
 };
 
@@ -292,11 +298,13 @@ struct LightenKernel {
   V Vec(V s, V d) const {
     auto add = [&](V sv, V dv) {
       const V a = _mm_subs_epu16(sv, dv);  // 0 where S is not above D
-      if constexpr (kAll) return a;
-      else return _mm_mulhi_epu16(a, Splat(k_rest));
+      if constexpr (kAll)
+        return a;
+      else
+        return _mm_mulhi_epu16(a, Splat(k_rest));
     };
-    const V delta = PackV(add(RedOf(s), RedOf(d)), add(GreenOf(s), GreenOf(d)),
-                          add(BlueOf(s), BlueOf(d)));
+    const V delta =
+        PackV(add(RedOf(s), RedOf(d)), add(GreenOf(s), GreenOf(d)), add(BlueOf(s), BlueOf(d)));
     return Select(Kept(s), d, _mm_add_epi16(d, delta));
   }
   V Kept(V s) const {

@@ -21,7 +21,11 @@ void TransportLog::Write(const std::string& text) const {
   if (!path) return;
   platform::File f;
   if (!f.Open(*path, platform::File::Mode::kAppend)) return;
-  const std::string line = "[" + platform::LocalDateTimeText() + "]" + text + "\r\n";
+  std::string line(1, '[');
+  line += platform::LocalDateTimeText();
+  line += ']';
+  line += text;
+  line += "\r\n";
   f.Write(line.data(), line.size());
 }
 

@@ -142,7 +142,7 @@ TEST(DrawDyed, PureGreenTakesTheTint) {
     uint16_t tint, want;
   } cases[] = {
       {Pack(0, 15, 0), 0, Pack(31, 0, 0), Pack(15, 0, 0)},
-      {Pack(0, 15, 0), 0, 0, 1},                               // black lifted to 1
+      {Pack(0, 15, 0), 0, 0, 1},                                // black lifted to 1
       {Pack(0, 31, 0), 0, Pack(31, 31, 31), Pack(31, 31, 31)},  // k = 32
       {Pack(0, 0, 0), 3, Pack(31, 16, 0), Pack(3, 3, 3)},       // k = 1: 31/32 = 0
       {Pack(0, 15, 0), 20, Pack(31, 0, 0), Pack(31, 20, 20)},   // limited to 31
@@ -159,8 +159,8 @@ TEST(DrawDyed, PureGreenTakesTheTint) {
       src.TransparentColor = 0xFFFF;  // so that a source 0 is dyed too
       dst.DrawDyed(&src, 0, 0, c.brightness, c.tint);
       for (uint16_t p : PixelsOf(dst))
-        ASSERT_EQ(p, c.want) << "source " << c.source << " brightness " << c.brightness
-                             << " tint " << c.tint << " vector " << vector;
+        ASSERT_EQ(p, c.want) << "source " << c.source << " brightness " << c.brightness << " tint "
+                             << c.tint << " vector " << vector;
     }
   }
 }
@@ -292,7 +292,8 @@ TEST(DrawMesh, LevelsCopyADottedPattern) {
     for (int y = 0; y < 10; ++y)
       for (int x = 0; x < 16; ++x) changed += canvas.Pixel(x, y) == 0;
     EXPECT_EQ(changed, static_cast<int>(c.copied.size())) << "level " << c.level;
-    for (auto [x, y] : c.copied) EXPECT_EQ(canvas.Pixel(x, y), 0) << c.level << ": " << x << "," << y;
+    for (auto [x, y] : c.copied)
+      EXPECT_EQ(canvas.Pixel(x, y), 0) << c.level << ": " << x << "," << y;
   }
   TA2Image canvas = Make(6, 6, 0xAAAA);
   canvas.DrawMesh(&src, 1, 1, true, 0);  // level 0 is Draw
@@ -307,11 +308,21 @@ TEST(Clipping, EveryEdgeAndOutside) {
     int x, y;
     int x0, y0, x1, y1;  // expected touched rectangle, [x0, x1) x [y0, y1)
   } cases[] = {
-      {2, 1, 2, 1, 7, 5},      {-2, 1, 0, 1, 3, 5},     {6, 1, 6, 1, 10, 5},
-      {2, -3, 2, 0, 7, 1},     {2, 4, 2, 4, 7, 6},      {-4, -3, 0, 0, 1, 1},
-      {9, 5, 9, 5, 10, 6},     {-5, 0, 0, 0, 0, 0},     {10, 0, 0, 0, 0, 0},
-      {0, -4, 0, 0, 0, 0},     {0, 6, 0, 0, 0, 0},      {INT_MAX, INT_MAX, 0, 0, 0, 0},
-      {INT_MIN, INT_MIN, 0, 0, 0, 0}, {INT_MIN, 0, 0, 0, 0, 0}, {-1, INT_MAX, 0, 0, 0, 0},
+      {2, 1, 2, 1, 7, 5},
+      {-2, 1, 0, 1, 3, 5},
+      {6, 1, 6, 1, 10, 5},
+      {2, -3, 2, 0, 7, 1},
+      {2, 4, 2, 4, 7, 6},
+      {-4, -3, 0, 0, 1, 1},
+      {9, 5, 9, 5, 10, 6},
+      {-5, 0, 0, 0, 0, 0},
+      {10, 0, 0, 0, 0, 0},
+      {0, -4, 0, 0, 0, 0},
+      {0, 6, 0, 0, 0, 0},
+      {INT_MAX, INT_MAX, 0, 0, 0, 0},
+      {INT_MIN, INT_MIN, 0, 0, 0, 0},
+      {INT_MIN, 0, 0, 0, 0, 0},
+      {-1, INT_MAX, 0, 0, 0, 0},
   };
   TA2Image src = Make(5, 4);
   for (int y = 0; y < 4; ++y)
@@ -324,7 +335,8 @@ TEST(Clipping, EveryEdgeAndOutside) {
         const bool inside = x >= c.x0 && x < c.x1 && y >= c.y0 && y < c.y1;
         const uint16_t want =
             inside ? static_cast<uint16_t>(0x100 + (y - c.y) * 16 + (x - c.x)) : 0;
-        ASSERT_EQ(dst.Pixel(x, y), want) << "at " << c.x << "," << c.y << " pixel " << x << "," << y;
+        ASSERT_EQ(dst.Pixel(x, y), want)
+            << "at " << c.x << "," << c.y << " pixel " << x << "," << y;
       }
   }
 }
@@ -377,7 +389,8 @@ uint16_t Dye(uint16_t s, uint16_t d, uint16_t tc, const Params& p) {
   if (Red(s) != 0 || Blue(s) != 0) return s;
   const int k = Green(s) + 1;
   auto channel = [&](int t) { return std::min(std::max(k * t / 32 + p.brightness, 0), 31); };
-  const uint16_t out = Pack(channel(Red(p.colour)), channel(Green(p.colour)), channel(Blue(p.colour)));
+  const uint16_t out =
+      Pack(channel(Red(p.colour)), channel(Green(p.colour)), channel(Blue(p.colour)));
   return out == 0 ? 1 : out;
 }
 
@@ -393,12 +406,13 @@ uint16_t Lighten(uint16_t s, uint16_t d, uint16_t tc, const Params& p) {
   return static_cast<uint16_t>((d & 0x8000) | Pack(ch[0], ch[1], ch[2]));
 }
 
-using Apply = std::function<void(TA2Image& dst, const TA2Image& src, const TXDib& dib, int x,
-                                 int y, const Params& p)>;
+using Apply = std::function<void(TA2Image& dst, const TA2Image& src, const TXDib& dib, int x, int y,
+                                 const Params& p)>;
 // Reference: visits every source pixel in order and applies the rule where it lands inside.
 using Rule = std::function<uint16_t(uint16_t s, uint16_t d, const TA2Image& src, const Params& p)>;
 
-void Reference(TA2Image& dst, const TA2Image& src, int x, int y, const Params& p, const Rule& rule) {
+void Reference(TA2Image& dst, const TA2Image& src, int x, int y, const Params& p,
+               const Rule& rule) {
   for (int sy = 0; sy < src.Height(); ++sy)
     for (int sx = 0; sx < src.Width(); ++sx) {
       const int64_t dx = int64_t{x} + sx, dy = int64_t{y} + sy;
@@ -430,8 +444,10 @@ void ReferenceMesh(TA2Image& dst, const TA2Image& src, int x, int y, const Param
     return;
   }
   const int e = p.level == 1 ? 2 : p.level == 2 ? 4 : p.level == 3 ? 8 : 0;
-  const int64_t left = std::max<int64_t>(x, 0), right = std::min<int64_t>(int64_t{x} + src.Width(), dst.Width()) - 1;
-  const int64_t top = std::max<int64_t>(y, 0), bottom = std::min<int64_t>(int64_t{y} + src.Height(), dst.Height()) - 1;
+  const int64_t left = std::max<int64_t>(x, 0),
+                right = std::min<int64_t>(int64_t{x} + src.Width(), dst.Width()) - 1;
+  const int64_t top = std::max<int64_t>(y, 0),
+                bottom = std::min<int64_t>(int64_t{y} + src.Height(), dst.Height()) - 1;
   if (e == 0 || left > right || top > bottom) return;
   for (int64_t r = top; r <= bottom; ++r) {
     if (r % e != 0) continue;
@@ -449,11 +465,13 @@ struct Mode {
 
 std::vector<Mode> Modes() {
   auto by_rule = [](Rule rule) {
-    return [rule](TA2Image& dst, const TA2Image& src, const TXDib&, int x, int y,
-                  const Params& p) { Reference(dst, src, x, y, p, rule); };
+    return [rule](TA2Image& dst, const TA2Image& src, const TXDib&, int x, int y, const Params& p) {
+      Reference(dst, src, x, y, p, rule);
+    };
   };
   return {
-      {"Draw", [](TA2Image& d, const TA2Image& s, const TXDib&, int x, int y, const Params& p) {
+      {"Draw",
+       [](TA2Image& d, const TA2Image& s, const TXDib&, int x, int y, const Params& p) {
          d.Draw(&s, x, y, p.flag);
        },
        [](TA2Image& dst, const TA2Image& src, const TXDib&, int x, int y, const Params& p) {
@@ -530,12 +548,18 @@ std::vector<Mode> Modes() {
 // and anything at all (bit 15 included).
 uint16_t RandomPixel(std::mt19937& rng, uint16_t transparent) {
   switch (rng() % 8) {
-    case 0: return 0;
-    case 1: return 31;
-    case 2: return static_cast<uint16_t>((rng() % 32) << 5);
-    case 3: return transparent;
-    case 4: return static_cast<uint16_t>(rng());
-    default: return static_cast<uint16_t>(rng() & 0x7FFF);
+    case 0:
+      return 0;
+    case 1:
+      return 31;
+    case 2:
+      return static_cast<uint16_t>((rng() % 32) << 5);
+    case 3:
+      return transparent;
+    case 4:
+      return static_cast<uint16_t>(rng());
+    default:
+      return static_cast<uint16_t>(rng() & 0x7FFF);
   }
 }
 
@@ -582,8 +606,8 @@ TEST(DrawModes, VectorAndPlainLoopsEqualThePerPixelRule) {
         TA2Image got = dst0;
         mode.apply(got, src, dib, x, y, p);
         ASSERT_EQ(PixelsOf(got), PixelsOf(want))
-            << mode.name << " trial " << trial << " vector " << vector << " dst " << dw << "x"
-            << dh << " src " << sw << "x" << sh << " at " << x << "," << y;
+            << mode.name << " trial " << trial << " vector " << vector << " dst " << dw << "x" << dh
+            << " src " << sw << "x" << sh << " at " << x << "," << y;
       }
     }
   }
@@ -611,8 +635,8 @@ TEST(DrawModes, DyedEveryGreenTintChannelAndBrightness) {
         TA2Image got = dst0;
         src.TransparentColor = 0xFFFF;
         got.DrawDyed(&src, 0, 0, p.brightness, p.colour);
-        ASSERT_EQ(PixelsOf(got), PixelsOf(want)) << "tint " << p.colour << " brightness "
-                                                 << p.brightness << " vector " << vector;
+        ASSERT_EQ(PixelsOf(got), PixelsOf(want))
+            << "tint " << p.colour << " brightness " << p.brightness << " vector " << vector;
       }
     }
   }
@@ -661,7 +685,9 @@ TEST(DrawModes, BlendEveryChannelPairEachTable) {
     TA2Image want = dst0;
     Reference(want, src, 0, 0, p, [](uint16_t sv, uint16_t d, const TA2Image&, const Params& q) {
       const auto* t = BlendOf(q.blend);
-      return sv == 0 && d != 31 ? d : Pack(t[Red(d)][Red(sv)], t[Green(d)][Green(sv)], t[Blue(d)][Blue(sv)]);
+      return sv == 0 && d != 31
+                 ? d
+                 : Pack(t[Red(d)][Red(sv)], t[Green(d)][Green(sv)], t[Blue(d)][Blue(sv)]);
     });
     for (bool vector : {true, false}) {
       VectorMode vm(vector);
