@@ -40,6 +40,8 @@ class TStringDb {
   int RowCount() const { return static_cast<int>(row_keys_.size()); }
   const std::string& FileName() const { return file_name_; }
   const std::vector<std::string>& FieldNames() const { return field_names_; }
+  // Each row's whole line, as read (or as committed).
+  const std::vector<std::string>& RowTexts() const { return row_texts_; }
 
  private:
   void SetLines(std::vector<std::string> lines, std::string_view name);

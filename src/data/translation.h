@@ -29,6 +29,8 @@ class TAnsStringClass {
   // The first entry whose source is exactly the text gives its replacement.
   std::string Translate(std::string_view text) const;
   size_t Count() const { return entries_.size(); }
+  // (source, replacement) in file order.
+  const std::vector<std::pair<std::string, std::string>>& Entries() const { return entries_; }
 
  private:
   std::vector<std::pair<std::string, std::string>> entries_;  // source, replacement

@@ -65,7 +65,38 @@ TEST(DatatoolImageTest, ExportWritesNumberedPngsWithTransparentZero) {
   std::ofstream(dir / "junk") << "not a picture";
   const auto bad = Tool("export " + (dir / "junk").string() + " " + (dir / "o").string());
   EXPECT_NE(bad.first, 0);
-  EXPECT_NE(bad.second.find("not a picture file"), std::string::npos);
+  EXPECT_NE(bad.second.find("not a file this tool knows"), std::string::npos) << bad.second;
+  fs::remove_all(dir);
+}
+
+}  // namespace
+
+#include "platform/text.h"
+#include "table_writers.h"
+
+namespace {
+
+TEST(DatatoolTableTest, ExportsTablesAsUtf8Csv) {
+  const fs::path dir = fs::temp_directory_path() / "morvane-datatool-tables";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const auto sdb = formats::WriteStringDb({"Name,Speed", ",comment", platform::K("가,3"), "b,4"});
+  std::ofstream(dir / "x.sdb", std::ios::binary)
+      .write(reinterpret_cast<const char*>(sdb.data()), static_cast<std::streamsize>(sdb.size()));
+  ASSERT_EQ(Tool("export " + (dir / "x.sdb").string() + " " + (dir / "s").string()).first, 0);
+  std::ifstream a(dir / "s" / "table.csv");
+  std::string csv((std::istreambuf_iterator<char>(a)), {});
+  EXPECT_EQ(csv, "Name,Speed\n가,3\nb,4\n");
+  const auto info = Tool("info " + (dir / "x.sdb").string());
+  EXPECT_NE(info.second.find("2 rows"), std::string::npos) << info.second;
+
+  const auto acs = formats::WriteTranslationTable({{platform::K("확인"), "OK, then"}});
+  std::ofstream(dir / "t.acs", std::ios::binary)
+      .write(reinterpret_cast<const char*>(acs.data()), static_cast<std::streamsize>(acs.size()));
+  ASSERT_EQ(Tool("export " + (dir / "t.acs").string() + " " + (dir / "t").string()).first, 0);
+  std::ifstream b(dir / "t" / "table.csv");
+  std::string tcsv((std::istreambuf_iterator<char>(b)), {});
+  EXPECT_EQ(tcsv, "source,replacement\n확인,\"OK, then\"\n");
   fs::remove_all(dir);
 }
 

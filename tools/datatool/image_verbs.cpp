@@ -36,85 +36,74 @@ std::string Numbered(int i) {
   return buf;
 }
 
-int Info(const Args& a) {
-  if (a.size() != 1) return Fail("info needs FILE");
-  std::vector<uint8_t> data;
-  if (!ReadFile(a[0], data)) return Fail("cannot read " + a[0]);
+bool IsLibrary(const std::string&, const std::vector<uint8_t>& d) {
   std::string kind;
-  switch (Detect(data, &kind)) {
-    case Kind::kLibrary: {
-      graphics::TA2ImageLib lib;
-      const auto result = lib.LoadFromBytes(data);
-      std::printf("%s\n%d pictures%s\n", kind.c_str(), lib.Count(),
-                  result == graphics::TA2ImageLib::Load::kPartial ? " (damaged: loaded partly)" : "");
-      for (int i = 0; i < lib.Count(); ++i) {
-        const auto* img = lib.Images(i);
-        std::printf("%4d  %d x %d  pivot %d, %d\n", i, img->Width(), img->Height(), img->PivotX,
-                    img->PivotY);
-      }
-      return 0;
-    }
-    case Kind::kBitmap: {
-      graphics::TA2Image img;
-      std::string error;
-      if (!img.LoadFromBitmapBytes(data, &error)) return Fail(a[0] + ": " + error);
-      std::printf("8-bit bitmap\n1 picture\n   0  %d x %d\n", img.Width(), img.Height());
-      return 0;
-    }
-    default:
-      return Fail(a[0] + ": not a picture file this tool knows (expected QLN0, QLN1 or BM)");
-  }
+  return Detect(d, &kind) == Kind::kLibrary;
+}
+bool IsBitmap(const std::string&, const std::vector<uint8_t>& d) {
+  std::string kind;
+  return Detect(d, &kind) == Kind::kBitmap;
 }
 
-int Export(const Args& a) {
-  if (a.size() != 2) return Fail("export needs FILE OUTDIR");
-  std::vector<uint8_t> data;
-  if (!ReadFile(a[0], data)) return Fail("cannot read " + a[0]);
-  std::error_code ec;
-  std::filesystem::create_directories(a[1], ec);
-  if (ec) return Fail("cannot make " + a[1] + ": " + ec.message());
-  const std::filesystem::path out(a[1]);
+int LibraryInfo(const std::string&, const std::vector<uint8_t>& data) {
   std::string kind;
-  switch (Detect(data, &kind)) {
-    case Kind::kLibrary: {
-      graphics::TA2ImageLib lib;
-      if (lib.LoadFromBytes(data) == graphics::TA2ImageLib::Load::kPartial)
-        std::fprintf(stderr, "datatool: %s is damaged; exporting the %d pictures before the damage\n",
-                     a[0].c_str(), lib.Count());
-      for (int i = 0; i < lib.Count(); ++i) {
-        const auto* img = lib.Images(i);
-        if (img->Width() == 0 || img->Height() == 0) continue;  // nothing to draw
-        if (!platform::WritePng555((out / Numbered(i)).string(), img->Bits(), img->Width(),
-                                   img->Height(), img->Width(), true))
-          return Fail("cannot write " + (out / Numbered(i)).string());
-      }
-      std::printf("%d pictures\n", lib.Count());
-      return 0;
-    }
-    case Kind::kBitmap: {
-      graphics::TA2Image img;
-      std::string error;
-      if (!img.LoadFromBitmapBytes(data, &error)) return Fail(a[0] + ": " + error);
-      if (!platform::WritePng555((out / Numbered(0)).string(), img.Bits(), img.Width(),
-                                 img.Height(), img.Width(), false))
-        return Fail("cannot write " + (out / Numbered(0)).string());
-      std::printf("1 picture\n");
-      return 0;
-    }
-    default:
-      return Fail(a[0] + ": not a picture file this tool knows (expected QLN0, QLN1 or BM)");
+  Detect(data, &kind);
+  graphics::TA2ImageLib lib;
+  const auto result = lib.LoadFromBytes(data);
+  std::printf("%s\n%d pictures%s\n", kind.c_str(), lib.Count(),
+              result == graphics::TA2ImageLib::Load::kPartial ? " (damaged: loaded partly)" : "");
+  for (int i = 0; i < lib.Count(); ++i) {
+    const auto* img = lib.Images(i);
+    std::printf("%4d  %d x %d  pivot %d, %d\n", i, img->Width(), img->Height(), img->PivotX,
+                img->PivotY);
   }
+  return 0;
+}
+
+int BitmapInfo(const std::string& path, const std::vector<uint8_t>& data) {
+  graphics::TA2Image img;
+  std::string error;
+  if (!img.LoadFromBitmapBytes(data, &error)) return Fail(path + ": " + error);
+  std::printf("8-bit bitmap\n1 picture\n   0  %d x %d\n", img.Width(), img.Height());
+  return 0;
+}
+
+int LibraryExport(const std::string& path, const std::vector<uint8_t>& data,
+                  const std::string& outdir) {
+  const std::filesystem::path out(outdir);
+  graphics::TA2ImageLib lib;
+  if (lib.LoadFromBytes(data) == graphics::TA2ImageLib::Load::kPartial)
+    std::fprintf(stderr, "datatool: %s is damaged; exporting the %d pictures before the damage\n",
+                 path.c_str(), lib.Count());
+  for (int i = 0; i < lib.Count(); ++i) {
+    const auto* img = lib.Images(i);
+    if (img->Width() == 0 || img->Height() == 0) continue;  // nothing to draw
+    if (!platform::WritePng555((out / Numbered(i)).string(), img->Bits(), img->Width(),
+                               img->Height(), img->Width(), true))
+      return Fail("cannot write " + (out / Numbered(i)).string());
+  }
+  std::printf("%d pictures\n", lib.Count());
+  return 0;
+}
+
+int BitmapExport(const std::string& path, const std::vector<uint8_t>& data,
+                 const std::string& outdir) {
+  const std::filesystem::path out(outdir);
+  graphics::TA2Image img;
+  std::string error;
+  if (!img.LoadFromBitmapBytes(data, &error)) return Fail(path + ": " + error);
+  if (!platform::WritePng555((out / Numbered(0)).string(), img.Bits(), img.Width(), img.Height(),
+                             img.Width(), false))
+    return Fail("cannot write " + (out / Numbered(0)).string());
+  std::printf("1 picture\n");
+  return 0;
 }
 
 }  // namespace
 
-const std::vector<Verb>& ImageVerbs() {
-  static const std::vector<Verb> verbs = {
-      {"info", "FILE", "prints the format and the number and sizes of the pictures", &Info},
-      {"export", "FILE OUTDIR",
-       "writes every picture as OUTDIR/NNNN.png (image libraries: pixel 0 transparent)", &Export},
-  };
-  return verbs;
+std::vector<FormatHandler> PictureFormats() {
+  return {{"image library (QLN0, QLN1)", &IsLibrary, &LibraryInfo, &LibraryExport},
+          {"8-bit bitmap (BM)", &IsBitmap, &BitmapInfo, &BitmapExport}};
 }
 
 }  // namespace datatool

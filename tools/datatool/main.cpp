@@ -11,7 +11,7 @@ namespace {
 std::vector<datatool::Verb> AllVerbs() {
   std::vector<datatool::Verb> all;
   for (const auto& v : datatool::ProtocolVerbs()) all.push_back(v);
-  for (const auto& v : datatool::ImageVerbs()) all.push_back(v);
+  for (const auto& v : datatool::FormatVerbs()) all.push_back(v);
   for (const auto& v : datatool::ArchiveVerbs()) all.push_back(v);
   return all;
 }

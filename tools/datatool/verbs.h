@@ -2,6 +2,7 @@
 // process exit code; errors are printed to standard error with what was expected.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,20 @@ struct Verb {
 };
 
 const std::vector<Verb>& ProtocolVerbs();
-const std::vector<Verb>& ImageVerbs();
 const std::vector<Verb>& ArchiveVerbs();
+
+// A data format that `info` and `export` know: detected by its bytes (and the file's name,
+// for formats without a magic).
+struct FormatHandler {
+  const char* name;
+  bool (*detect)(const std::string& path, const std::vector<uint8_t>& bytes);
+  int (*info)(const std::string& path, const std::vector<uint8_t>& bytes);
+  int (*export_to)(const std::string& path, const std::vector<uint8_t>& bytes,
+                   const std::string& outdir);
+};
+std::vector<FormatHandler> PictureFormats();
+std::vector<FormatHandler> TableFormats();
+const std::vector<Verb>& FormatVerbs();
 
 // Shared helpers.
 bool ReadFile(const std::string& path, std::vector<uint8_t>& out);
