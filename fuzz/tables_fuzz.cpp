@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/help.h"
 #include "data/string_db.h"
 #include "data/translation.h"
 #include "data/word_filter.h"
@@ -28,5 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   data::TWordFilter w;
   w.SetWords({"ab", "\xb0\xa1\xb3\xaa"});
   if (w.Filter(text).size() != size) __builtin_trap();
+  for (const auto& t : data::TokenizeMarkup(data::THelpClass::DecodePage(bytes))) {
+    (void)data::TagIs(t.text, "command");
+    (void)data::TagAttribute(t.text, "link");
+  }
+  data::THelpClass help;
+  help.LoadIndexBytes(bytes, "x.chp");
+  (void)help.FindPage("start");
   return 0;
 }

@@ -101,3 +101,28 @@ TEST(DatatoolTableTest, ExportsTablesAsUtf8Csv) {
 }
 
 }  // namespace
+
+#include "help_writer.h"
+
+namespace {
+
+TEST(DatatoolTableTest, ExportsHelpPagesAsText) {
+  const fs::path dir = fs::temp_directory_path() / "morvane-datatool-help";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const auto help = formats::WriteHelp({{"start", "<p>\r\n<title>Hi</title>\r\n</p>"}, {"../evil", "<p>x</p>"}});
+  std::ofstream(dir / "help.idx", std::ios::binary)
+      .write(reinterpret_cast<const char*>(help.index.data()), static_cast<std::streamsize>(help.index.size()));
+  std::ofstream(dir / "help.chp", std::ios::binary)
+      .write(reinterpret_cast<const char*>(help.pages.data()), static_cast<std::streamsize>(help.pages.size()));
+  const auto r = Tool("export " + (dir / "help.idx").string() + " " + (dir / "out").string());
+  ASSERT_EQ(r.first, 0) << r.second;
+  std::ifstream a(dir / "out" / "start.txt");
+  std::string page((std::istreambuf_iterator<char>(a)), {});
+  EXPECT_EQ(page, "<p>\r\n<title>Hi</title>\r\n</p>");
+  EXPECT_TRUE(fs::exists(dir / "out" / ".._evil.txt"));  // a page name never leaves OUTDIR
+  EXPECT_FALSE(fs::exists(dir / "evil.txt"));
+  fs::remove_all(dir);
+}
+
+}  // namespace

@@ -5,10 +5,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
+#include "data/help.h"
 #include "data/string_db.h"
+#include "platform/files.h"
 #include "data/translation.h"
 #include "platform/text.h"
 #include "verbs.h"
@@ -94,11 +98,54 @@ int TranslationExport(const std::string&, const std::vector<uint8_t>& bytes,
   return 0;
 }
 
+bool IsHelpIndex(const std::string& path, const std::vector<uint8_t>&) {
+  return Extension(path) == ".idx";
+}
+
+// The index's pages file is the same name with ".chp", in the same folder.
+std::optional<std::pair<platform::Files, std::string>> HelpFiles(const std::string& path) {
+  const std::filesystem::path p = std::filesystem::absolute(path);
+  return std::make_pair(platform::Files(p.parent_path().string()), p.filename().string());
+}
+
+int HelpInfo(const std::string& path, const std::vector<uint8_t>& bytes) {
+  data::THelpClass help;
+  help.LoadIndexBytes(bytes, "");
+  std::printf("help index\n%zu pages\n", help.Records().size());
+  for (const auto& r : help.Records())
+    std::printf("  %-20s offset %d, %d bytes\n", platform::Cp949ToUtf8(r.name).c_str(), r.offset,
+                r.length);
+  (void)path;
+  return 0;
+}
+
+int HelpExport(const std::string& path, const std::vector<uint8_t>&, const std::string& outdir) {
+  auto [files, name] = *HelpFiles(path);
+  data::THelpClass help;
+  if (!help.LoadIndex(files, name)) return Fail("cannot read " + path);
+  if (!files.Exists(help.PagesName())) return Fail("no pages file " + help.PagesName() + " beside " + path);
+  int written = 0;
+  for (const auto& r : help.Records()) {
+    std::string file = platform::Cp949ToUtf8(r.name);
+    // Page names become file names: only what is safe in a file name is kept.
+    for (auto& c : file)
+      if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20) c = '_';
+    if (file.empty() || file == "." || file == "..") file = "page" + std::to_string(written);
+    if (!WriteText(std::filesystem::path(outdir) / (file + ".txt"),
+                   platform::Cp949ToUtf8(help.ReadPage(files, r))))
+      return Fail("cannot write into " + outdir);
+    ++written;
+  }
+  std::printf("%d pages\n", written);
+  return 0;
+}
+
 }  // namespace
 
 std::vector<FormatHandler> TableFormats() {
   return {{"string database (.sdb, .qld)", &IsStringDb, &StringDbInfo, &StringDbExport},
-          {"text translation table (.acs)", &IsTranslation, &TranslationInfo, &TranslationExport}};
+          {"text translation table (.acs)", &IsTranslation, &TranslationInfo, &TranslationExport},
+          {"help index (.idx, pages in .chp beside it)", &IsHelpIndex, &HelpInfo, &HelpExport}};
 }
 
 }  // namespace datatool
