@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/effect_data.h"
 #include "data/help.h"
 #include "data/string_db.h"
 #include "data/translation.h"
@@ -33,6 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)data::TagIs(t.text, "command");
     (void)data::TagAttribute(t.text, "link");
   }
+  data::TEffectDataClass effect;
+  effect.Load(bytes);
+  for (const auto& f : effect.Frames) (void)f.MainImage();
   data::THelpClass help;
   help.LoadIndexBytes(bytes, "x.chp");
   (void)help.FindPage("start");

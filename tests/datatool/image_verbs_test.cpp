@@ -126,3 +126,33 @@ TEST(DatatoolTableTest, ExportsHelpPagesAsText) {
 }
 
 }  // namespace
+
+#include "effect_writer.h"
+
+namespace {
+
+TEST(DatatoolEffectTest, ExportsPicturesAndFrames) {
+  const fs::path dir = fs::temp_directory_path() / "morvane-datatool-effect";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  formats::EffectFile e;
+  std::array<uint8_t, 38> f{};
+  f[1] = 5;
+  e.frames = {f, f};
+  e.main = {formats::WriteBmp16(2, 1, {0, 0x7FFF})};
+  e.fourth = {formats::WriteBmp16(1, 1, {3})};
+  const auto bytes = formats::WriteEffect("EFD2", e);
+  std::ofstream(dir / "_1.eft", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_EQ(Tool("export " + (dir / "_1.eft").string() + " " + (dir / "o").string()).first, 0);
+  EXPECT_TRUE(fs::exists(dir / "o" / "main" / "0000.png"));
+  EXPECT_TRUE(fs::exists(dir / "o" / "fourth" / "0000.png"));
+  std::ifstream csv(dir / "o" / "frames.csv");
+  std::string header, first;
+  std::getline(csv, header);
+  std::getline(csv, first);
+  EXPECT_EQ(first.substr(0, 4), "0,5,");
+  fs::remove_all(dir);
+}
+
+}  // namespace

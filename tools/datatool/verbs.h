@@ -31,6 +31,7 @@ struct FormatHandler {
 };
 std::vector<FormatHandler> PictureFormats();
 std::vector<FormatHandler> TableFormats();
+std::vector<FormatHandler> EffectFormats();
 const std::vector<Verb>& FormatVerbs();
 
 // Shared helpers.
