@@ -1,0 +1,166 @@
+// The devserver program itself: its command line, and a real process that serves, answers and
+// ends on SIGTERM.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <regex>
+
+#include "devserver/options.h"
+#include "helpers.h"
+#include "platform/clock.h"
+
+extern char** environ;
+
+namespace devserver {
+namespace {
+
+using namespace test;
+
+TEST(DevserverOptions, CommandLines) {
+  CommandLine cl;
+  std::string error;
+  ASSERT_TRUE(ParseCommandLine({"--install", "/srv/m/install", "--div-port", "0",
+                                "--patch-port", "4050", "--logon-port", "65535"},
+                               &cl, &error)) << error;
+  EXPECT_EQ(cl.verb, CommandLine::Verb::kServe);
+  EXPECT_EQ(cl.serve.patches_dir, "/srv/m/patches");
+  EXPECT_EQ(cl.serve.data_dir, "/srv/m/data");
+  EXPECT_EQ(cl.serve.div_port, 0);
+  EXPECT_EQ(cl.serve.patch_port, 4050);
+  EXPECT_EQ(cl.serve.logon_port, 65535);
+  EXPECT_EQ(cl.serve.game_port, 3052);
+  EXPECT_EQ(cl.serve.patch_address, "127.0.0.1");
+
+  ASSERT_TRUE(ParseCommandLine({"--install", "/srv/m/install/", "--patches", "/p",
+                                "--patch-address", "10.0.0.2"}, &cl, &error)) << error;
+  EXPECT_EQ(cl.serve.patches_dir, "/p");
+  EXPECT_EQ(cl.serve.data_dir, "/srv/m/data");
+  EXPECT_EQ(cl.serve.patch_address, "10.0.0.2");
+
+  ASSERT_TRUE(ParseCommandLine({"build-patch", "old", "new", "--patches", "p"}, &cl, &error));
+  EXPECT_EQ(cl.verb, CommandLine::Verb::kBuildPatch);
+  EXPECT_EQ(cl.build.old_dir, "old");
+  EXPECT_EQ(cl.build.new_dir, "new");
+  EXPECT_EQ(cl.build.patches_dir, "p");
+
+  struct Bad {
+    std::vector<std::string> args;
+    const char* error_part;
+  };
+  const Bad bad[] = {
+      {{}, "--install DIR is needed"},
+      {{"--install"}, "--install needs a value"},
+      {{"--install", "x", "--div-port", "65536"}, "port number"},
+      {{"--install", "x", "--patch-port", "-1"}, "port number"},
+      {{"--install", "x", "--game-port", "30a"}, "port number"},
+      {{"--install", "x", "--bogus"}, "unknown option --bogus"},
+      {{"--install", "x", "extra"}, "unexpected argument"},
+      {{"build-patch", "old", "--patches", "p"}, "two folders"},
+      {{"build-patch", "old", "new"}, "needs --patches"},
+  };
+  for (const auto& b : bad) {
+    EXPECT_FALSE(ParseCommandLine(b.args, &cl, &error)) << b.error_part;
+    EXPECT_NE(error.find(b.error_part), std::string::npos) << error;
+  }
+}
+
+// Runs devserver with its standard error going to a file.
+pid_t Spawn(const std::vector<std::string>& args, const fs::path& err_file) {
+  std::vector<std::string> all = {DEVSERVER_PATH};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  posix_spawn(&pid, DEVSERVER_PATH, &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  return pid;
+}
+
+int Wait(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+std::string ReadString(const fs::path& p) {
+  const auto b = ReadBytes(p);
+  return {b.begin(), b.end()};
+}
+
+TEST(DevserverProgram, BuildsALevelServesItAndEndsOnSigterm) {
+  TempDir tmp;
+  WriteTree(tmp / "old", {{"a.txt", "old a"}});
+  WriteTree(tmp / "install", {{"a.txt", "old a"}});
+  WriteTree(tmp / "new", {{"a.txt", "new a"}, {"b.txt", "b"}});
+  pid_t builder = Spawn({"build-patch", (tmp / "old").string(), (tmp / "new").string(),
+                         "--patches", (tmp / "patches").string()},
+                        tmp / "build.log");
+  ASSERT_EQ(Wait(builder), 0) << ReadString(tmp / "build.log");
+  ASSERT_TRUE(fs::exists(tmp / "patches/1/commands.txt"));
+
+  const pid_t server = Spawn({"--install", (tmp / "install").string(), "--div-port", "0",
+                              "--patch-port", "0"},
+                             tmp / "server.log");
+  ASSERT_GT(server, 0);
+  // The log says which ports were taken.
+  int div_port = 0, patch_port = 0;
+  platform::SteadyClock clock;
+  const std::regex div_re("distribution server listening on 127\\.0\\.0\\.1:(\\d+), telling "
+                          "\"127\\.0\\.0\\.1,(\\d+)\"");
+  while (div_port == 0 && clock.NowMs() < 10000) {
+    std::smatch m;
+    const std::string log = ReadString(tmp / "server.log");
+    if (std::regex_search(log, m, div_re)) {
+      div_port = std::stoi(m[1]);
+      patch_port = std::stoi(m[2]);
+    } else {
+      usleep(20000);
+    }
+  }
+  ASSERT_NE(div_port, 0) << ReadString(tmp / "server.log");
+
+  platform::EventLoop loop(clock);
+  RawClient div(loop);
+  div.Connect(div_port, Bytes("Morvane"));
+  ASSERT_TRUE(loop.RunUntil([&] { return div.closed; }, 5000));
+  EXPECT_EQ(div.received, "127.0.0.1," + std::to_string(patch_port));
+
+  TestUpdater updater(loop, tmp / "install");
+  updater.Connect(patch_port, 0);
+  ASSERT_TRUE(loop.RunUntil([&] { return updater.close_program; }, 5000));
+  EXPECT_EQ(ReadString(tmp / "install/a.txt"), "new a");
+  EXPECT_EQ(ReadString(tmp / "install/b.txt"), "b");
+
+  kill(server, SIGTERM);
+  EXPECT_EQ(Wait(server), 0);
+  const std::string log = ReadString(tmp / "server.log");
+  EXPECT_NE(log.find("patch history " + (tmp / "patches").string() + ": levels 1 to 1"),
+            std::string::npos) << log;
+  EXPECT_NE(log.find("patch #1: connected"), std::string::npos) << log;
+  EXPECT_NE(log.find("stopping on SIGTERM, 1 connections open"), std::string::npos) << log;
+}
+
+TEST(DevserverProgram, ABrokenHistoryStopsTheStart) {
+  TempDir tmp;
+  WriteTree(tmp / "install", {{"a.txt", "a"}});
+  WriteText(tmp / "patches/1/commands.txt", "file missing.txt\n");
+  const pid_t server = Spawn({"--install", (tmp / "install").string(), "--div-port", "0",
+                              "--patch-port", "0"},
+                             tmp / "server.log");
+  EXPECT_EQ(Wait(server), 1);
+  EXPECT_NE(ReadString(tmp / "server.log").find("no file \"files/missing.txt\""),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace devserver

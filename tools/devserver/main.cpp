@@ -1,0 +1,143 @@
+// devserver: the local servers on loopback (distribution and patch now; the log-on and game
+// servers join them on the same event loop), and the patch-level builder.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "devserver/div_server.h"
+#include "devserver/log.h"
+#include "devserver/options.h"
+#include "devserver/patch_builder.h"
+#include "devserver/patch_history.h"
+#include "devserver/patch_server.h"
+#include "platform/clock.h"
+#include "platform/event_loop.h"
+
+namespace {
+
+int g_signal_pipe[2] = {-1, -1};
+volatile sig_atomic_t g_signal = 0;
+
+void OnSignal(int sig) {
+  g_signal = sig;
+  const char b = 1;
+  [[maybe_unused]] ssize_t n = ::write(g_signal_pipe[1], &b, 1);
+}
+
+// SIGINT and SIGTERM end the loop; the pipe wakes it from poll() whenever the signal comes.
+bool CatchStopSignals() {
+  if (::pipe2(g_signal_pipe, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  ::sigaction(SIGINT, &sa, nullptr);
+  ::sigaction(SIGTERM, &sa, nullptr);
+  ::signal(SIGPIPE, SIG_IGN);
+  return true;
+}
+
+int BuildPatch(const devserver::BuildOptions& o) {
+  devserver::BuildReport report;
+  std::string error;
+  if (!devserver::BuildPatchLevel(o.old_dir, o.new_dir, o.patches_dir, &report, &error)) {
+    std::fprintf(stderr, "devserver build-patch: %s\nNothing was written.\n", error.c_str());
+    return 1;
+  }
+  for (const auto& s : report.skipped)
+    std::printf("left out %s (the updater's own file)\n", s.c_str());
+  if (report.level == 0) {
+    std::printf("OLD and NEW hold the same files: no level written.\n");
+    return 0;
+  }
+  for (const auto& line : report.lines) std::printf("  %s\n", line.c_str());
+  std::printf("level %d written to %s: %d whole, %d patched, %d renamed, %d deleted, %d unchanged; "
+              "%zu bytes to send\n",
+              report.level, report.level_dir.c_str(), report.whole, report.patched,
+              report.renamed, report.deleted, report.unchanged, report.image_bytes);
+  return 0;
+}
+
+int Serve(const devserver::ServeOptions& o) {
+  const devserver::Log log([](const std::string& line) {
+    std::fprintf(stderr, "%s %s\n", platform::LocalDateTimeText().c_str(), line.c_str());
+  });
+  std::error_code ec;
+  if (!o.install_dir.empty() && !std::filesystem::is_directory(o.install_dir, ec)) {
+    std::fprintf(stderr, "devserver: no installation folder %s\n", o.install_dir.c_str());
+    return 1;
+  }
+  if (!CatchStopSignals()) {
+    std::fprintf(stderr, "devserver: cannot set up signal handling\n");
+    return 1;
+  }
+  platform::SteadyClock clock;
+  platform::InstallTickClock(&clock);
+  platform::EventLoop loop(clock);
+
+  devserver::PatchHistory history(o.patches_dir);
+  std::string error;
+  if (!history.Load(&error)) {
+    std::fprintf(stderr, "devserver: patch history: %s\n", error.c_str());
+    return 1;
+  }
+  log.Line("patch history " + o.patches_dir + ": " +
+           (history.Newest() == 0 ? std::string("no levels, every client is up to date")
+                                  : "levels 1 to " + std::to_string(history.Newest())));
+
+  devserver::PatchServer patch(loop, log, history);
+  if (!patch.Start(o.listen_address, o.patch_port, &error)) {
+    std::fprintf(stderr, "devserver: %s\n", error.c_str());
+    return 1;
+  }
+  devserver::DivServer div(loop, log, o.patch_address, patch.Port());
+  if (!div.Start(o.listen_address, o.div_port, &error)) {
+    std::fprintf(stderr, "devserver: %s\n", error.c_str());
+    return 1;
+  }
+  log.Line("patch server listening on " + o.listen_address + ":" + std::to_string(patch.Port()));
+  log.Line("distribution server listening on " + o.listen_address + ":" +
+           std::to_string(div.Port()) + ", telling \"" + div.Answer() + "\"");
+  // The log-on and game servers will start here, on the same loop.
+  log.Line("log-on server (port " + std::to_string(o.logon_port) + ") and game server (port " +
+           std::to_string(o.game_port) + "): not part of this build yet");
+
+  loop.AddWatch(g_signal_pipe[0], POLLIN, [&loop](short) {
+    char buf[16];
+    while (::read(g_signal_pipe[0], buf, sizeof buf) > 0) {
+    }
+    loop.Quit();
+  });
+  loop.Run();
+  log.Line(std::string("stopping on ") + (g_signal == SIGINT ? "SIGINT" : "SIGTERM") + ", " +
+           std::to_string(patch.ClientCount() + div.ClientCount()) + " connections open");
+  div.Stop();
+  patch.Stop();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  devserver::CommandLine cl;
+  std::string error;
+  if (!devserver::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), &cl, &error)) {
+    std::fprintf(stderr, "devserver: %s\n\n%s", error.c_str(), devserver::UsageText());
+    return 2;
+  }
+  switch (cl.verb) {
+    case devserver::CommandLine::Verb::kHelp:
+      std::printf("%s", devserver::UsageText());
+      return 0;
+    case devserver::CommandLine::Verb::kBuildPatch:
+      return BuildPatch(cl.build);
+    case devserver::CommandLine::Verb::kServe:
+      break;
+  }
+  return Serve(cl.serve);
+}

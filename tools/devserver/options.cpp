@@ -1,0 +1,136 @@
+#include "devserver/options.h"
+
+#include <filesystem>
+
+#include "shell/text_helpers.h"
+
+namespace devserver {
+
+std::string BesideInstallation(const std::string& install_dir, const std::string& name) {
+  std::filesystem::path p = std::filesystem::absolute(install_dir).lexically_normal();
+  if (!p.has_filename()) p = p.parent_path();  // "/srv/install/" ends with an empty name
+  return (p.parent_path() / name).string();
+}
+
+namespace {
+
+bool ParsePort(const std::string& text, int* port) {
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  const int v = shell::StrToIntSafe(text);
+  if (v > 65535) return false;
+  *port = v;
+  return true;
+}
+
+}  // namespace
+
+bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, std::string* error) {
+  *out = CommandLine{};
+  size_t i = 0;
+  std::vector<std::string> positional;
+  if (!args.empty() && args[0] == "build-patch") {
+    out->verb = CommandLine::Verb::kBuildPatch;
+    i = 1;
+  }
+  ServeOptions& s = out->serve;
+  struct TextOption {
+    const char* name;
+    std::string* value;
+  };
+  const TextOption texts[] = {
+      {"--install", &s.install_dir},       {"--patches", &s.patches_dir},
+      {"--data", &s.data_dir},             {"--scenario", &s.scenario_file},
+      {"--patch-address", &s.patch_address},
+  };
+  struct PortOption {
+    const char* name;
+    int* value;
+  };
+  const PortOption ports[] = {
+      {"--div-port", &s.div_port},     {"--patch-port", &s.patch_port},
+      {"--logon-port", &s.logon_port}, {"--game-port", &s.game_port},
+  };
+  for (; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      out->verb = CommandLine::Verb::kHelp;
+      return true;
+    }
+    if (a.size() < 2 || a.compare(0, 2, "--") != 0) {
+      positional.push_back(a);
+      continue;
+    }
+    bool known = false;
+    for (const auto& t : texts) {
+      if (a != t.name) continue;
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
+        *error = a + " needs a value";
+        return false;
+      }
+      *t.value = args[++i];
+      known = true;
+    }
+    for (const auto& p : ports) {
+      if (a != p.name) continue;
+      if (i + 1 >= args.size() || !ParsePort(args[i + 1], p.value)) {
+        *error = a + " needs a port number from 0 to 65535";
+        return false;
+      }
+      ++i;
+      known = true;
+    }
+    if (!known) {
+      *error = "unknown option " + a;
+      return false;
+    }
+  }
+
+  if (out->verb == CommandLine::Verb::kBuildPatch) {
+    if (positional.size() != 2) {
+      *error = "build-patch needs two folders, OLD and NEW";
+      return false;
+    }
+    if (s.patches_dir.empty()) {
+      *error = "build-patch needs --patches DIR, the patch history to add the level to";
+      return false;
+    }
+    out->build = {positional[0], positional[1], s.patches_dir};
+    return true;
+  }
+  if (!positional.empty()) {
+    *error = "unexpected argument \"" + positional[0] + "\"";
+    return false;
+  }
+  if (s.install_dir.empty() && s.patches_dir.empty()) {
+    *error = "--install DIR is needed (or --patches DIR)";
+    return false;
+  }
+  if (s.patches_dir.empty()) s.patches_dir = BesideInstallation(s.install_dir, "patches");
+  if (s.data_dir.empty() && !s.install_dir.empty())
+    s.data_dir = BesideInstallation(s.install_dir, "data");
+  if (s.patch_address.empty()) s.patch_address = s.listen_address;
+  return true;
+}
+
+const char* UsageText() {
+  return "usage:\n"
+         "  devserver --install DIR [options]     serve the installation in DIR on 127.0.0.1\n"
+         "  devserver build-patch OLD NEW --patches DIR\n"
+         "                                        add the next patch level, from OLD to NEW\n"
+         "\n"
+         "options:\n"
+         "  --patches DIR        the patch history (default: \"patches\" beside DIR)\n"
+         "  --patch-address A    the patch server address the distribution server tells\n"
+         "                       (default 127.0.0.1)\n"
+         "  --div-port N         distribution server port (default 3000)\n"
+         "  --patch-port N       patch server port (default 3050)\n"
+         "  --logon-port N       log-on server port (default 3051; not served yet)\n"
+         "  --game-port N        game server port (default 3052; not served yet)\n"
+         "  --data DIR           the log-on server's data (default: \"data\" beside DIR; not used yet)\n"
+         "  --scenario FILE      the game server's scenario (not used yet)\n"
+         "A port of 0 takes a free port; the log says which.\n"
+         "The log goes to standard error. SIGINT or SIGTERM end the servers.\n";
+}
+
+}  // namespace devserver

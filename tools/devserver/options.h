@@ -1,0 +1,46 @@
+// devserver's command line.
+//
+//   devserver --install DIR [--patches DIR] [--patch-address ADDRESS] [--data DIR]
+//             [--scenario FILE] [--div-port N] [--patch-port N] [--logon-port N] [--game-port N]
+//   devserver build-patch OLD NEW --patches DIR
+//   devserver --help
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace devserver {
+
+struct ServeOptions {
+  std::string install_dir;
+  std::string patches_dir;    // default: "patches" beside the installation
+  std::string data_dir;       // default: "data" beside the installation (the log-on server's)
+  std::string scenario_file;  // (the game server's)
+  std::string listen_address = "127.0.0.1";
+  std::string patch_address;  // what the distribution server tells; default: listen_address
+  int div_port = 3000;
+  int patch_port = 3050;
+  int logon_port = 3051;
+  int game_port = 3052;
+};
+
+struct BuildOptions {
+  std::string old_dir, new_dir, patches_dir;
+};
+
+struct CommandLine {
+  enum class Verb { kServe, kBuildPatch, kHelp } verb = Verb::kServe;
+  ServeOptions serve;
+  BuildOptions build;
+};
+
+// False with the reason for a command line that cannot be used.
+bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, std::string* error);
+
+// A folder named `name` beside the installation folder: for "/srv/morvane/install" and
+// "patches", "/srv/morvane/patches".
+std::string BesideInstallation(const std::string& install_dir, const std::string& name);
+
+const char* UsageText();
+
+}  // namespace devserver
