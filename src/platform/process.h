@@ -23,4 +23,8 @@ void ShowMessage(const std::string& title, const std::string& text);
 // Splits a command line at blanks, keeping nothing else special.
 std::vector<std::string> SplitAtBlanks(const std::string& line);
 
+// The directory that holds the running program's executable (from /proc/self/exe), as a host
+// path without a trailing slash; empty when it cannot be told.
+std::string ProgramDirectory();
+
 }  // namespace platform
