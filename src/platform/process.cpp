@@ -91,11 +91,23 @@ std::vector<std::string> SplitAtBlanks(const std::string& line) {
   return out;
 }
 
-std::string ProgramDirectory() {
+namespace {
+std::string ProgramPath() {
   char buf[4096];
   const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0 || static_cast<size_t>(n) >= sizeof buf - 1) return {};
-  std::string path(buf, static_cast<size_t>(n));
+  return std::string(buf, static_cast<size_t>(n));
+}
+}  // namespace
+
+std::string ProgramName() {
+  const std::string path = ProgramPath();
+  return path.substr(path.rfind('/') + 1);
+}
+
+std::string ProgramDirectory() {
+  const std::string path = ProgramPath();
+  if (path.empty()) return {};
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return {};
   return slash == 0 ? std::string("/") : path.substr(0, slash);

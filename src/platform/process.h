@@ -25,6 +25,8 @@ std::vector<std::string> SplitAtBlanks(const std::string& line);
 
 // The directory that holds the running program's executable (from /proc/self/exe), as a host
 // path without a trailing slash; empty when it cannot be told.
+// The running program's file name, without its folder.
+std::string ProgramName();
 std::string ProgramDirectory();
 
 }  // namespace platform

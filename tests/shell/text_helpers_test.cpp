@@ -116,6 +116,8 @@ TEST(ShellTest, FileSizeOfAndImeModeAndRunOptions) {
   auto o = RunOptions::FromEnvironment();
   EXPECT_EQ(o.max_frames, 12);
   EXPECT_EQ(o.dump_path, "/tmp/x.png");
+  setenv("MORVANE_DUMP", "/tmp/%p.png", 1);
+  EXPECT_EQ(RunOptions::FromEnvironment().dump_path, "/tmp/test_shell.png");
   setenv("MORVANE_FRAMES", "lots", 1);
   EXPECT_EQ(RunOptions::FromEnvironment().max_frames, 0);
   unsetenv("MORVANE_FRAMES");
