@@ -1,0 +1,100 @@
+// The real programs together: devserver serves a patch level, Updater (headless, SDL's dummy
+// drivers) brings an empty installation to it and starts Client, which shows its first frames.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "platform/png_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+template <class Pred>
+bool WaitFor(Pred pred, int seconds) {
+  for (int i = 0; i < seconds * 20; ++i) {
+    if (pred()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return pred();
+}
+
+TEST(SmokeTest, DevserverUpdaterAndClientTogether) {
+  const fs::path bin = BIN_DIR;
+  const fs::path dir = fs::temp_directory_path() / "morvane-smoke";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "install");
+  fs::create_directories(dir / "old");
+  fs::create_directories(dir / "new");
+  std::ofstream(dir / "new" / "welcome.txt") << "hello from the patch server\r\n";
+  const std::string build = (bin / "devserver").string() + " build-patch " + (dir / "old").string() +
+                            " " + (dir / "new").string() + " --patches " +
+                            (dir / "patches").string() + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(build.c_str()), 0);
+
+  const pid_t server = fork();
+  ASSERT_GE(server, 0);
+  if (server == 0) {
+    freopen((dir / "devserver.log").c_str(), "w", stderr);
+    execl((bin / "devserver").c_str(), "devserver", "--install", (dir / "install").c_str(),
+          "--patches", (dir / "patches").c_str(), "--div-port", "0", "--patch-port", "0",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::smatch div, patch;
+  std::string log;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        log = ReadText(dir / "devserver.log");
+        return std::regex_search(log, div, std::regex("distribution server listening on 127.0.0.1:(\\d+)")) &&
+               std::regex_search(log, patch, std::regex("patch server listening on 127.0.0.1:(\\d+)"));
+      },
+      10))
+      << log;
+  std::ofstream(dir / "install" / "CPatch.ini")
+      << "[PATCH]\r\nDIV_ADDRESS=127.0.0.1\r\nDIV_PORT=" << div[1] << "\r\nPATCH_ADDRESS=127.0.0.1\r\nPATCH_PORT="
+      << patch[1] << "\r\n";
+
+  const std::string updater = "cd " + dir.string() + " && MORVANE_INSTALL=" + (dir / "install").string() +
+                              " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy MORVANE_FRAMES=300"
+                              " MORVANE_DUMP=" + (dir / "%p.png").string() + " " +
+                              (bin / "Updater").string() + " >/dev/null 2>&1";
+  EXPECT_EQ(std::system(updater.c_str()), 0);
+  EXPECT_EQ(ReadText(dir / "install" / "welcome.txt"), "hello from the patch server\r\n");
+  std::ifstream level(dir / "install" / "patch.dat", std::ios::binary);
+  char b[4] = {};
+  level.read(b, 4);
+  EXPECT_EQ(b[0], 1);
+  EXPECT_TRUE(fs::exists(dir / "Updater.png"));
+
+  // Client was started by the updater and writes its last frame when it ends.
+  EXPECT_TRUE(WaitFor([&] { return fs::exists(dir / "Client.png"); }, 30));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  auto frame = platform::ReadPng((dir / "Client.png").string());
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->width, 640);
+  EXPECT_EQ(frame->height, 480);
+
+  kill(server, SIGTERM);
+  int status = 0;
+  waitpid(server, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  fs::remove_all(dir);
+}
+
+}  // namespace
