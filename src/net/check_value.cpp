@@ -1,30 +1,10 @@
 #include "net/check_value.h"
 
-#include <array>
+#include "shell/crc32.h"
 
 namespace net {
 
-namespace {
-
-constexpr std::array<uint32_t, 256> MakeTable() {
-  std::array<uint32_t, 256> t{};
-  for (uint32_t i = 0; i < 256; ++i) {
-    uint32_t c = i;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    t[i] = c;
-  }
-  return t;
-}
-
-constexpr auto kTable = MakeTable();
-
-}  // namespace
-
-uint32_t CheckValue(const uint8_t* bytes, size_t length) {
-  uint32_t state = 0xFFFFFFFFu;
-  for (size_t i = 0; i < length; ++i) state = kTable[(state ^ bytes[i]) & 0xFF] ^ (state >> 8);
-  return state ^ 0xFFFFFFFFu;
-}
+uint32_t CheckValue(const uint8_t* bytes, size_t length) { return shell::Crc32(bytes, length); }
 
 void SwapNibbles(uint8_t* bytes, size_t length) {
   for (size_t i = 0; i < length; ++i)

@@ -4,6 +4,7 @@
 
 #include "platform/safe_dir.h"
 #include "shell/bytes.h"
+#include "shell/crc32.h"
 
 namespace updater {
 
@@ -35,6 +36,9 @@ bool TQcdClass::LoadBytes(std::span<const uint8_t> bytes, std::string* error) {
   if (bytes.size() < kHeader) return fail("the patch file is shorter than its header");
   const int32_t count = r.I32At(8);
   if (count < 0) return fail("the patch file has a negative record count");
+  has_checks_ = bytes[4] == 'Q' && bytes[5] == 'C' && bytes[6] == 'K' && bytes[7] == '1';
+  old_check_ = r.U32At(12);
+  new_check_ = r.U32At(16);
   size_t pos = kHeader;
   for (int32_t i = 0; i < count; ++i) {
     const std::string where = "record " + std::to_string(i) + ": ";
@@ -97,8 +101,24 @@ bool TQcdClass::Apply(platform::SafeDir& dir, std::string_view target_name, std:
     if (error) *error = "cannot read " + std::string(target_name) + ": " + dir.LastError();
     return false;
   }
+  already_applied_ = false;
+  if (has_checks_) {
+    const uint32_t now = shell::Crc32(*previous);
+    if (now == new_check_ && now != old_check_) {
+      already_applied_ = true;  // done by an earlier run that was cut short
+      return true;
+    }
+    if (now != old_check_) {
+      if (error) *error = std::string(target_name) + " is not the version this patch was made for";
+      return false;
+    }
+  }
   std::vector<uint8_t> next;
   if (!Rebuild(*previous, &next, error)) return false;
+  if (has_checks_ && shell::Crc32(next) != new_check_) {
+    if (error) *error = "the patch did not make the version it promised for " + std::string(target_name);
+    return false;
+  }
   // The previous version is kept as "temp.dat"; each file is replaced whole, never half-written.
   if (!dir.WriteAtomically("temp.dat", *previous) || !dir.WriteAtomically(target_name, next)) {
     if (error) *error = dir.LastError();

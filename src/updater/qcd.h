@@ -6,6 +6,11 @@
 //    2 substitute    as copy, then the byte to replace and the byte to put in its place
 //    3 literal       kind, uint16 length, the bytes
 //
+// Patches may carry check values where the format leaves room (bytes 4..7 "QCK1", 12: CRC-32 of
+// the version the patch expects, 16: of the version it makes): then a target that already is
+// the new version is left alone (a cut-short patch run, run again, completes instead of
+// patching twice), a target that is neither version is refused, and the result is verified.
+//
 // A patch is checked whole before anything on disk changes: an unknown kind, a length above
 // 32,768, records running past the end, or a copy from outside the previous version refuse it.
 // Applying writes the previous version to "temp.dat" and the new one to the target, each by a
@@ -48,12 +53,19 @@ class TQcdClass {
   void Clear() {
     records_.clear();
     loaded_ = false;
+    has_checks_ = false;
   }
+  // After Apply: the target already had its new version and was left as it was.
+  bool AlreadyApplied() const { return already_applied_; }
   const std::vector<Record>& Records() const { return records_; }
 
  private:
   std::vector<Record> records_;
   bool loaded_ = false;
+  bool has_checks_ = false;
+  uint32_t old_check_ = 0;
+  uint32_t new_check_ = 0;
+  bool already_applied_ = false;
 };
 
 }  // namespace updater

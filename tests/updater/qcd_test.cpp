@@ -158,3 +158,31 @@ TEST(DiffTest, FindsMovedRunsAtAnyOffset) {
 
 }  // namespace
 }  // namespace updater
+
+namespace updater {
+namespace {
+
+TEST_F(QcdTest, CheckValuesMakeARepeatedRunSafe) {
+  const auto old_v = Bytes("the first version of the file, long enough to copy from");
+  const auto new_v = Bytes("the second version of the file, long enough to copy from!");
+  Put("p.qcd", formats::DiffQcd(old_v, new_v));
+  platform::SafeDir dir(root.string());
+  TQcdClass q;
+  std::string error;
+  ASSERT_TRUE(q.Load(dir, "p.qcd", &error)) << error;
+  Put("t.txt", old_v);
+  ASSERT_TRUE(q.Apply(dir, "t.txt", &error)) << error;
+  EXPECT_FALSE(q.AlreadyApplied());
+  EXPECT_EQ(Get("t.txt"), new_v);
+  // The same patch again (a run that was cut short before it recorded the level): left alone.
+  ASSERT_TRUE(q.Apply(dir, "t.txt", &error)) << error;
+  EXPECT_TRUE(q.AlreadyApplied());
+  EXPECT_EQ(Get("t.txt"), new_v);
+  // A file that is neither version is refused and left as it is.
+  Put("t.txt", Bytes("something else entirely"));
+  EXPECT_FALSE(q.Apply(dir, "t.txt", &error));
+  EXPECT_EQ(Get("t.txt"), Bytes("something else entirely"));
+}
+
+}  // namespace
+}  // namespace updater

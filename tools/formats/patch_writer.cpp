@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "shell/bytes.h"
+#include "shell/crc32.h"
 
 namespace formats {
 
@@ -101,7 +102,17 @@ std::vector<uint8_t> DiffQcd(std::span<const uint8_t> old_v, std::span<const uin
     literal.push_back(new_v[i++]);
   }
   flush_literal();
-  return WriteQcd(records);
+  auto patch = WriteQcd(records);
+  // Check values in header bytes the format leaves to the writer: a marker at 4, the CRC-32 of
+  // the version the patch expects at 12 and of the version it makes at 16. An updater that
+  // knows them skips a file that already has its new version (a patch run that was cut short
+  // and is run again) and refuses one that is neither.
+  shell::ByteWriter w;
+  w.Bytes(patch);
+  w.BytesAt(4, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(kQcdChecksMarker), 4));
+  w.U32At(12, shell::Crc32(old_v));
+  w.U32At(16, shell::Crc32(new_v));
+  return w.Take();
 }
 
 }  // namespace formats

@@ -19,7 +19,10 @@ struct QcdRecord {
 // A patch file from records as they are (for tests that need odd or broken patches).
 std::vector<uint8_t> WriteQcd(const std::vector<QcdRecord>& records);
 
-// A patch that turns `old_version` into `new_version`.
+// The marker of patches that carry check values (bytes 4..7 of the header).
+inline constexpr char kQcdChecksMarker[5] = "QCK1";
+
+// A patch that turns `old_version` into `new_version`, with check values of both.
 std::vector<uint8_t> DiffQcd(std::span<const uint8_t> old_version,
                              std::span<const uint8_t> new_version);
 

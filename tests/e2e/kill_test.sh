@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Kills the Updater at every file-changing system call of a patch (strace injects SIGKILL
+# before the Nth call of each kind) and checks that every file of the installation is then
+# either its old or its new version, never broken, and that the next run completes the patch.
+set -u
+bin=$(cd "$1" && pwd)
+work=$(mktemp -d /tmp/morvane-kill.XXXXXX)
+trap 'kill $server 2>/dev/null; wait $server 2>/dev/null; rm -rf "$work"' EXIT
+command -v strace >/dev/null || { echo "strace is missing"; exit 1; }
+
+# Two versions of an installation: files patched by delta, replaced whole, renamed, deleted, new.
+mkdir -p "$work/old" "$work/new"
+seq 1 20000 > "$work/old/data.txt"
+{ seq 1 9000; echo changed; seq 9001 20000; } > "$work/new/data.txt"
+head -c 30000 /dev/urandom > "$work/old/blob.bin"
+head -c 30000 /dev/urandom > "$work/new/blob.bin"
+echo "a file that moves" > "$work/old/before.txt"
+cp "$work/old/before.txt" "$work/new/after.txt"
+echo "going away" > "$work/old/gone.txt"
+echo "brand new" > "$work/new/fresh.txt"
+"$bin/devserver" build-patch "$work/old" "$work/new" --patches "$work/patches" >/dev/null 2>&1 \
+  || { echo "could not build the patch level"; exit 1; }
+
+"$bin/devserver" --install "$work/old" --patches "$work/patches" --div-port 0 --patch-port 0 \
+  2> "$work/server.log" &
+server=$!
+for _ in $(seq 1 100); do grep -q "patch server listening" "$work/server.log" && break; sleep 0.1; done
+div=$(sed -n 's/.*distribution server listening on 127.0.0.1:\([0-9]*\).*/\1/p' "$work/server.log")
+patch=$(sed -n 's/.*patch server listening on 127.0.0.1:\([0-9]*\).*/\1/p' "$work/server.log")
+[ -n "$div" ] && [ -n "$patch" ] || { echo "devserver did not start"; cat "$work/server.log"; exit 1; }
+
+fresh_install() {
+  rm -rf "$work/install"
+  cp -r "$work/old" "$work/install"
+  printf '[PATCH]\r\nDIV_ADDRESS=127.0.0.1\r\nDIV_PORT=%s\r\nPATCH_ADDRESS=127.0.0.1\r\nPATCH_PORT=%s\r\n' \
+    "$div" "$patch" > "$work/install/CPatch.ini"
+}
+
+run_updater() {  # [strace arguments...]
+  ( cd "$work" && MORVANE_INSTALL="$work/install" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+      MORVANE_FRAMES=120 "$@" "$bin/Updater" >/dev/null 2>&1 )
+}
+
+# Each file is old or new (or absent where one version has no such file).
+check_old_or_new() {
+  local f ok=0
+  for f in data.txt blob.bin before.txt after.txt gone.txt fresh.txt; do
+    local now="$work/install/$f"
+    if [ -e "$now" ]; then
+      if ! { [ -e "$work/old/$f" ] && cmp -s "$now" "$work/old/$f"; } &&
+         ! { [ -e "$work/new/$f" ] && cmp -s "$now" "$work/new/$f"; }; then
+        echo "$1: $f is neither the old nor the new version"; ok=1
+      fi
+    fi
+  done
+  return $ok
+}
+
+check_new() {
+  local f ok=0
+  for f in data.txt blob.bin after.txt fresh.txt; do
+    cmp -s "$work/install/$f" "$work/new/$f" || { echo "$1: $f is not the new version"; ok=1; }
+  done
+  for f in before.txt gone.txt; do
+    [ ! -e "$work/install/$f" ] || { echo "$1: $f is still there"; ok=1; }
+  done
+  [ "$(od -An -t d4 "$work/install/patch.dat" | tr -d ' ')" = 1 ] || { echo "$1: patch.dat is not 1"; ok=1; }
+  return $ok
+}
+
+failures=0
+runs=0
+# Every call that changes a file: writes (into the temporary files; the same sweep catches any
+# write into a file in place), flushes, renames and deletions.
+for call in write fsync renameat renameat2 unlinkat; do
+  n=1
+  while [ $n -le 400 ]; do
+    fresh_install
+    run_updater strace -f -qq -o /dev/null -e trace=$call -e inject=$call:signal=KILL:when=$n
+    killed=$?
+    runs=$((runs + 1))
+    check_old_or_new "$call #$n" || failures=$((failures + 1))
+    # The next run, not disturbed, completes the patch.
+    run_updater
+    check_new "$call #$n, next run" || failures=$((failures + 1))
+    # Until the kill no longer lands inside the program's run.
+    [ $killed -ge 128 ] || break
+    n=$((n + 1))
+  done
+  echo "$call: killed at calls 1 to $((n - 1))"
+done
+echo "$runs killed runs, $failures failures"
+[ $failures -eq 0 ]
