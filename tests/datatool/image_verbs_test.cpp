@@ -156,3 +156,29 @@ TEST(DatatoolEffectTest, ExportsPicturesAndFrames) {
 }
 
 }  // namespace
+
+#include "sound_writers.h"
+
+namespace {
+
+TEST(DatatoolSoundTest, ExportsEverySoundOfALibrary) {
+  const fs::path dir = fs::temp_directory_path() / "morvane-datatool-sound";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  formats::WaveFormat f;
+  const auto click = formats::WriteWave(f, formats::ToneSamples(f, 20));
+  const auto lib = formats::WriteWaveLibrary({{"click.wav", click}, {"../up.wav", {1, 2, 3}}});
+  std::ofstream(dir / "effect.qlw", std::ios::binary)
+      .write(reinterpret_cast<const char*>(lib.data()), static_cast<std::streamsize>(lib.size()));
+  const auto info = Tool("info " + (dir / "effect.qlw").string());
+  EXPECT_NE(info.second.find("2 sounds"), std::string::npos) << info.second;
+  ASSERT_EQ(Tool("export " + (dir / "effect.qlw").string() + " " + (dir / "o").string()).first, 0);
+  std::ifstream in(dir / "o" / "click.wav", std::ios::binary);
+  std::vector<uint8_t> got((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(got, click);
+  EXPECT_TRUE(fs::exists(dir / "o" / ".._up.wav"));  // names never leave OUTDIR
+  EXPECT_FALSE(fs::exists(dir / "up.wav"));
+  fs::remove_all(dir);
+}
+
+}  // namespace

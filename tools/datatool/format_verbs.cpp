@@ -12,7 +12,7 @@ namespace {
 
 std::vector<FormatHandler> All() {
   std::vector<FormatHandler> all;
-  for (auto* list : {PictureFormats, TableFormats, EffectFormats})
+  for (auto* list : {PictureFormats, TableFormats, EffectFormats, SoundFormats})
     for (const auto& h : list()) all.push_back(h);
   return all;
 }

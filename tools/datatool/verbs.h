@@ -32,6 +32,7 @@ struct FormatHandler {
 std::vector<FormatHandler> PictureFormats();
 std::vector<FormatHandler> TableFormats();
 std::vector<FormatHandler> EffectFormats();
+std::vector<FormatHandler> SoundFormats();
 const std::vector<Verb>& FormatVerbs();
 
 // Shared helpers.
