@@ -21,19 +21,6 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::vector<std::string> SplitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string line(text.substr(start, end - start));
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
-  return lines;
-}
 
 }  // namespace
 
@@ -151,7 +138,7 @@ bool TUserStringDb::LoadFromFile(const platform::Files& files, std::string_view 
 }
 
 void TUserStringDb::LoadFromText(std::string_view text, std::string_view name) {
-  lines_ = TableLines(SplitLines(text));
+  lines_ = TableLines(shell::SplitLines(text));
   if (!lines_.empty()) lines_.erase(lines_.begin());  // the header
   file_name_ = std::string(name);
 }

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "platform/files.h"
+#include "shell/text_helpers.h"
 
 namespace graphics {
 
@@ -16,22 +17,6 @@ std::string Lower(std::string_view s) {
   return r;
 }
 
-std::vector<std::string> SplitLines(const std::vector<uint8_t>& bytes) {
-  std::vector<std::string> lines;
-  std::string cur;
-  for (uint8_t b : bytes) {
-    if (b == '\n') {
-      if (!cur.empty() && cur.back() == '\r') cur.pop_back();
-      lines.push_back(std::move(cur));
-      cur.clear();
-    } else {
-      cur.push_back(static_cast<char>(b));
-    }
-  }
-  if (!cur.empty() && cur.back() == '\r') cur.pop_back();
-  if (!cur.empty()) lines.push_back(std::move(cur));
-  return lines;
-}
 
 bool IdleAt(const TA2ImageLib& lib, int32_t now) {
   return int64_t{lib.LastUsed} + TQlnClass::kIdleTicks < now;
@@ -60,7 +45,7 @@ void TQlnClass::Preload() {
   bool from_list = false;
   if (files_.FileSize(directory_ + kPreloadList) >= 0) {
     if (auto bytes = files_.ReadAll(directory_ + kPreloadList)) {
-      names = SplitLines(*bytes);
+      names = shell::SplitLines(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
       from_list = true;
     }
   }

@@ -28,16 +28,7 @@ THostAddressClass::THostAddressClass(const platform::Files& files, std::string_v
 void THostAddressClass::Parse(std::string_view text) {
   servers_.clear();
   groups_.clear();
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string line(text.substr(start, end - start));
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
+  const std::vector<std::string> lines = shell::SplitLines(text);
   for (const auto& line : lines) {
     std::string rest = line;
     Entry e;

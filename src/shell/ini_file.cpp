@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/files.h"
+#include "shell/text_helpers.h"
 
 namespace shell {
 
@@ -71,20 +72,7 @@ std::optional<int32_t> ParseInteger(std::string_view s) {
     }
     return static_cast<int32_t>(v);
   }
-  bool negative = false;
-  if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
-    negative = s[0] == '-';
-    s.remove_prefix(1);
-  }
-  if (s.empty() || s.size() > 10) return std::nullopt;
-  int64_t v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + (c - '0');
-  }
-  if (negative) v = -v;
-  if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
-  return static_cast<int32_t>(v);
+  return shell::ParseDecimal(s);
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace platform {
 class Files;
@@ -50,6 +52,13 @@ size_t TextToBuffer(std::span<uint8_t> area, std::string_view text);
 
 // Size of a file of the installation in bytes, -1 when it does not exist.
 int64_t FileSizeOf(const platform::Files& files, std::string_view name);
+
+// A decimal number with an optional sign, read strictly: nullopt for anything else or a value
+// outside the signed 32-bit range.
+std::optional<int32_t> ParseDecimal(std::string_view text);
+
+// The lines of a text, ended by LF or CR LF; a final line break starts no further line.
+std::vector<std::string> SplitLines(std::string_view text);
 
 // Sets the conversion mode of the Korean input method (Hangul or Latin letters).
 void SetImeMode(platform::Input& input, platform::ImeMode mode);

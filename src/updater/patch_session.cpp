@@ -30,24 +30,6 @@ std::string TrimLine(std::string_view s) {
   return std::string(s);
 }
 
-// A decimal number with an optional sign, as the platform's conversion reads it; nullopt when
-// the text is not one.
-std::optional<int32_t> ParseDecimal(std::string_view s) {
-  bool negative = false;
-  if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
-    negative = s[0] == '-';
-    s.remove_prefix(1);
-  }
-  if (s.empty() || s.size() > 10) return std::nullopt;
-  int64_t v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + (c - '0');
-  }
-  if (negative) v = -v;
-  if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
-  return static_cast<int32_t>(v);
-}
 
 }  // namespace
 
@@ -154,7 +136,7 @@ void TPatchSession::OnDivRead() {
   // An open connection keeps its address: the answer came too late.
   if (!patch_socket_->Active()) {
     patch_socket_->SetAddress(TrimLine(address));
-    if (auto port = ParseDecimal(port_text)) {
+    if (auto port = shell::ParseDecimal(port_text)) {
       patch_socket_->SetPort(*port);
     } else {
       // Reported after the connection has been started, which happens all the same.

@@ -11,6 +11,7 @@
 #include "devserver/patch_frames.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "platform/process.h"
 
 namespace devserver {
 
@@ -18,20 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> Words(const std::string& line) {
-  std::vector<std::string> out;
-  std::string cur;
-  for (char c : line) {
-    if (c == ' ' || c == '\t') {
-      if (!cur.empty()) out.push_back(std::move(cur));
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  if (!cur.empty()) out.push_back(std::move(cur));
-  return out;
-}
 
 std::string Trim(const std::string& s) {
   const size_t a = s.find_first_not_of(" \t\r");
@@ -147,7 +134,7 @@ class LevelReader {
   }
 
   bool Command(const std::string& line, std::string* why) {
-    const auto words = Words(line);
+    const auto words = platform::SplitAtBlanks(line);
     const std::string& verb = words[0];
     if (verb == "say") {
       const std::string said = platform::Utf8ToCp949(Trim(line.substr(3)));
