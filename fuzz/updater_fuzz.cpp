@@ -20,6 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fs::create_directories(p);
     return p;
   }();
+  static const bool cleanup = [] {
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(root, ec);
+    });
+    return true;
+  }();
+  (void)cleanup;
   static platform::ManualClock clock;
   static platform::EventLoop loop(clock);
   static std::unique_ptr<updater::TPatchSession> session = [] {
