@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc && i <= 10; ++i) options.params.emplace_back(argv[i]);
 
   shell::AppHost host(updater::kWindowWidth, updater::kWindowHeight, "Morvane");
+  host.Borderless = true;  // the launcher draws its own frame and Close button
   platform::FontRenderer fonts;
   updater::TPatchSession session(host.loop(), options);
   updater::TFrmMain window(&fonts);

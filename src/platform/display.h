@@ -90,6 +90,8 @@ class SdlDisplay final : public Display, public EventSource {
   void SetTitle(const std::string& cp949) override;
   const std::string& LastError() const { return error_; }
   int Scale() const { return scale_; }
+  // A window without a frame or title bar (set before Initialize; full screen has none anyway).
+  void SetBorderless(bool on) { borderless_ = on; }
 
   void Pump() override;
   int WakeFd() const override { return wake_fd_; }
@@ -105,6 +107,7 @@ class SdlDisplay final : public Display, public EventSource {
   std::string title_;
   Input* input_;
   bool full_screen_ = false;
+  bool borderless_ = false;
   int scale_ = 1;
   int wake_fd_ = -1;
   int max_sleep_ms_ = 10;

@@ -62,6 +62,7 @@ bool SdlDisplay::Initialize(bool full_screen) {
   }
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
   if (full_screen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  else if (borderless_) flags |= SDL_WINDOW_BORDERLESS;
   impl_->window = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    Width() * scale_, Height() * scale_, flags);
   if (!impl_->window) {

@@ -24,6 +24,7 @@ bool AppHost::Start(bool full_screen) {
   if (!headless_) {
     auto sdl = std::make_unique<platform::SdlDisplay>(width_, height_, title_, &input_);
     sdl->OnCloseRequest = [this] { loop_->Quit(); };
+    sdl->SetBorderless(Borderless);
     sdl->OnInitialize = [this] {
       if (OnDisplayReady) OnDisplayReady();
     };

@@ -25,6 +25,9 @@ class AppHost {
   // Runs each time the display becomes ready (the first time inside Start).
   std::function<void()> OnDisplayReady;
 
+  // A window without frame or title bar (set before Start).
+  bool Borderless = false;
+
   // Makes the display ready.
   bool Start(bool full_screen = false);
 
