@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "data/translation.h"
+#include "data/word_filter.h"
+#include "platform/files.h"
 #include "platform/font.h"
 #include "platform/text.h"
 #include "shell/app_host.h"
@@ -28,13 +31,18 @@ void Blit(std::vector<uint16_t>& frame, const platform::TextBitmap& text, int x0
 }  // namespace
 
 int main() {
+  // Before any window: the text translation table and, when installed, the word list.
+  const platform::Files installation(".");
+  data::TranslationTable().LoadFromFile(installation, "nclMorvane.acs");
+  data::WordFilter().LoadFromFile(installation, ".\\ect\\badwords.txt");
+
   shell::AppHost host(kWidth, kHeight, "Morvane");
   platform::FontRenderer fonts;
   std::vector<uint16_t> frame(kWidth * kHeight);
   platform::Timer frame_timer(host.loop(), 30);
   int phase = 0;
 
-  const auto title = fonts.Render(platform::K("Morvane 클라이언트 시험 화면"), "Arial", 20,
+  const auto title = fonts.Render(data::TranslateText(platform::K("Morvane 클라이언트 시험 화면")), "Arial", 20,
                                   Rgb(31, 31, 31));
   const auto line = fonts.Render(platform::K("가나다라마바사 ABC 0123456789"), "Arial", 9,
                                  Rgb(31, 31, 20));
