@@ -126,7 +126,9 @@ bool TagIs(std::string_view tag, std::string_view prefix) {
 }
 
 std::optional<std::string> TagAttribute(std::string_view tag, std::string_view name) {
-  const std::string key = " " + std::string(name) + "=";
+  std::string key(1, ' ');
+  key += name;
+  key += '=';
   const size_t at = tag.find(key);
   if (at == std::string_view::npos) return std::nullopt;
   size_t v = at + key.size();

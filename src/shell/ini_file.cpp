@@ -178,7 +178,10 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
   if (header < 0) {
     if (!lines_.empty() && !Content(lines_.back(), lines_.size() == 1).empty())
       lines_.emplace_back();
-    lines_.push_back("[" + std::string(Trim(section)) + "]");
+    std::string header(1, '[');
+    header += Trim(section);
+    header += ']';
+    lines_.push_back(std::move(header));
     lines_.push_back(std::string(k) + "=" + std::string(value));
     return;
   }

@@ -68,8 +68,10 @@ int StringDbExport(const std::string& path, const std::vector<uint8_t>& bytes,
   data::TStringDb db;
   if (!db.LoadFromBytes(bytes, path)) return Fail(path + ": not a string database");
   std::string csv;
-  for (size_t i = 0; i < db.FieldNames().size(); ++i)
-    csv += (i ? "," : "") + platform::Cp949ToUtf8(db.FieldNames()[i]);
+  for (size_t i = 0; i < db.FieldNames().size(); ++i) {
+    if (i) csv += ',';
+    csv += platform::Cp949ToUtf8(db.FieldNames()[i]);
+  }
   csv += "\n";
   for (const auto& row : db.RowTexts()) csv += platform::Cp949ToUtf8(row) + "\n";
   if (!WriteText(std::filesystem::path(outdir) / "table.csv", csv))

@@ -136,7 +136,7 @@ std::string PatchServer::Summary(const Connection& base) const {
   const auto& c = static_cast<const PatchConnection&>(base);
   std::string s;
   if (!c.version.empty() || !c.client_string.empty())
-    s = "\"" + Printable(c.client_string) + "\" version " + Printable(c.version) + ", ";
+    s.append(1, '"').append(Printable(c.client_string)).append("\" version ").append(Printable(c.version)).append(", ");
   const int newest = c.plan.empty() ? c.from_level : c.plan.back()->number;
   const std::string sent = std::to_string(c.files_sent) + " files, " +
                            std::to_string(c.bytes_sent) + " bytes sent";

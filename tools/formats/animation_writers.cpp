@@ -33,8 +33,10 @@ std::vector<std::string> AnimationTableLines(const std::vector<AnimationRow>& ro
     std::string line = std::to_string(key++) + "," + r.name + "," + r.action + "," + r.direction +
                        "," + r.frame + "," + std::to_string(r.frame_time);
     for (size_t i = 0; i < static_cast<size_t>(letters); ++i)
-      line += "," + ValueOr0(r.images, i) + "," + ValueOr0(r.offset_x, i) + "," +
-              ValueOr0(r.offset_y, i);
+      for (const auto* values : {&r.images, &r.offset_x, &r.offset_y}) {
+        line += ',';
+        line += ValueOr0(*values, i);
+      }
     lines.push_back(line);
   }
   return lines;
