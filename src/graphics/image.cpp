@@ -19,7 +19,16 @@ TA2Image::TA2Image(int width, int height, int pivot_x, int pivot_y)
   SetSize(RoundWidth(width), height);
 }
 
+void TA2Image::ShowPixels(const uint16_t* pixels, int width, int height) {
+  std::vector<uint16_t>().swap(bits_);
+  width_ = height_ = 0;
+  view_ = pixels;
+  view_width_ = pixels ? std::max(0, width) : 0;
+  view_height_ = pixels ? std::max(0, height) : 0;
+}
+
 void TA2Image::SetSize(int width, int height) {
+  view_ = nullptr;
   width_ = std::max(0, width);
   height_ = std::max(0, height);
   bits_.assign(static_cast<size_t>(width_) * height_, 0);
@@ -46,6 +55,7 @@ void TA2Image::Resize(int new_width, int new_height) {
   width_ = new_width;
   height_ = new_height;
   bits_ = std::move(out);
+  view_ = nullptr;
 }
 
 void TA2Image::TrimToContent() {
@@ -74,6 +84,7 @@ void TA2Image::TrimToContent() {
     width_ = w;
     height_ = h;
     bits_ = std::move(out);
+    view_ = nullptr;
   } else {
     SetSize(4, 4);
   }
@@ -106,6 +117,7 @@ void TA2Image::TrimWidth() {
   PivotX += min_x;
   width_ = w;
   bits_ = std::move(out);
+  view_ = nullptr;
 }
 
 bool TA2Image::LoadFromBitmap(const platform::Files& files, std::string_view name,
@@ -160,6 +172,7 @@ bool TA2Image::LoadFromBitmapBytes(std::span<const uint8_t> bytes, std::string* 
   width_ = width;
   height_ = static_cast<int>(height);
   bits_ = std::move(out);
+  view_ = nullptr;
   return true;
 }
 

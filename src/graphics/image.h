@@ -45,15 +45,22 @@ class TA2Image {
 
   int PivotX = 0;
   int PivotY = 0;
-  int Width() const { return width_; }
-  int Height() const { return height_; }
+  int Width() const { return view_ ? view_width_ : width_; }
+  int Height() const { return view_ ? view_height_ : height_; }
   uint16_t* Bits() { return bits_.data(); }
-  const uint16_t* Bits() const { return bits_.data(); }
+  const uint16_t* Bits() const { return view_ ? view_ : bits_.data(); }
   uint16_t* Row(int y) { return bits_.data() + static_cast<size_t>(y) * width_; }
-  const uint16_t* Row(int y) const { return bits_.data() + static_cast<size_t>(y) * width_; }
+  const uint16_t* Row(int y) const { return Bits() + static_cast<size_t>(y) * Width(); }
   uint16_t Pixel(int x, int y) const {
-    return x >= 0 && y >= 0 && x < width_ && y < height_ ? Row(y)[x] : 0;
+    return x >= 0 && y >= 0 && x < Width() && y < Height() ? Row(y)[x] : 0;
   }
+
+  // Makes this picture a read-only view of width x height pixels owned elsewhere (stride
+  // width), which must stay alive while the view is used. A view is only ever a source: its
+  // own pixels are dropped, so drawing onto it or clearing it does nothing. Any change of size
+  // ends the view. Copies of a view are views of the same pixels.
+  void ShowPixels(const uint16_t* pixels, int width, int height);
+  bool IsView() const { return view_ != nullptr; }
   uint16_t TransparentColor = 0;
 
   void Clear(uint16_t colour);
@@ -94,6 +101,9 @@ class TA2Image {
   int width_ = 0;
   int height_ = 0;
   std::vector<uint16_t> bits_;
+  const uint16_t* view_ = nullptr;
+  int view_width_ = 0;
+  int view_height_ = 0;
 };
 
 // The drawing operations use SSE2 where the build has it. Switching it off runs the plain loops,
