@@ -1,0 +1,14 @@
+#include "generate.h"
+
+#include "weather_assets.h"
+#include "world_assets.h"
+
+namespace assetgen {
+
+void GenerateInstallation(Output& out, const ServerPorts& ports) {
+  WriteConfig(out, ports);
+  WriteWorld(out);
+  WriteWeather(out);
+}
+
+}  // namespace assetgen
