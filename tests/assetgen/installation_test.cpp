@@ -1,0 +1,239 @@
+// The generated installation, read back with the client's own readers.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+
+#include "generate.h"
+#include "graphics/image_lib.h"
+#include "net/host_address.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "shell/crc32.h"
+#include "shell/ini_file.h"
+#include "world/map.h"
+#include "world/map_file.h"
+#include "world/object_data.h"
+#include "world/tile_data.h"
+#include "world_assets.h"
+
+namespace assetgen {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> ReadBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// One installation for the whole suite: generating it is what is under test.
+class Installation : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::random_device random;
+    root_ = new fs::path(fs::temp_directory_path() / ("morvane-assetgen-test-" + std::to_string(random())));
+    Output out(root_->string());
+    GenerateInstallation(out);
+    ASSERT_TRUE(out.Ok());
+    written_ = new std::vector<std::string>(out.Written());
+    files_ = new platform::Files(root_->string());
+  }
+  static void TearDownTestSuite() {
+    std::error_code ignored;
+    fs::remove_all(*root_, ignored);
+    delete files_;
+    delete written_;
+    delete root_;
+  }
+  static fs::path* root_;
+  static std::vector<std::string>* written_;
+  static platform::Files* files_;
+};
+fs::path* Installation::root_ = nullptr;
+std::vector<std::string>* Installation::written_ = nullptr;
+platform::Files* Installation::files_ = nullptr;
+
+TEST_F(Installation, SameBytesOnEveryRunAndWithinItsSize) {
+  const fs::path again = *root_ / ".." / (root_->filename().string() + "-again");
+  Output out(again.string());
+  GenerateInstallation(out);
+  ASSERT_EQ(out.Written(), *written_);
+  uint64_t total = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(*root_)) {
+    if (!entry.is_regular_file()) continue;
+    const auto rel = fs::relative(entry.path(), *root_);
+    total += entry.file_size();
+    EXPECT_EQ(ReadBytes(entry.path()), ReadBytes(again / rel)) << rel;
+  }
+  std::error_code ignored;
+  fs::remove_all(again, ignored);
+  EXPECT_LT(total, 150u * 1000 * 1000);
+}
+
+TEST_F(Installation, ConfigurationPointsAtTheLocalServers) {
+  net::THostAddressClass servers(*files_, "addr.txt");
+  ASSERT_EQ(servers.Count(), 1);
+  EXPECT_EQ(servers.AddressOf(0, ""), "127.0.0.1");
+  EXPECT_EQ(servers.PortOf(0, ""), "3051");
+  EXPECT_EQ(servers.NameOf(0, ""), platform::K("창조"));
+
+  shell::TIniFile patch(*files_, ".\\CPatch.ini");
+  EXPECT_EQ(patch.ReadString("PATCH", "DIV_ADDRESS", ""), "127.0.0.1");
+  EXPECT_EQ(patch.ReadInteger("PATCH", "DIV_PORT", 0), 3000);
+  EXPECT_EQ(patch.ReadInteger("PATCH", "PATCH_PORT", 0), 3050);
+  shell::TIniFile client(*files_, ".\\ClientIni.ini");
+  EXPECT_EQ(client.ReadString("CLIENT", "NAMEOFLEND", ""), servers.NameOf(0, "?"));
+  EXPECT_EQ(client.ReadInteger("SOUND", "BASEVOLUME", 0), -2000);
+  shell::TIniFile page(*files_, ".\\page.ini");
+  EXPECT_EQ(page.ReadString("HOMEPAGE", "REGIST", "").rfind("https://", 0), 0u);
+  const auto villages = files_->ReadAll("ect\\village.txt");
+  ASSERT_TRUE(villages);
+  EXPECT_NE(std::string(villages->begin(), villages->end()).find(platform::K("남쪽마을") + "\r\n"), std::string::npos);
+}
+
+TEST_F(Installation, WeatherLibrariesLoadWhole) {
+  for (const char* name : {".\\ect\\rain.qln", ".\\ect\\snow.qln"}) {
+    graphics::TA2ImageLib lib;
+    EXPECT_EQ(lib.LoadFromFile(*files_, name), graphics::TA2ImageLib::Load::kComplete) << name;
+    EXPECT_EQ(lib.Count(), 4) << name;
+  }
+}
+
+// Every cell of a map file, read straight from its blocks.
+formats::MapData ReadMapFile(const std::vector<uint8_t>& bytes) {
+  const world::MapHeader h = world::ParseMapHeader(bytes);
+  formats::MapData m(h.width, h.height);
+  for (int y = 0; y < h.height; ++y)
+    for (int x = 0; x < h.width; ++x) {
+      const int bx = x / world::kBlockCells, by = y / world::kBlockCells;
+      if (!world::MapBlockStored(h.width, h.height, bx, by)) continue;
+      const size_t at = static_cast<size_t>(world::MapBlockOffset(h.width, bx, by)) + world::kBlockHeaderBytes +
+                        static_cast<size_t>((y % 40) * 40 + x % 40) * world::kCellBytes;
+      if (at + world::kCellBytes <= bytes.size()) m.At(x, y) = world::DecodeCell(bytes.data() + at);
+    }
+  return m;
+}
+
+TEST_F(Installation, MapsLoadAndEveryCellNamesWhatItsLibrariesHold) {
+  for (const MapSet& set : MapSets()) {
+    SCOPED_TRACE(set.map);
+    world::TMap map(*files_);
+    ASSERT_EQ(map.LoadMap(set.map, set.start_x, set.start_y), world::TMap::Load::kLoaded);
+    EXPECT_GE(map.MapWidth(), 200);
+    EXPECT_GE(map.MapHeight(), 200);
+    EXPECT_EQ(map.MapWidth() % 40, 0);  // no cell lost in a partial block
+    world::TTileDataList tiles(*files_);
+    world::TObjectDataList objects(*files_), roofs(*files_);
+    tiles.LoadFromFile(set.tiles);
+    objects.LoadFromFile(set.objects);
+    roofs.LoadFromFile(set.roofs);
+    ASSERT_GT(tiles.Count(), 8);
+    ASSERT_GT(objects.Count(), 10);
+    ASSERT_GT(roofs.Count(), 8);
+    // The index files stand beside the libraries and agree with them.
+    for (const std::string& lib : {set.tiles, set.objects, set.roofs})
+      EXPECT_TRUE(files_->Exists(world::IndexFileName(lib))) << lib;
+
+    const auto m = ReadMapFile(*files_->ReadAll(set.map));
+    std::map<uint16_t, int> object_uses;
+    int inside = 0, water = 0, overlays = 0;
+    for (int y = 0; y < m.height; ++y)
+      for (int x = 0; x < m.width; ++x) {
+        const world::TMapCell& c = m.At(x, y);
+        const world::TTileEntry* g = tiles.Find(c.GroundTile);
+        ASSERT_NE(g, nullptr) << x << "," << y;
+        ASSERT_LT(c.GroundVariant, g->Variants()) << x << "," << y;
+        if (c.OverlayTile) {
+          ++overlays;
+          const world::TTileEntry* o = tiles.Find(c.OverlayTile);
+          ASSERT_NE(o, nullptr) << x << "," << y;
+          ASSERT_LT(c.OverlayVariant, o->Variants());
+        }
+        if (c.ObjectId) {
+          ASSERT_NE(objects.GetEntry(c.ObjectId), nullptr) << x << "," << y;
+          ++object_uses[c.ObjectId];
+        }
+        if (c.RoofId) {
+          ASSERT_NE(roofs.GetEntry(c.RoofId), nullptr) << x << "," << y;
+          EXPECT_TRUE(c.Inside()) << "a roof over an outside cell at " << x << "," << y;
+        }
+        if (c.Inside()) {
+          ++inside;
+          EXPECT_NE(c.RoofId, 0) << "an inside cell without a roof at " << x << "," << y;
+        }
+        if (c.GroundTile == kTileWater) {
+          ++water;
+          EXPECT_TRUE(c.Blocked()) << "water that can be entered at " << x << "," << y;
+        }
+      }
+    EXPECT_GT(inside, 40);
+    EXPECT_GT(water, 200);
+    EXPECT_GT(overlays, 1000);
+    EXPECT_GT(object_uses[kObjOak] + object_uses[kObjPine], 500);
+    EXPECT_GT(object_uses[kObjCampfire], 0);  // something animated
+    // Every image of every library reads whole.
+    // Ground tiles are opaque everywhere (pixel 0 would show as black), overlays are not empty.
+    for (int i = 0; i < tiles.Count(); ++i)
+      for (int v = 0; v < tiles.EntryAt(i).Variants(); ++v) {
+        const int id = tiles.EntryAt(i).Id;
+        const graphics::TA2Image* img = tiles.GetImage(id, v, 1);
+        int inked = 0;
+        for (int y = 0; y < 24; ++y)
+          for (int x = 0; x < 32; ++x) inked += img->Pixel(x, y) != 0;
+        if (id < kOverlayFlowers) {
+          EXPECT_EQ(inked, 32 * 24) << "tile " << id << " variant " << v;
+        } else {
+          EXPECT_GT(inked, 6) << "overlay " << id << " variant " << v;
+        }
+      }
+    for (world::TObjectDataList* lib : {&objects, &roofs})
+      for (int i = 0; i < lib->Count(); ++i) {
+        const world::TObjectEntry& e = lib->EntryAt(i);
+        for (int f = 0; f < e.FrameCount; ++f) {
+          const graphics::TA2Image* img = lib->GetImage(static_cast<int>(e.Id), f, 1);
+          EXPECT_EQ(img->Width(), e.ImageWidth) << "object " << e.Id;
+        }
+      }
+    EXPECT_EQ(tiles.PixelReads(), tiles.LoadedEntries());
+  }
+}
+
+TEST_F(Installation, LandmarksAreReachableOnFootFromTheStart) {
+  for (const MapSet& set : MapSets()) {
+    SCOPED_TRACE(set.map);
+    const auto m = ReadMapFile(*files_->ReadAll(set.map));
+    auto free = [&](int x, int y) { return x >= 0 && y >= 0 && x < m.width && y < m.height && !m.At(x, y).Blocked(); };
+    ASSERT_TRUE(free(set.start_x, set.start_y));
+    std::vector<uint8_t> seen(m.cells.size(), 0);
+    std::deque<std::pair<int, int>> queue{{set.start_x, set.start_y}};
+    seen[static_cast<size_t>(set.start_y) * m.width + set.start_x] = 1;
+    size_t reached = 0;
+    while (!queue.empty()) {
+      const auto [x, y] = queue.front();
+      queue.pop_front();
+      ++reached;
+      for (int d = 0; d < 8; ++d) {
+        static const int dx[8] = {0, 1, 1, 1, 0, -1, -1, -1}, dy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+        const int nx = x + dx[d], ny = y + dy[d];
+        if (!free(nx, ny) || seen[static_cast<size_t>(ny) * m.width + nx]) continue;
+        seen[static_cast<size_t>(ny) * m.width + nx] = 1;
+        queue.emplace_back(nx, ny);
+      }
+    }
+    ASSERT_GE(set.landmarks.size(), 6u);
+    for (const Landmark& l : set.landmarks)
+      EXPECT_TRUE(seen[static_cast<size_t>(l.y) * m.width + l.x]) << l.name << " at " << l.x << "," << l.y;
+    // Most of the open land is one connected area.
+    size_t open = 0;
+    for (int y = 0; y < m.height; ++y)
+      for (int x = 0; x < m.width; ++x) open += free(x, y);
+    EXPECT_GT(reached, open * 8 / 10);
+  }
+}
+
+}  // namespace
+}  // namespace assetgen
