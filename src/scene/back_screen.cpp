@@ -39,33 +39,30 @@ bool TBackScreen::Culled(const TA2Image& image, int sx, int sy) const {
   return (sx > ViewWidth && sy > ViewHeight) || (sx < -image.Width() && sy < -image.Height());
 }
 
-void TBackScreen::DrawAt(const TA2Image* image, int x, int y, bool transparent) {
+template <class DrawFn>
+void TBackScreen::Place(const TA2Image* image, int x, int y, DrawFn draw) {
   if (!image) return;
   const int sx = ScreenX(x) + image->PivotX;
   const int sy = ScreenY(y) + image->PivotY;
-  if (!Culled(*image, sx, sy)) BackBuffer.Draw(image, sx, sy, transparent);
+  if (!Culled(*image, sx, sy)) draw(sx, sy);
+}
+
+void TBackScreen::DrawAt(const TA2Image* image, int x, int y, bool transparent) {
+  Place(image, x, y, [&](int sx, int sy) { BackBuffer.Draw(image, sx, sy, transparent); });
 }
 
 void TBackScreen::DrawShadowedAt(const TA2Image* image, int x, int y) {
-  if (!image) return;
-  const int sx = ScreenX(x) + image->PivotX;
-  const int sy = ScreenY(y) + image->PivotY;
-  if (!Culled(*image, sx, sy))
+  Place(image, x, y, [&](int sx, int sy) {
     BackBuffer.DrawWithShadow(image, sx, sy, graphics::Tables().shadow, graphics::kShadowMarker);
+  });
 }
 
 void TBackScreen::DrawAtShimmer(const TA2Image* image, int x, int y, uint16_t addend, int offset) {
-  if (!image) return;
-  const int sx = ScreenX(x) + image->PivotX;
-  const int sy = ScreenY(y) + image->PivotY;
-  if (!Culled(*image, sx, sy)) BackBuffer.DrawShimmer(image, sx, sy, addend, offset);
+  Place(image, x, y, [&](int sx, int sy) { BackBuffer.DrawShimmer(image, sx, sy, addend, offset); });
 }
 
 void TBackScreen::DrawAtLighten(const TA2Image* image, int x, int y, int percent) {
-  if (!image) return;
-  const int sx = ScreenX(x) + image->PivotX;
-  const int sy = ScreenY(y) + image->PivotY;
-  if (!Culled(*image, sx, sy)) BackBuffer.DrawLighten(image, sx, sy, percent);
+  Place(image, x, y, [&](int sx, int sy) { BackBuffer.DrawLighten(image, sx, sy, percent); });
 }
 
 void TBackScreen::DrawEffectAt(const graphics::TXDib* effect, int x, int y,

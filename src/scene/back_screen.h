@@ -107,6 +107,9 @@ class TBackScreen : public world::TWorldCanvas {
 
  private:
   bool Culled(const graphics::TA2Image& image, int sx, int sy) const;
+  // Places an image at a world point (camera and pivot) and draws it unless it is culled.
+  template <class DrawFn>
+  void Place(const graphics::TA2Image* image, int x, int y, DrawFn draw);
   int Random(int n);  // 0 .. n - 1; 0 when n <= 0
 
   std::mt19937 random_;

@@ -1,6 +1,7 @@
 #include "world/library_base.h"
 
 #include "platform/files.h"
+#include "shell/bytes.h"
 
 namespace world {
 
@@ -22,6 +23,32 @@ int64_t PixelBytes(int64_t images, int64_t width, int64_t height) {
   const int64_t per = width * height;
   if (per > kLimit / images) return -1;
   return per * images * 2;
+}
+
+bool WalkRecords(const std::string& host_path, const char* magic, int64_t first, size_t record_bytes,
+                 const std::function<int64_t(std::span<const uint8_t>, int64_t)>& on_record) {
+  platform::File f;
+  if (!f.Open(host_path, platform::File::Mode::kRead)) return false;
+  const int64_t size = f.Size();
+  uint8_t header[12];
+  if (f.Read(header, sizeof header) != sizeof header ||
+      !MagicMatches(std::span<const uint8_t>(header, 8), magic))
+    return false;
+  const int32_t n = shell::ByteReader(header, sizeof header).I32At(8);
+  if (n < 0) return false;
+  std::vector<uint8_t> record(record_bytes);
+  int64_t pos = first;
+  for (int32_t i = 0; i < n; ++i) {
+    // A count larger than the file can hold fails here, before the list grows past the file.
+    if (pos + static_cast<int64_t>(record_bytes) > size || !f.Seek(pos) ||
+        f.Read(record.data(), record.size()) != record.size())
+      return false;
+    pos += static_cast<int64_t>(record_bytes);
+    const int64_t pixels = on_record(record, pos);
+    if (pixels < 0) return false;
+    pos += pixels;
+  }
+  return true;
 }
 
 bool ReadFileRange(const std::string& host_path, uint64_t offset, int64_t size,

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +34,14 @@ bool ReadFileRange(const std::string& host_path, uint64_t offset, int64_t size,
 // Bytes of `images` pictures of width x height 16-bit pixels; -1 when a factor is negative or
 // the size is beyond any file.
 int64_t PixelBytes(int64_t images, int64_t width, int64_t height);
+
+// Walks the records of a library or index file: the 8-byte magic at 0, the count N at 8, then N
+// records of record_bytes from offset `first`. For each, on_record gets the record's bytes and
+// the file position after it and returns the bytes of pixels that follow it (0 in an index), or
+// -1 when the record is impossible. False when the file cannot be opened, the magic differs, N
+// is negative, a record runs past the end or on_record refuses one.
+bool WalkRecords(const std::string& host_path, const char* magic, int64_t first, size_t record_bytes,
+                 const std::function<int64_t(std::span<const uint8_t>, int64_t)>& on_record);
 
 template <class Entry>
 class TLibraryBase {

@@ -58,8 +58,10 @@ bool MapBlockStored(int32_t width, int32_t height, int bx, int by) {
 }
 
 int64_t MapBlockOffset(int32_t width, int bx, int by) {
-  return kMapHeaderBytes +
-         (static_cast<int64_t>(bx) + static_cast<int64_t>(by) * (width / kBlockCells)) * kBlockBytes;
+  const int64_t index = static_cast<int64_t>(bx) + static_cast<int64_t>(by) * (width / kBlockCells);
+  // A block of a huge map lies past what an offset can hold: -1, where no seek succeeds.
+  if (index > (INT64_MAX - kMapHeaderBytes) / kBlockBytes) return -1;
+  return kMapHeaderBytes + index * kBlockBytes;
 }
 
 }  // namespace world

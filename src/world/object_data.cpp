@@ -96,57 +96,28 @@ void TObjectDataList::LoadFromFile(std::string_view file_name) {
 }
 
 bool TObjectDataList::LoadCurrent(const std::string& host_path, bool from_index) {
-  platform::File f;
-  if (!f.Open(host_path, platform::File::Mode::kRead)) return false;
-  const int64_t size = f.Size();
-  uint8_t header[kObjectHeaderBytes];
-  if (f.Read(header, sizeof header) != sizeof header ||
-      !MagicMatches(std::span<const uint8_t>(header, 8), from_index ? "OBJH3" : "QLNOBJ3"))
-    return false;
-  const int32_t n = shell::ByteReader(header, sizeof header).I32At(8);
-  if (n < 0) return false;
-  int64_t pos = kObjectHeaderBytes;
-  uint8_t record[kObjectRecordBytes];
-  for (int32_t i = 0; i < n; ++i) {
-    if (pos + kObjectRecordBytes > size || !f.Seek(pos) ||
-        f.Read(record, sizeof record) != sizeof record)
-      return false;
-    TObjectEntry e = DecodeObjectRecord(record);
-    pos += kObjectRecordBytes;
-    if (!from_index) {
-      SetOffset(e, static_cast<uint64_t>(pos));
-      const int64_t bytes = PixelBytes(e.FrameCount, e.ImageWidth, e.ImageHeight);
-      if (bytes < 0) return false;
-      pos += bytes;
-    }
-    entries_.push_back(std::move(e));
-  }
-  return true;
+  return WalkRecords(host_path, from_index ? "OBJH3" : "QLNOBJ3", kObjectHeaderBytes, kObjectRecordBytes,
+                     [&](std::span<const uint8_t> record, int64_t pos) {
+                       TObjectEntry e = DecodeObjectRecord(record);
+                       int64_t bytes = 0;
+                       if (!from_index) {
+                         SetOffset(e, static_cast<uint64_t>(pos));
+                         bytes = PixelBytes(e.FrameCount, e.ImageWidth, e.ImageHeight);
+                       }
+                       entries_.push_back(std::move(e));
+                       return bytes;
+                     });
 }
 
 bool TObjectDataList::LoadOld(const std::string& host_path) {
-  platform::File f;
-  if (!f.Open(host_path, platform::File::Mode::kRead)) return false;
-  const int64_t size = f.Size();
-  uint8_t header[kObjectHeaderBytes];
-  if (f.Read(header, sizeof header) != sizeof header) return false;
-  const int32_t n = shell::ByteReader(header, sizeof header).I32At(8);
-  if (n < 0) return false;
-  int64_t pos = kObjectHeaderBytes;
-  uint8_t record[kOldObjectRecordBytes];
-  for (int32_t i = 0; i < n; ++i) {
-    if (pos + kOldObjectRecordBytes > size || !f.Seek(pos) ||
-        f.Read(record, sizeof record) != sizeof record)
-      return false;
-    TObjectEntry e = ConvertOldObjectRecord(record);
-    pos += kOldObjectRecordBytes;
-    SetOffset(e, static_cast<uint64_t>(pos));
-    const int64_t bytes = PixelBytes(1, e.ImageWidth, e.ImageHeight);
-    if (bytes < 0) return false;
-    pos += bytes;
-    entries_.push_back(std::move(e));
-  }
-  return true;
+  return WalkRecords(host_path, "QLNOBJ2", kObjectHeaderBytes, kOldObjectRecordBytes,
+                     [&](std::span<const uint8_t> record, int64_t pos) {
+                       TObjectEntry e = ConvertOldObjectRecord(record);
+                       SetOffset(e, static_cast<uint64_t>(pos));
+                       const int64_t bytes = PixelBytes(1, e.ImageWidth, e.ImageHeight);
+                       entries_.push_back(std::move(e));
+                       return bytes;
+                     });
 }
 
 const graphics::TA2Image* TObjectDataList::GetImage(int id, int frame, int32_t now) {

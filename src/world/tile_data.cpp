@@ -9,7 +9,9 @@
 namespace world {
 
 int64_t TTileEntry::Variants() const {
-  const int64_t n = static_cast<int64_t>(CountA) * CountB * CountC;
+  const int64_t ab = static_cast<int64_t>(CountA) * CountB;
+  if (ab > INT32_MAX || ab < INT32_MIN) return 0;  // so is the whole product (or it is 0)
+  const int64_t n = ab * CountC;
   return n > INT32_MAX || n < INT32_MIN ? 0 : n;
 }
 
@@ -56,53 +58,22 @@ void TTileDataList::LoadFromFile(std::string_view file_name) {
 }
 
 bool TTileDataList::LoadIndex(const std::string& host_path) {
-  platform::File f;
-  if (!f.Open(host_path, platform::File::Mode::kRead)) return false;
-  const int64_t size = f.Size();
-  uint8_t header[12];
-  if (f.Read(header, sizeof header) != sizeof header ||
-      !MagicMatches(std::span<const uint8_t>(header, 8), "TILHDF"))
-    return false;
-  const int32_t n = shell::ByteReader(header, sizeof header).I32At(8);
-  if (n < 0 || static_cast<int64_t>(n) * kTileRecordBytes > size - kTileHeaderBytes) return false;
-  if (!f.Seek(kTileHeaderBytes)) return false;
-  std::vector<uint8_t> records(static_cast<size_t>(n) * kTileRecordBytes);
-  if (f.Read(records.data(), records.size()) != records.size()) return false;
-  entries_.reserve(static_cast<size_t>(n));
-  for (int32_t i = 0; i < n; ++i)
-    entries_.push_back(DecodeTileRecord(
-        std::span<const uint8_t>(records).subspan(static_cast<size_t>(i) * kTileRecordBytes,
-                                                  kTileRecordBytes)));
-  return true;
+  return WalkRecords(host_path, "TILHDF", kTileHeaderBytes, kTileRecordBytes,
+                     [&](std::span<const uint8_t> record, int64_t) {
+                       entries_.push_back(DecodeTileRecord(record));
+                       return int64_t{0};
+                     });
 }
 
 bool TTileDataList::LoadLibrary(const std::string& host_path) {
-  platform::File f;
-  if (!f.Open(host_path, platform::File::Mode::kRead)) return false;
-  const int64_t size = f.Size();
-  uint8_t header[12];
-  if (f.Read(header, sizeof header) != sizeof header ||
-      !MagicMatches(std::span<const uint8_t>(header, 8), "QLNTIL2"))
-    return false;
-  const int32_t n = shell::ByteReader(header, sizeof header).I32At(8);
-  if (n < 0) return false;
-  int64_t pos = kTileHeaderBytes;
-  uint8_t record[kTileRecordBytes];
-  for (int32_t i = 0; i < n; ++i) {
-    // Every entry needs its record; a count larger than the file can hold fails here before
-    // the list grows past what the file holds.
-    if (pos + kTileRecordBytes > size || !f.Seek(pos) ||
-        f.Read(record, sizeof record) != sizeof record)
-      return false;
-    TTileEntry e = DecodeTileRecord(record);
-    pos += kTileRecordBytes;
-    PutOffset(e, static_cast<uint64_t>(pos));
-    const int64_t bytes = PixelBytes(e.Variants(), e.ImageWidth, e.ImageHeight);
-    if (bytes < 0) return false;
-    pos += bytes;
-    entries_.push_back(std::move(e));
-  }
-  return true;
+  return WalkRecords(host_path, "QLNTIL2", kTileHeaderBytes, kTileRecordBytes,
+                     [&](std::span<const uint8_t> record, int64_t pos) {
+                       TTileEntry e = DecodeTileRecord(record);
+                       PutOffset(e, static_cast<uint64_t>(pos));
+                       const int64_t bytes = PixelBytes(e.Variants(), e.ImageWidth, e.ImageHeight);
+                       entries_.push_back(std::move(e));
+                       return bytes;
+                     });
 }
 
 const graphics::TA2Image* TTileDataList::GetImage(int id, int variant, int32_t now) {
