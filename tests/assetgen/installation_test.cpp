@@ -13,7 +13,11 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "shell/crc32.h"
+#include "shell/bytes.h"
 #include "shell/ini_file.h"
+#include "sound/pcm_wave.h"
+#include "sound/wave_lib.h"
+#include "sound_assets.h"
 #include "world/map.h"
 #include "world/map_file.h"
 #include "world/object_data.h"
@@ -101,6 +105,35 @@ TEST_F(Installation, WeatherLibrariesLoadWhole) {
     EXPECT_EQ(lib.LoadFromFile(*files_, name), graphics::TA2ImageLib::Load::kComplete) << name;
     EXPECT_EQ(lib.Count(), 4) << name;
   }
+}
+
+TEST_F(Installation, SoundsAndMusicAreWholeWaveFiles) {
+  const auto lib = files_->ReadAll("wav\\effect.qlw");
+  ASSERT_TRUE(lib);
+  const sound::TWaveIndex index = sound::ReadWaveIndex(*lib);
+  ASSERT_TRUE(index.Accepted);
+  std::vector<std::string> names;
+  for (const auto& e : index.Entries) {
+    names.push_back(e.Name);
+    EXPECT_LE(e.Name.size(), 12u) << e.Name;  // fits the sound message's field
+    ASSERT_LE(static_cast<size_t>(e.Position) + static_cast<size_t>(e.Size), lib->size()) << e.Name;
+    shell::ByteReader r(lib->data() + e.Position, static_cast<size_t>(e.Size));
+    sound::TWPCMWave wave;
+    ASSERT_TRUE(wave.ReadHeader(r)) << e.Name;
+    EXPECT_EQ(e.Size, static_cast<int32_t>(44 + wave.DataSize())) << e.Name;
+    EXPECT_GT(wave.DataSize(), 1000u) << e.Name;
+  }
+  EXPECT_EQ(names, EffectSoundNames());
+  for (const std::string& piece : MusicNames()) {
+    const auto bytes = files_->ReadAll("wav\\" + piece);
+    ASSERT_TRUE(bytes) << piece;
+    shell::ByteReader r(*bytes);
+    sound::TWPCMWave wave;
+    ASSERT_TRUE(wave.ReadHeader(r)) << piece;
+    EXPECT_EQ(bytes->size(), 44 + wave.DataSize()) << piece;
+    EXPECT_GT(wave.DataSize() / wave.Format().nAvgBytesPerSec, 20u) << piece << ": a loop of some length";
+  }
+  EXPECT_TRUE(files_->Exists("wav\\logon.wav"));
 }
 
 // Every cell of a map file, read straight from its blocks.

@@ -1,5 +1,6 @@
 #include "generate.h"
 
+#include "sound_assets.h"
 #include "weather_assets.h"
 #include "world_assets.h"
 
@@ -9,6 +10,7 @@ void GenerateInstallation(Output& out, const ServerPorts& ports) {
   WriteConfig(out, ports);
   WriteWorld(out);
   WriteWeather(out);
+  WriteSounds(out);
 }
 
 }  // namespace assetgen
