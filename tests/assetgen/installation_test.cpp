@@ -7,6 +7,10 @@
 #include <map>
 #include <random>
 
+#include "data/help.h"
+#include "data/string_db.h"
+#include "data/translation.h"
+#include "data_assets.h"
 #include "generate.h"
 #include "graphics/image_lib.h"
 #include "net/host_address.h"
@@ -134,6 +138,48 @@ TEST_F(Installation, SoundsAndMusicAreWholeWaveFiles) {
     EXPECT_GT(wave.DataSize() / wave.Format().nAvgBytesPerSec, 20u) << piece << ": a loop of some length";
   }
   EXPECT_TRUE(files_->Exists("wav\\logon.wav"));
+}
+
+TEST_F(Installation, TablesTranslationAndHelpLoadWhole) {
+  data::TAnsStringClass translation;
+  ASSERT_TRUE(translation.LoadFromFile(*files_, "nclMorvane.acs"));
+  EXPECT_GE(translation.Count(), 4u);
+  EXPECT_EQ(translation.Translate(platform::K("Morvane [케릭터 선택]")), platform::K("Morvane [캐릭터 선택]"));
+  EXPECT_EQ(translation.Translate("untouched"), "untouched");
+
+  data::TUserStringDb used;
+  ASSERT_TRUE(used.LoadFromFile(*files_, "ect\\Cdata.sdb"));
+  EXPECT_GE(used.RowCount(), 5);
+  EXPECT_EQ(used.RowKey(0), platform::K("화염술"));
+
+  data::TStringDb recipes;
+  ASSERT_TRUE(recipes.LoadFromFile(*files_, "ect\\manufacture.qld"));
+  EXPECT_GE(recipes.RowCount(), 10);
+  for (const char* field : {"Job", "Order", "Sex", "ViewName", "Grade", "Material1", "Material4"})
+    EXPECT_GE(recipes.FieldIndex(field), 0) << field;
+  EXPECT_EQ(recipes.GetValue(platform::K("여자갑옷"), "Sex"), platform::K("여"));
+  EXPECT_EQ(recipes.GetInteger(platform::K("장검"), "Grade"), 7);
+  for (int i = 0; i < recipes.RowCount(); ++i) {
+    const std::string m1 = recipes.GetValue(recipes.RowKey(i), "Material1");
+    EXPECT_NE(m1.find(':'), std::string::npos) << i;  // "material:count"
+  }
+
+  data::THelpClass help;
+  ASSERT_TRUE(help.LoadIndex(*files_, ".\\ect\\help.idx"));
+  std::vector<std::string> found;
+  for (const auto& r : help.Records()) found.push_back(r.name);
+  EXPECT_EQ(found, HelpPageNames());
+  for (const auto& r : help.Records()) {
+    const std::string markup = help.ReadPage(*files_, r);
+    ASSERT_FALSE(markup.empty()) << r.name;
+    EXPECT_NE(markup.find("<title>"), std::string::npos) << r.name;
+    // Every link names a page of the index.
+    for (size_t at = markup.find("link=\""); at != std::string::npos; at = markup.find("link=\"", at + 1)) {
+      const size_t start = at + 6;
+      const std::string target = markup.substr(start, markup.find('"', start) - start);
+      EXPECT_NE(help.FindPage(target), nullptr) << r.name << " links to " << target;
+    }
+  }
 }
 
 // Every cell of a map file, read straight from its blocks.

@@ -1,5 +1,6 @@
 #include "generate.h"
 
+#include "data_assets.h"
 #include "sound_assets.h"
 #include "weather_assets.h"
 #include "world_assets.h"
@@ -11,6 +12,7 @@ void GenerateInstallation(Output& out, const ServerPorts& ports) {
   WriteWorld(out);
   WriteWeather(out);
   WriteSounds(out);
+  WriteData(out);
 }
 
 }  // namespace assetgen

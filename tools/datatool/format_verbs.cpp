@@ -12,7 +12,7 @@ namespace {
 
 std::vector<FormatHandler> All() {
   std::vector<FormatHandler> all;
-  for (auto* list : {PictureFormats, TableFormats, EffectFormats, SoundFormats})
+  for (auto* list : {PictureFormats, TableFormats, EffectFormats, SoundFormats, WorldFormats})
     for (const auto& h : list()) all.push_back(h);
   return all;
 }
@@ -58,7 +58,7 @@ const std::vector<Verb>& FormatVerbs() {
       {"info", "FILE", "prints what the file holds: its format, counts and sizes", &Info},
       {"export", "FILE OUTDIR",
        "converts the file's contents into OUTDIR (pictures as NNNN.png with pixel 0 transparent, "
-       "tables as table.csv)",
+       "tiles as tile_ID_vV.png, objects as object_ID_fF.png, tables as table.csv)",
        &Export},
   };
   return verbs;

@@ -13,6 +13,7 @@ std::vector<datatool::Verb> AllVerbs() {
   for (const auto& v : datatool::ProtocolVerbs()) all.push_back(v);
   for (const auto& v : datatool::FormatVerbs()) all.push_back(v);
   for (const auto& v : datatool::ArchiveVerbs()) all.push_back(v);
+  for (const auto& v : datatool::WorldVerbs()) all.push_back(v);
   return all;
 }
 

@@ -19,6 +19,7 @@ struct Verb {
 
 const std::vector<Verb>& ProtocolVerbs();
 const std::vector<Verb>& ArchiveVerbs();
+const std::vector<Verb>& WorldVerbs();
 
 // A data format that `info` and `export` know: detected by its bytes (and the file's name,
 // for formats without a magic).
@@ -33,6 +34,7 @@ std::vector<FormatHandler> PictureFormats();
 std::vector<FormatHandler> TableFormats();
 std::vector<FormatHandler> EffectFormats();
 std::vector<FormatHandler> SoundFormats();
+std::vector<FormatHandler> WorldFormats();
 const std::vector<Verb>& FormatVerbs();
 
 // Shared helpers.
