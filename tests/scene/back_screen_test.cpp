@@ -7,6 +7,7 @@
 #include "formats/image_writers.h"
 #include "formats/world_writers.h"
 #include "graphics/glyph_font.h"
+#include "platform/display.h"
 #include "platform/files.h"
 #include "platform/font.h"
 #include "platform/text.h"
@@ -103,6 +104,14 @@ TEST_F(BackScreenTest, CameraMapsWorldPointsWithPivotsAndShakes) {
   EXPECT_EQ(seen.size(), 8u);
   screen.SetCamera(1200, 500, 1100);
   EXPECT_EQ(screen.CameraX, 1200);
+
+  // The whole back buffer goes to the display.
+  platform::HeadlessDisplay display(640, 480);
+  ASSERT_TRUE(display.Initialize(false));
+  screen.Present(display);
+  ASSERT_EQ(display.LastFrame().size(), 640u * 480u);
+  EXPECT_EQ(display.LastFrame()[static_cast<size_t>(181 - 12) * 640 + 224 - 16], Pack(31, 0, 0));
+  EXPECT_EQ(display.LastFrame()[0], screen.BackBuffer.Pixel(0, 0));
 }
 
 TEST_F(BackScreenTest, HealthBarIsTenOfTwentyPixelsAtHalf) {
