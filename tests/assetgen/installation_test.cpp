@@ -6,11 +6,14 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 
+#include "data/effect_data.h"
 #include "data/help.h"
 #include "data/string_db.h"
 #include "data/translation.h"
 #include "data_assets.h"
+#include "effect_assets.h"
 #include "generate.h"
 #include "graphics/image_lib.h"
 #include "net/host_address.h"
@@ -180,6 +183,36 @@ TEST_F(Installation, TablesTranslationAndHelpLoadWhole) {
       EXPECT_NE(help.FindPage(target), nullptr) << r.name << " links to " << target;
     }
   }
+}
+
+TEST_F(Installation, EffectsLoadWholeInEveryFormat) {
+  std::set<std::string> formats_seen;
+  for (const EffectInfo& info : Effects()) {
+    const std::string name = ".\\effect\\_" + std::to_string(info.number) + ".eft";
+    SCOPED_TRACE(name);
+    const auto bytes = files_->ReadAll(name);
+    ASSERT_TRUE(bytes);
+    data::TEffectDataClass effect;
+    effect.Load(*bytes);
+    EXPECT_EQ(effect.Format, info.format);
+    EXPECT_EQ(effect.Error, "");
+    ASSERT_FALSE(effect.Frames.empty());
+    formats_seen.insert(effect.Format);
+    auto in = [](int index, const std::vector<graphics::TXDib>& list) {
+      return index == -1 || (index >= 0 && index < static_cast<int>(list.size()) && !list[static_cast<size_t>(index)].Empty());
+    };
+    for (const auto& f : effect.Frames) {
+      EXPECT_GE(f.MainImage(), 0);
+      EXPECT_TRUE(in(f.MainImage(), effect.MainImages));
+      EXPECT_TRUE(in(f.BackImage(), effect.BackImages));
+      EXPECT_TRUE(in(f.ThirdImage(), effect.ThirdImages));
+      EXPECT_TRUE(in(f.FourthImage(), effect.FourthImages));
+    }
+    if (info.kind_hint == 2) {
+      EXPECT_EQ(effect.Frames.size() % 8, 0u);  // a block per direction
+    }
+  }
+  EXPECT_EQ(formats_seen.size(), 3u);
 }
 
 // Every cell of a map file, read straight from its blocks.

@@ -1,6 +1,7 @@
 #include "generate.h"
 
 #include "data_assets.h"
+#include "effect_assets.h"
 #include "sound_assets.h"
 #include "weather_assets.h"
 #include "world_assets.h"
@@ -13,6 +14,7 @@ void GenerateInstallation(Output& out, const ServerPorts& ports) {
   WriteWeather(out);
   WriteSounds(out);
   WriteData(out);
+  WriteEffects(out);
 }
 
 }  // namespace assetgen
