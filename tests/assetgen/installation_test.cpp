@@ -15,6 +15,8 @@
 #include "data_assets.h"
 #include "effect_assets.h"
 #include "generate.h"
+#include "graphics/sprite_cache.h"
+#include "item_assets.h"
 #include "graphics/image_lib.h"
 #include "net/host_address.h"
 #include "platform/files.h"
@@ -104,6 +106,42 @@ TEST_F(Installation, ConfigurationPointsAtTheLocalServers) {
   const auto villages = files_->ReadAll("ect\\village.txt");
   ASSERT_TRUE(villages);
   EXPECT_NE(std::string(villages->begin(), villages->end()).find(platform::K("남쪽마을") + "\r\n"), std::string::npos);
+}
+
+TEST_F(Installation, ItemAndMagicPicturesLoadThroughTheSpriteCache) {
+  graphics::TQlnClass cache(*files_, ".\\sprite\\", 0, [] { return uint64_t{0}; });
+  ASSERT_NE(cache.ItemImage(static_cast<int>(ItemNames().size()) - 1), nullptr);
+  EXPECT_EQ(cache.ItemImage(static_cast<int>(ItemNames().size())), nullptr);
+  ASSERT_NE(cache.MagicImage(static_cast<int>(MagicNames().size()) - 1), nullptr);
+  for (int i = 0; i < static_cast<int>(ItemNames().size()); ++i) {
+    const graphics::TA2Image* img = cache.ItemImage(i);
+    EXPECT_EQ(img->Width(), 32);
+    EXPECT_EQ(img->Height(), 32);
+    int inked = 0;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) inked += img->Pixel(x, y) != 0;
+    EXPECT_GT(inked, 60) << ItemNames()[static_cast<size_t>(i)];
+    EXPECT_LT(inked, 32 * 32) << "an item picture needs a transparent background";
+  }
+  // The help page's picture comes from the sprite directory.
+  const graphics::TA2ImageLib* help = cache.GetLibrary("helpimg.qln", 1);
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(help->Images(0)->Width(), 84);
+  // Every recipe material and every good has a picture of the same name.
+  data::TStringDb recipes;
+  ASSERT_TRUE(recipes.LoadFromFile(*files_, "ect\\manufacture.qld"));
+  std::set<std::string> pictured;
+  for (const auto& n : ItemNames()) pictured.insert(platform::Utf8ToCp949(n));
+  for (int i = 0; i < recipes.RowCount(); ++i) {
+    const std::string key = recipes.RowKey(i);
+    EXPECT_TRUE(pictured.count(recipes.GetValue(key, "ViewName"))) << i;
+    for (const char* field : {"Material1", "Material2", "Material3", "Material4"}) {
+      const std::string m = recipes.GetValue(key, field);
+      if (!m.empty()) {
+        EXPECT_TRUE(pictured.count(m.substr(0, m.find(':')))) << i << " " << field;
+      }
+    }
+  }
 }
 
 TEST_F(Installation, WeatherLibrariesLoadWhole) {

@@ -62,7 +62,7 @@ std::vector<std::pair<std::string, std::string>> HelpPages() {
   return {
       {"main", page("<help><title>Morvane 도움말</title>"
                     "<text>Morvane에 오신 것을 환영합니다.\r\n알고 싶은 내용을 고르세요.</text>"
-                    "<image name=\"ect\\view\" value=0>"
+                    "<image name=\"helpimg\" value=0>"
                     "<body><a link=\"move\">걷기와 달리기</a>\r\n<a link=\"chat\">대화하기</a>\r\n"
                     "<a link=\"craft\">물건 만들기</a>\r\n<a send=\"help village\">마을 안내 받기</a></body>"
                     "<command link=\"move\">다음</command><command send=\"close\">닫기</command></help>")},

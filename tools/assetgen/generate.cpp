@@ -2,6 +2,7 @@
 
 #include "data_assets.h"
 #include "effect_assets.h"
+#include "item_assets.h"
 #include "sound_assets.h"
 #include "weather_assets.h"
 #include "world_assets.h"
@@ -15,6 +16,7 @@ void GenerateInstallation(Output& out, const ServerPorts& ports) {
   WriteSounds(out);
   WriteData(out);
   WriteEffects(out);
+  WriteItems(out);
 }
 
 }  // namespace assetgen
