@@ -2,6 +2,7 @@
 
 #include "data_assets.h"
 #include "effect_assets.h"
+#include "figure_assets.h"
 #include "item_assets.h"
 #include "sound_assets.h"
 #include "weather_assets.h"
@@ -17,6 +18,7 @@ void GenerateInstallation(Output& out, const ServerPorts& ports) {
   WriteData(out);
   WriteEffects(out);
   WriteItems(out);
+  WriteFigures(out);
 }
 
 }  // namespace assetgen
