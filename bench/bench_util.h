@@ -38,6 +38,21 @@ inline double MemcpyBytesPerSecond(size_t bytes) {
 
 namespace bench {
 
+// Seconds for one memcpy of `bytes`, measured once per size in this run.
+inline double MemcpySeconds(size_t bytes) {
+  static std::map<size_t, double> rate;
+  auto it = rate.find(bytes);
+  if (it == rate.end()) it = rate.emplace(bytes, MemcpyBytesPerSecond(bytes)).first;
+  return static_cast<double>(bytes) / it->second;
+}
+
+// Reports the time per iteration as a multiple of one memcpy of `bytes`, as counter `name`.
+inline void ReportMemcpys(benchmark::State& state, const char* name, size_t bytes) {
+  state.counters[name] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * MemcpySeconds(bytes),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // Prints the usual console table, then the ratios asked for between benchmarks of the same
 // run (their bytes a second).
 class RatioReporter : public benchmark::ConsoleReporter {

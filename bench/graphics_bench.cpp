@@ -16,20 +16,8 @@ namespace {
 
 using graphics::TA2Image;
 
-// Seconds for one memcpy of `bytes`, measured once per size in this run.
-double MemcpySeconds(size_t bytes) {
-  static std::map<size_t, double> rate;
-  auto it = rate.find(bytes);
-  if (it == rate.end()) it = rate.emplace(bytes, bench::MemcpyBytesPerSecond(bytes)).first;
-  return static_cast<double>(bytes) / it->second;
-}
-
-// Time per iteration as a multiple of one memcpy of `bytes`.
-void ReportMemcpys(benchmark::State& state, const char* name, size_t bytes) {
-  state.counters[name] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * MemcpySeconds(bytes),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
+using bench::MemcpySeconds;
+using bench::ReportMemcpys;
 
 constexpr size_t kFrameBytes = 640 * 480 * 2;
 
