@@ -353,5 +353,29 @@ TEST_F(InterfacePictures, EnergyAndFunctionKeyPicturesFitTheirPlaces) {
   for (int i = 10; i < 17; ++i) EXPECT_FALSE(same(keys[i], keys[i + 1])) << i;
 }
 
+// The field captions of the magic creation window and the names on the character sheet are
+// pictures: they carry their words (light lettering on the dark plates), which blank plates would
+// not.
+TEST_F(InterfacePictures, CaptionPicturesCarryTheirWords) {
+  auto light = [](const TA2Image& img, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const uint16_t p = img.Pixel(x, y);
+        n += ((p >> 10) & 31) >= 24 && ((p >> 5) & 31) >= 20;
+      }
+    return n;
+  };
+  const Library munetc(*files_, ".\\ect\\munetc.qln");
+  for (int i = 74; i <= 96; ++i) {
+    const TA2Image& plate = munetc[i];
+    // Inside the bevel: the words, not just the frame.
+    EXPECT_GT(light(plate, 2, 2, plate.Width() - 2, plate.Height() - 2), 8) << "caption " << i;
+  }
+  const TA2Image sheet = Bitmap("CharAttrib.bmp");
+  for (const int y : {59, 121, 198, 266})  // rows of names left of the value boxes at x 75
+    EXPECT_GT(light(sheet, 20, y - 2, 72, y + 12), 8) << "row " << y;
+}
+
 }  // namespace
 }  // namespace assetgen

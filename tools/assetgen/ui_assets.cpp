@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/font.h"
+#include "platform/text.h"
+
 namespace assetgen {
 
 namespace ui {
@@ -243,6 +246,34 @@ Canvas Filler() {
   c.Fill(kLeather);
   c.Plot(1, 1, kGoldDark);
   return c;
+}
+
+namespace {
+// One renderer for every lettered picture (fonts are opened once).
+platform::FontRenderer& Renderer() {
+  static platform::FontRenderer renderer;
+  return renderer;
+}
+}  // namespace
+
+int Letter(Canvas& c, const char* utf8, int x, int y, Colour ink, Colour shadow, int point, bool centre) {
+  platform::FontRenderer& renderer = Renderer();
+  if (!renderer.Usable()) return 0;
+  const std::string text = platform::Utf8ToCp949(utf8);
+  const platform::TextBitmap bitmap = renderer.Render(text, "Arial", point);
+  const int left = centre ? x - bitmap.width / 2 : x;
+  for (int pass = 0; pass < 2; ++pass)
+    for (int j = 0; j < bitmap.height; ++j)
+      for (int i = 0; i < bitmap.width; ++i)
+        if (bitmap.pixels[static_cast<size_t>(j) * bitmap.width + i])
+          c.Plot(left + i + (pass ? 0 : 1), y + j + (pass ? 0 : 1), pass ? ink : shadow);
+  return bitmap.width;
+}
+
+void LetterPlate(Canvas& c, const char* utf8, Colour ink, Colour shadow, int point) {
+  platform::FontRenderer& renderer = Renderer();
+  const int h = renderer.Usable() ? renderer.LineHeight("Arial", point) : 0;
+  Letter(c, utf8, c.Width() / 2, (c.Height() - h) / 2, ink, shadow, point, true);
 }
 
 }  // namespace ui

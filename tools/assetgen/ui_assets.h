@@ -60,6 +60,15 @@ formats::LibraryPicture Picture(const Canvas& c);
 // A small neutral picture for library indices no window names.
 Canvas Filler();
 
+// Text drawn with the platform's font renderer (the client's own fonts: "Arial", Hangul from the
+// Korean fallback), without anti-aliasing, with a one-pixel shadow down and right. `utf8` is
+// converted to CP949 first. centre: x is the middle of the text, else its left edge; y is the
+// top. Returns the text's width (0 when no font could be found: the picture stays without it).
+int Letter(Canvas& c, const char* utf8, int x, int y, Colour ink, Colour shadow, int point = 9,
+           bool centre = true);
+// A text centred in a w x h plate.
+void LetterPlate(Canvas& c, const char* utf8, Colour ink, Colour shadow, int point = 9);
+
 // The writers of each group.
 void WriteBackgrounds(Output& out);
 void WriteLibraries(Output& out);

@@ -287,9 +287,18 @@ void CharAttrib(Output& out) {
                           {176, 210, 40, 11}, {176, 236, 56, 12}};
   for (const auto& b : boxes) Well(c, b[0] - 2, b[1] - 2, b[2] + 4, b[3] + 4);
   GoldRule(c, 12, 51, 224), GoldRule(c, 12, 111, 224), GoldRule(c, 12, 189, 224);
-  // Attack and defence columns marked with a sword and a shield.
-  DrawEmblem(c, Emblem::kSword, 56, 146, 18, kGold);
-  DrawEmblem(c, Emblem::kShield, 170, 146, 16, kGold);
+  // The names of the values, left of their boxes.
+  struct Row {
+    const char* utf8;
+    int x, y;  // the box the name belongs to
+  };
+  const Row rows[] = {{"원기", 96, 33},       {"공격속도", 75, 59}, {"회피율", 75, 76},   {"정확도", 75, 93},
+                      {"자세보정", 190, 73},  {"유지", 190, 90},    {"몸통공격", 75, 121}, {"머리공격", 75, 138},
+                      {"팔공격", 75, 155},    {"다리공격", 75, 172}, {"몸통방어", 190, 121}, {"머리방어", 190, 138},
+                      {"팔방어", 190, 155},   {"다리방어", 190, 172}, {"내공", 75, 198},     {"외공", 75, 215},
+                      {"무공", 75, 232},      {"활력", 75, 249},    {"기본값", 75, 266},   {"합계", 176, 210},
+                      {"외치기", 176, 236}};
+  for (const Row& r : rows) Letter(c, r.utf8, r.x - 6 - 24, r.y - 1, kGoldLight, kInk, 8, true);
   ButtonSlot(c, 185, 264, 40, 20);
   Save(out, "CharAttrib.bmp", c);
 }

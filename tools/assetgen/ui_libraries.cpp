@@ -256,15 +256,6 @@ Canvas KeyMarker(int key) {
 
 // A caption plate of the magic creation window; the window writes no text over it, so it
 // carries an emblem where one says what the field is.
-Canvas Plate(int w, int h, Emblem e) {
-  Canvas c(w, h);
-  c.Gradient(1, 1, w - 2, h - 2, kLeather.Scaled(1.2), kLeatherDark);
-  c.Bevel(0, 0, w, h, kGoldLight, kGoldDark, 1);
-  if (e != Emblem::kNone) DrawEmblem(c, e, w / 2.0, h / 2.0, h - 4, kGoldLight);
-  else GoldRule(c, 4, h / 2 - 1, w - 8);
-  return c;
-}
-
 void WriteView(Output& out) {
   Library lib;
   lib.Put(0, ListBack(364, 140));
@@ -338,11 +329,22 @@ void WriteMunetc(Output& out) {
   }
   // Magic creation: caption plate, field captions (two, the five kinds, fifteen values), the
   // OK button and the kind marker.
-  lib.Put(74, Plate(173, 20, Emblem::kNone));
-  lib.Put(75, Plate(60, 14, Emblem::kNone)), lib.Put(76, Plate(60, 14, Emblem::kNone));
-  const Emblem kinds[] = {Emblem::kSword, Emblem::kShield, Emblem::kFlag, Emblem::kEye, Emblem::kCrown};
-  for (int k = 0; k < 5; ++k) lib.Put(77 + k, Plate(45, 14, kinds[k]));
-  for (int k = 82; k <= 96; ++k) lib.Put(k, Plate(48, 13, Emblem::kNone));
+  // The captions carry their words: the window shows these pictures as its field names.
+  auto lettered = [](int w, int h, const char* utf8, int point) {
+    Canvas c(w, h);
+    c.Gradient(1, 1, w - 2, h - 2, kLeather.Scaled(1.2), kLeatherDark);
+    c.Bevel(0, 0, w, h, kGoldLight, kGoldDark, 1);
+    LetterPlate(c, utf8, kGoldLight, kInk, point);
+    return c;
+  };
+  lib.Put(74, lettered(173, 20, "문파무공 만들기", 9));
+  lib.Put(75, lettered(60, 14, "무공이름", 8)), lib.Put(76, lettered(60, 14, "무공종류", 8));
+  const char* kinds[] = {"검법", "도법", "권법", "창법", "퇴법"};
+  for (int k = 0; k < 5; ++k) lib.Put(77 + k, lettered(45, 14, kinds[k], 8));
+  const char* fields[] = {"공격속도", "몸통공격", "자세보정", "회피율",   "머리공격",
+                          "팔공격",   "다리공격", "몸통방어", "머리방어", "팔방어",
+                          "다리방어", "외공소모", "내공소모", "무공소모", "활력소모"};
+  for (int k = 0; k < 15; ++k) lib.Put(82 + k, lettered(48, 13, fields[k], 7));
   pair(97, 44, 25, green, Emblem::kCheck);
   {
     Canvas marker(19, 15);
