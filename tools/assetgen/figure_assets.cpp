@@ -322,11 +322,24 @@ Build BuildOf(int family) {
 }
 
 // Slots of a person's picture and the part layer each one is.
-enum Slot { kBody = 0, kLegs = 1, kTorso = 2, kHair = 3, kWeapon = 4 };
-constexpr int kSlotLayer[] = {0, 1, 2, 4, 9};
+enum Slot {
+  kBody = 0,
+  kLegs = 1,
+  kTorso = 2,
+  kHair = 3,
+  kWeapon = 4,
+  kGloves = 5,
+  kCape = 6,
+  kShield = 7,
+  kHat = 8,
+  kPads = 9,
+  kLastSlot = kPads
+};
+constexpr int kSlotLayer[] = {0, 1, 2, 4, 9, 3, 5, 6, 7, 8};
 
 struct Look {
   int family, body, legs, torso, hair, weapon;  // sprite numbers, 0 = none
+  int gloves = 0, cape = 0, shield = 0, hat = 0, pads = 0;
 };
 
 // Every part of one frame of a person, with the materials of `look`.
@@ -517,6 +530,54 @@ std::vector<Prim> PersonParts(const Pose& p, int d, const Look& look) {
       out.push_back(head_p);
     }
   }
+  auto shoulder_of = [&](int i) { return neck + twist(V3{(i == 0 ? 1 : -1) * b.shoulder, -1.6, 0}, p.twist); };
+  const Material steel{Colour(160, 166, 178)};
+  // Gloves: 1 leather, 2 steel gauntlets.
+  if (look.gloves > 0)
+    for (int i = 0; i < 2; ++i)
+      capsule(kGloves, hands[i], hands[i], 2.3, 2.3, look.gloves == 1 ? leather : steel, 0.2);
+  // A dyed cape from the shoulders down the back (2 reaches the calves), with its collar
+  // showing across the shoulders from the front.
+  if (look.cape > 0) {
+    const double back = -(b.torso_r + 0.9);
+    const V3 top = neck + twist(V3{0, -1.5, back}, p.twist);
+    const V3 hem = hip + twist(V3{0, look.cape == 1 ? -4.0 : -13.0, back - 1.5}, p.twist);
+    capsule(kCape, top, hem, b.shoulder + 1.0, b.shoulder + 3.0, green);
+    capsule(kCape, shoulder_of(0) + twist(V3{0, 0.6, -0.4}, p.twist),
+            shoulder_of(1) + twist(V3{0, 0.6, -0.4}, p.twist), 1.6, 1.6, green, 0.6);
+  }
+  // A shield on the left forearm, held out from the body: 1 round and wooden, 2 a steel kite.
+  if (look.shield > 0) {
+    const V3 centre = hands[1] + twist(V3{-2.5, 3.0, 1.5}, p.twist);
+    if (look.shield == 1) {
+      capsule(kShield, centre, centre, 5.6, 5.6, Material{Colour(92, 60, 36)}, 0.4);
+      capsule(kShield, centre, centre, 4.6, 4.6, Material{Colour(140, 96, 56)}, 0.5);
+      capsule(kShield, centre, centre, 1.4, 1.4, steel, 0.6);
+    } else {
+      capsule(kShield, centre + V3{0, 3.5, 0}, centre + V3{0, -5.0, 0}, 5.0, 1.2, steel, 0.4);
+      capsule(kShield, centre + V3{0, 2.5, 0}, centre + V3{0, -3.5, 0}, 1.0, 0.6,
+              Material{Colour(170, 40, 40)}, 0.5);
+    }
+  }
+  // Headwear: 1 an iron helmet, 2 a wide straw hat.
+  if (look.hat > 0) {
+    const V3 crown = head + V3{0, 1.4, 0};
+    if (look.hat == 1) {
+      capsule(kHat, crown, crown, head_r + 0.9, head_r + 0.9, steel, 0.8);
+      capsule(kHat, head + twist(V3{0, 1.0, head_r}, p.head_turn), head + twist(V3{0, -2.0, head_r + 0.6}, p.head_turn),
+              0.9, 0.9, steel, 1.2);
+    } else {
+      const Material straw{Colour(220, 190, 110)};
+      capsule(kHat, head + twist(V3{-8.5, 3.2, 0}, p.head_turn), head + twist(V3{8.5, 3.2, 0}, p.head_turn), 1.4, 1.4,
+              straw, 0.8);
+      capsule(kHat, head + V3{0, 4.2, 0}, head + V3{0, 4.2, 0}, 4.2, 4.2, straw, 0.9);
+    }
+  }
+  // Shoulder pieces: 1 iron, 2 leather.
+  if (look.pads > 0)
+    for (int i = 0; i < 2; ++i)
+      capsule(kPads, shoulder_of(i) + V3{0, 0.8, 0}, shoulder_of(i) + V3{0, 0.8, 0}, 3.0, 3.0,
+              look.pads == 1 ? steel : leather, 0.7);
   return out;
 }
 
@@ -844,11 +905,9 @@ const FigureCatalogue& Figures() {
   static const FigureCatalogue kCatalogue = [] {
     FigureCatalogue c;
     c.groups = {std::begin(kGroups), std::end(kGroups)};
-    c.parts = {{0, {1, 2}, false},
-               {1, {1, 2}, true},
-               {2, {1, 2}, true},
-               {4, {1, 2}, false},
-               {9, {1, 2}, false}};
+    c.parts = {{0, {1, 2}, false}, {1, {1, 2}, true},  {2, {1, 2}, true},  {3, {1, 2}, false},
+               {4, {1, 2}, false}, {5, {1, 2}, true},  {6, {1, 2}, false}, {7, {1, 2}, false},
+               {8, {1, 2}, false}, {9, {1, 2}, false}};
     c.monsters = {1, 2};
     c.swings = {"_101.qln", "_201.qln"};
     c.dynamic_objects = {1, 2};
@@ -872,13 +931,18 @@ void WriteFigures(Output& out) {
       std::vector<Pose> poses;
       for (int d = 0; d < 8; ++d)
         for (int k = 0; k < FramesOf(g); ++k) poses.push_back(PersonPose(g, k));
-      for (int slot = kBody; slot <= kWeapon; ++slot)
+      for (int slot = kBody; slot <= kLastSlot; ++slot)
         for (int number : {1, 2}) {
           Look look{family, slot == kBody ? number : 1, 0, 0, 0, 0};
           if (slot == kLegs) look.legs = number;
           if (slot == kTorso) look.torso = number;
           if (slot == kHair) look.hair = number;
           if (slot == kWeapon) look.weapon = number;
+          if (slot == kGloves) look.gloves = number;
+          if (slot == kCape) look.cape = number;
+          if (slot == kShield) look.shield = number;
+          if (slot == kHat) look.hat = number;
+          if (slot == kPads) look.pads = number;
           std::vector<formats::LibraryPicture> pics;
           for (size_t i = 0; i < poses.size(); ++i) {
             const int d = static_cast<int>(i) / FramesOf(g);
