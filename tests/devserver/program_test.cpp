@@ -109,7 +109,7 @@ TEST(DevserverProgram, BuildsALevelServesItAndEndsOnSigterm) {
   ASSERT_TRUE(fs::exists(tmp / "patches/1/commands.txt"));
 
   const pid_t server = Spawn({"--install", (tmp / "install").string(), "--div-port", "0",
-                              "--patch-port", "0"},
+                              "--patch-port", "0", "--logon-port", "0"},
                              tmp / "server.log");
   ASSERT_GT(server, 0);
   // The log says which ports were taken.
@@ -155,7 +155,7 @@ TEST(DevserverProgram, ABrokenHistoryStopsTheStart) {
   WriteTree(tmp / "install", {{"a.txt", "a"}});
   WriteText(tmp / "patches/1/commands.txt", "file missing.txt\n");
   const pid_t server = Spawn({"--install", (tmp / "install").string(), "--div-port", "0",
-                              "--patch-port", "0"},
+                              "--patch-port", "0", "--logon-port", "0"},
                              tmp / "server.log");
   EXPECT_EQ(Wait(server), 1);
   EXPECT_NE(ReadString(tmp / "server.log").find("no file \"files/missing.txt\""),

@@ -21,7 +21,7 @@ echo "brand new" > "$work/new/fresh.txt"
 "$bin/devserver" build-patch "$work/old" "$work/new" --patches "$work/patches" >/dev/null 2>&1 \
   || { echo "could not build the patch level"; exit 1; }
 
-"$bin/devserver" --install "$work/old" --patches "$work/patches" --div-port 0 --patch-port 0 \
+"$bin/devserver" --install "$work/old" --patches "$work/patches" --div-port 0 --patch-port 0 --logon-port 0 \
   2> "$work/server.log" &
 server=$!
 for _ in $(seq 1 100); do grep -q "patch server listening" "$work/server.log" && break; sleep 0.1; done

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "devserver/account_store.h"
 #include "devserver/div_server.h"
 #include "devserver/log.h"
+#include "devserver/logon_server.h"
 #include "devserver/options.h"
 #include "devserver/patch_builder.h"
 #include "devserver/patch_history.h"
@@ -103,9 +105,24 @@ int Serve(const devserver::ServeOptions& o) {
   log.Line("patch server listening on " + o.listen_address + ":" + std::to_string(patch.Port()));
   log.Line("distribution server listening on " + o.listen_address + ":" +
            std::to_string(div.Port()) + ", telling \"" + div.Answer() + "\"");
-  // The log-on and game servers will start here, on the same loop.
-  log.Line("log-on server (port " + std::to_string(o.logon_port) + ") and game server (port " +
-           std::to_string(o.game_port) + "): not part of this build yet");
+  devserver::AccountStore accounts(o.data_dir);
+  if (!accounts.Ok()) {
+    std::fprintf(stderr, "devserver: accounts: %s\n", accounts.Error().c_str());
+    return 1;
+  }
+  devserver::LogOnServer::Options logon_options;
+  logon_options.game_address = o.listen_address;
+  logon_options.game_port = o.game_port;
+  devserver::LogOnServer logon(loop, log, accounts, logon_options);
+  if (!logon.Start(o.listen_address, o.logon_port, &error)) {
+    std::fprintf(stderr, "devserver: %s\n", error.c_str());
+    return 1;
+  }
+  log.Line("log-on server listening on " + o.listen_address + ":" + std::to_string(logon.Port()) +
+           ", accounts in " + accounts.Path() + " (" + std::to_string(accounts.Count()) +
+           "), made at their first log-on");
+  // The game server will start here, on the same loop.
+  log.Line("game server (port " + std::to_string(o.game_port) + "): not part of this build yet");
 
   loop.AddWatch(g_signal_pipe[0], POLLIN, [&loop](short) {
     char buf[16];
@@ -115,7 +132,9 @@ int Serve(const devserver::ServeOptions& o) {
   });
   loop.Run();
   log.Line(std::string("stopping on ") + (g_signal == SIGINT ? "SIGINT" : "SIGTERM") + ", " +
-           std::to_string(patch.ClientCount() + div.ClientCount()) + " connections open");
+           std::to_string(patch.ClientCount() + div.ClientCount() + logon.ClientCount()) +
+           " connections open");
+  logon.Stop();
   div.Stop();
   patch.Stop();
   return 0;
