@@ -9,21 +9,11 @@
 
 #include "image_writers.h"
 #include "platform/png_file.h"
+#include "run_tool.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::pair<int, std::string> Tool(const std::string& args) {
-  const std::string cmd = std::string(DATATOOL_PATH) + " " + args + " 2>&1";
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int status = pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
 
 TEST(DatatoolImageTest, ExportWritesNumberedPngsWithTransparentZero) {
   const fs::path dir = fs::temp_directory_path() / "morvane-datatool-images";

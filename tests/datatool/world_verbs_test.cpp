@@ -11,22 +11,12 @@
 #include "graphics/image.h"
 #include "platform/png_file.h"
 #include "world_writers.h"
+#include "run_tool.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using graphics::Pack;
-
-std::pair<int, std::string> Tool(const std::string& args) {
-  const std::string cmd = std::string(DATATOOL_PATH) + " " + args + " 2>&1";
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int status = pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
 
 void Write(const fs::path& p, const std::vector<uint8_t>& bytes) {
   std::ofstream(p, std::ios::binary)
