@@ -1,7 +1,8 @@
 // Message layouts as tables. Each message is a plain struct with a first member `code` and a
 // static Fields() listing its fields (name, member, offset, kind); one generic reader and one
-// generic writer walk the table through the bounds-checked ByteReader and the ByteWriter, and
-// Describe() prints a message field by field for the packet inspector.
+// generic writer walk the table through the bounds-checked ByteReader and the ByteWriter,
+// DescribeMessage() prints a message field by field for the packet inspector, and ParseFields()
+// reads that text back into a message.
 //
 // Client messages are the code byte and its body: offsets count from the code byte. Server
 // messages are records whose first two bytes hold the message length n (code plus body): offsets
@@ -11,8 +12,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <vector>
@@ -164,6 +167,73 @@ void DescribeField(std::string& out, const T& msg, const Field<T, M>& f) {
   }
 }
 
+// ---- The text form read back ----
+
+// One "name=value" of a field text, the value as written (quotes and brackets kept).
+struct FieldText {
+  std::string_view name;
+  std::string_view value;
+};
+
+// Splits "name=value name=value ..." at its blanks (spaces and tabs). A value is a quoted text
+// (which may hold blanks), a bracketed list (likewise) or a run of other characters; anything
+// glued to the end of a quoted text or a list is refused.
+bool SplitFields(std::string_view text, std::vector<FieldText>* out, std::string* error);
+
+// An integer in decimal or 0x hex, with a leading '-' only where min < 0, within min..max.
+bool ParseInteger(std::string_view s, int64_t min, int64_t max, int64_t* out, std::string* why);
+// "[a,b,...]" (blanks allowed around the elements): at most max_count integers within min..max.
+bool ParseIntegerList(std::string_view s, size_t max_count, int64_t min, int64_t max,
+                      std::vector<int64_t>* out, std::string* why);
+// A text as Quote writes it, back to CP949: in double quotes, \" and \\ stand for " and \,
+// \xNN for the byte NN as it is (not converted); the rest is UTF-8 and must have a CP949 form.
+bool Unquote(std::string_view s, std::string* cp949, std::string* why);
+// An even number of hex digits, at most two per byte of `out`, filling it from the start; the
+// bytes not given are zero.
+bool ParseHexBytes(std::string_view s, std::span<uint8_t> out, std::string* why);
+// The longest text, in CP949 bytes, a text field of this kind holds.
+size_t TextCapacity(Kind kind, uint16_t size);
+// A text fit for an error message: printable ASCII as it is, other bytes as \xNN, cut at 40.
+std::string Shown(std::string_view s);
+
+template <class T, class M>
+bool ParseField(std::string_view value, T& msg, const Field<T, M>& f, std::string* why) {
+  M& v = msg.*(f.member);
+  if constexpr (std::is_same_v<M, std::string>) {
+    const size_t cap = TextCapacity(f.kind, f.size);
+    // Each byte of a text that fits is written with at most four characters (\xNN).
+    if (value.size() > 4 * cap + 2) {
+      *why = "the text is longer than the " + std::to_string(cap) + " bytes the field holds";
+      return false;
+    }
+    std::string text;
+    if (!Unquote(value, &text, why)) return false;
+    if (text.size() > cap) {
+      *why = "the text is " + std::to_string(text.size()) + " bytes in CP949, the field holds " +
+             std::to_string(cap);
+      return false;
+    }
+    v = std::move(text);
+  } else if constexpr (std::is_same_v<M, FeatureRecord>) {
+    return ParseHexBytes(value, v.bytes, why);
+  } else if constexpr (std::is_integral_v<M>) {
+    int64_t n = 0;
+    if (!ParseInteger(value, std::numeric_limits<M>::min(), std::numeric_limits<M>::max(), &n,
+                      why))
+      return false;
+    v = static_cast<M>(n);
+  } else {
+    using E = typename M::value_type;
+    std::vector<int64_t> list;
+    if (!ParseIntegerList(value, v.size(), std::numeric_limits<E>::min(),
+                          std::numeric_limits<E>::max(), &list, why))
+      return false;
+    v = M{};
+    for (size_t i = 0; i < list.size(); ++i) v[i] = static_cast<E>(list[i]);
+  }
+  return true;
+}
+
 }  // namespace detail
 
 // Fills a message from its bytes (a client message from its code byte, a server record from
@@ -201,6 +271,50 @@ std::string DescribeMessage(const T& msg) {
   out += " code=" + std::to_string(msg.code);
   std::apply([&](const auto&... f) { (detail::DescribeField(out, msg, f), ...); }, T::Fields());
   return out;
+}
+
+// Fills a message's fields from "field=value ..." with the values as DescribeMessage prints
+// them: integers in decimal (or 0x hex; '-' for signed members), texts in double quotes,
+// arrays as [a,b,...] (elements not given are 0), the feature record as up to 102 hex digits.
+// Every field of the table is first set to 0 or empty, so the fields not given stay so; the
+// code is not a field and is left to the caller. False, with a reason naming the field, for an
+// unknown or repeated field, a malformed value, a value out of the member's range, a text
+// longer than its field holds or anything after the last value; the message may then be half
+// filled.
+template <class T>
+bool ParseFields(std::string_view text, T* msg, std::string* error) {
+  std::vector<detail::FieldText> pairs;
+  if (!detail::SplitFields(text, &pairs, error)) return false;
+  const auto fields = T::Fields();
+  std::apply([&](const auto&... f) { ((msg->*(f.member) = {}), ...); }, fields);
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    const detail::FieldText& p = pairs[i];
+    // Every earlier pair is a distinct known field, so this scan is short.
+    for (size_t j = 0; j < i; ++j) {
+      if (pairs[j].name == p.name) {
+        *error = "field " + std::string(p.name) + ": given twice";
+        return false;
+      }
+    }
+    bool found = false;
+    bool ok = true;
+    std::string why;
+    auto try_field = [&](const auto& f) {
+      if (found || p.name != f.name) return;
+      found = true;
+      ok = detail::ParseField(p.value, *msg, f, &why);
+    };
+    std::apply([&](const auto&... f) { (try_field(f), ...); }, fields);
+    if (!found) {
+      *error = "unknown field \"" + detail::Shown(p.name) + "\"";
+      return false;
+    }
+    if (!ok) {
+      *error = "field " + std::string(p.name) + ": " + why;
+      return false;
+    }
+  }
+  return true;
 }
 
 // Base of client message structs (offsets from the code byte) and server ones (from the

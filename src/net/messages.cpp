@@ -4,14 +4,18 @@
 #include <array>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "net/client_messages.h"
 #include "net/server_messages.h"
+#include "net/transport.h"
 
 namespace net {
 
 namespace {
+
+constexpr size_t kMaxMessage = kMaxPayload - 2;  // code and body, after the length field
 
 template <class T>
 std::string Describe(std::span<const uint8_t> bytes) {
@@ -25,11 +29,62 @@ std::string DescribeOpenWindow(std::span<const uint8_t> bytes) {
   return Describe<SOpenWindow>(bytes);
 }
 
+template <class T, uint8_t Code>
+bool Parse(std::string_view fields, std::vector<uint8_t>* bytes, std::string* error) {
+  T msg{};
+  if (!ParseFields(fields, &msg, error)) return false;
+  msg.code = Code;
+  if constexpr (std::is_same_v<T, SEnterMap>) {
+    // The weather bytes are sent when they say something; describe prints them as 0 either way.
+    msg.has_weather = msg.unused != 0 || msg.rain != 0;
+  }
+  if constexpr (std::is_same_v<T, SOpenWindow>) {
+    if (msg.window == 14 && (msg.key != 0 || !msg.caption.empty() || !msg.text.empty())) {
+      *error = "window 14 ends after its identifier: key, caption and text cannot be sent";
+      return false;
+    }
+  }
+  std::vector<uint8_t> out = WriteMessage(msg);
+  const size_t size = out.size() - T::kCodeOffset;
+  if (size > kMaxMessage) {
+    *error = "the message would be " + std::to_string(size) + " bytes, more than " +
+             std::to_string(kMaxMessage);
+    return false;
+  }
+  *bytes = std::move(out);
+  return true;
+}
+
+template <uint8_t Code>
+bool ParseOpenWindow(std::string_view fields, std::vector<uint8_t>* bytes, std::string* error) {
+  int64_t window = 0;
+  std::vector<detail::FieldText> pairs;
+  std::string ignored;  // a malformed text is reported by the parse below
+  if (detail::SplitFields(fields, &pairs, &ignored)) {
+    for (const auto& p : pairs)
+      if (p.name == "window") detail::ParseInteger(p.value, 0, 255, &window, &ignored);
+  }
+  if (SOpenWindow::IsDuelList(static_cast<uint8_t>(window)))
+    return Parse<SOpenDuelList, Code>(fields, bytes, error);
+  return Parse<SOpenWindow, Code>(fields, bytes, error);
+}
+
+template <class T, uint8_t Code>
+MessageInfo Entry() {
+  if constexpr (std::is_same_v<T, SOpenWindow>)
+    return {Code, T::kName, &DescribeOpenWindow, &ParseOpenWindow<Code>};
+  else
+    return {Code, T::kName, &Describe<T>, &Parse<T, Code>};
+}
+
+template <class T, size_t... I>
+void AddCodes(std::vector<MessageInfo>& out, std::index_sequence<I...>) {
+  (out.push_back(Entry<T, T::kCodes[I]>()), ...);
+}
+
 template <class T>
 void AddType(std::vector<MessageInfo>& out) {
-  auto* describe = &Describe<T>;
-  if constexpr (std::is_same_v<T, SOpenWindow>) describe = &DescribeOpenWindow;
-  for (uint8_t code : T::kCodes) out.push_back({code, T::kName, describe});
+  AddCodes<T>(out, std::make_index_sequence<T::kCodes.size()>{});
 }
 
 template <class... T>

@@ -1,10 +1,13 @@
 // The message catalogue by code: names and field-by-field descriptions of any message, for the
-// packet inspector and the logs.
+// packet inspector and the logs, and the way back from such a description to the bytes, for
+// tools that send made-up messages.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace net {
 
@@ -14,6 +17,12 @@ struct MessageInfo {
   // "name code=N field=value ..." (UTF-8) of a message's bytes: for a client message its code
   // byte and body, for a server message its record (length field, code, body).
   std::string (*describe)(std::span<const uint8_t> bytes);
+  // The bytes of a message of this code (in the same form) from "field=value ..." as describe
+  // writes them after "name code=N" (see ParseFields in net/layout.h). Code 50 takes the duel
+  // list layout when window is 20, 21 or 22. False, with the reason, when the text does not
+  // fit the layout or the message would be longer than 4094 bytes (code and body); `bytes` is
+  // then left as it was.
+  bool (*parse)(std::string_view fields, std::vector<uint8_t>* bytes, std::string* error);
 };
 
 // nullptr for a code that is not in the catalogue.

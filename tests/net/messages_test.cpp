@@ -15,6 +15,7 @@
 
 #include "net/client_messages.h"
 #include "net/server_messages.h"
+#include "platform/text.h"
 
 namespace net {
 namespace {
@@ -483,6 +484,214 @@ TEST(ServerMessages, TextsEndAtTheirZeroByteInsideFixedFields) {
   Bytes c = WriteMessage(chat);
   c[9 + 1] = 0;
   EXPECT_EQ(ReadMessage<SChatLine>(c).text, "h");
+}
+
+// ---- The text form read back ----
+
+using platform::K;
+
+TEST(MessageText, FillsTheLayoutFromFieldValues) {
+  struct Case {
+    bool server;
+    uint8_t code;
+    std::string text;
+    Bytes expect;
+  };
+  SCharacterEnters enters;
+  enters.id = 7;
+  enters.direction = 3;
+  enters.x = 100;
+  enters.y = 0x20;
+  enters.feature.bytes[0] = 3;
+  enters.feature.bytes[1] = 0xAB;
+  enters.name = K("홍길동");
+  SObjectEnters object;
+  object.name = K("문");
+  object.first_frame = -1;
+  object.last_frame = 0x7FFF;
+  object.extra_x = {1, -1, 0x7F};
+  object.extra_y = {-128};
+  SCharacterSays says;
+  says.text = "a\"b\\c\r" + K("한");
+  SOpenDuelList duel;
+  duel.window = 21;
+  duel.command = 1;
+  duel.text = "kim:3";
+  SOpenWindow box;
+  box.window = 9;
+  box.key = 4;
+  box.caption = "hi";
+  SEnterMap rainy;
+  rainy.map = "a.map";
+  rainy.has_weather = true;
+  rainy.rain = 1;
+  SEnterMap plain;
+  plain.map = "a.map";
+  SFeatureChange change;
+  change.id = 1;
+  for (size_t i = 0; i < change.feature.bytes.size(); ++i)
+    change.feature.bytes[i] = static_cast<uint8_t>(0xF0 + i);
+  std::string change_hex;
+  for (uint8_t b : change.feature.bytes) {
+    static const char* hex = "0123456789ABCDEF";
+    change_hex += hex[b >> 4];
+    change_hex += hex[b & 15];
+  }
+  CDragDrop drag;
+  drag.source_window = 1;
+  drag.destination_window = 3;
+  drag.destination_y = -2;
+  drag.source_slot = 5;
+  CManufacture manufacture;
+  manufacture.slots = {1, -1};
+
+  const std::vector<Case> cases = {
+      {true, 10, "id=7 direction=3 x=100 y=0x20 feature=03ab name=\"홍길동\"",
+       WriteMessage(enters)},
+      {true, 47, "name=\"문\" first_frame=-1 last_frame=0x7fff extra_x=[1, -1,0x7F] extra_y=[-128]",
+       WriteMessage(object)},
+      {true, 12, R"(text="a\"b\\c\x0d한")", WriteMessage(says)},
+      // \xNN is the byte itself: B0 A1 is a CP949 character.
+      {true, 84, R"(text="\xb0\xa1!")", Bytes{6, 0, 84, 3, 0, 0xB0, 0xA1, '!'}},
+      // A code that shares its layout is written as given; blanks and tabs separate.
+      {true, 74, "  id=1\t x=2  ", Bytes{11, 0, 74, 1, 0, 0, 0, 0, 0, 2, 0, 0, 0}},
+      {true, 50, "window=21 command=1 text=\"kim:3\"", WriteMessage(duel)},
+      {true, 50, "window=9 key=4 caption=\"hi\"", WriteMessage(box)},
+      {true, 50, "window=14", Bytes{2, 0, 50, 14}},
+      {true, 9, "map=\"a.map\" rain=1", WriteMessage(rainy)},
+      {true, 9, "map=\"a.map\" unused=0 rain=0", WriteMessage(plain)},
+      {true, 18, "id=1 feature=" + change_hex, WriteMessage(change)},
+      {false, 22, "source_window=1 destination_window=3 destination_y=-2 source_slot=5",
+       WriteMessage(drag)},
+      {false, 55, "slots=[1,-1] quantities=[]", WriteMessage(manufacture)},
+      // Fields not given are 0, whatever the struct starts with.
+      {false, 2, "", Bytes{2, 0, 0, 0, 0}},
+  };
+  ASSERT_EQ(WriteMessage(rainy).size(), 108u);
+  ASSERT_EQ(WriteMessage(plain).size(), 106u);
+  for (const auto& c : cases) {
+    const MessageInfo* info = c.server ? FindServerMessage(c.code) : FindClientMessage(c.code);
+    ASSERT_NE(info, nullptr) << +c.code;
+    Bytes got;
+    std::string error;
+    EXPECT_TRUE(info->parse(c.text, &got, &error)) << c.text << ": " << error;
+    EXPECT_EQ(got, c.expect) << c.text;
+  }
+}
+
+// Texts as long as their fields hold, with Korean and every escape Quote writes.
+template <class T, class M>
+void FillTrickyText(T& msg, const Field<T, M>& f) {
+  if constexpr (std::is_same_v<M, std::string>) {
+    size_t n = 40;
+    if (f.kind == Kind::kName) n = 18;
+    if (f.kind == Kind::kFixedText) n = f.size - 1u;
+    if (f.kind == Kind::kShortText) n = f.size;
+    std::string v = K("한글") + "\"\\\x01";
+    while (v.size() < n) v += static_cast<char>('a' + v.size() % 26);
+    msg.*(f.member) = v;
+  }
+}
+
+TEST(MessageText, EveryCatalogueEntryComesBackFromItsDescription) {
+  std::set<std::pair<bool, int>> seen;  // server, code
+  auto check = [&](auto t, bool server) {
+    using T = typename decltype(t)::type;
+    for (uint8_t code : T::kCodes) {
+      SCOPED_TRACE(std::string(T::kName) + " " + std::to_string(code));
+      T msg = Filled<T>(code);
+      std::apply([&](const auto&... f) { (FillTrickyText(msg, f), ...); }, T::Fields());
+      const Bytes bytes = WriteMessage(msg);
+      const MessageInfo* info = server ? FindServerMessage(code) : FindClientMessage(code);
+      ASSERT_NE(info, nullptr);
+      const std::string text = info->describe(bytes);
+      const std::string head = " code=" + std::to_string(code);
+      const size_t at = text.find(head);
+      ASSERT_NE(at, std::string::npos) << text;
+      Bytes back;
+      std::string error;
+      ASSERT_TRUE(info->parse(std::string_view(text).substr(at + head.size()), &back, &error))
+          << text << "\n" << error;
+      EXPECT_EQ(back, bytes) << text;
+      EXPECT_EQ(info->describe(back), text);
+      seen.insert({server, code});
+    }
+  };
+  ForEachType<AllClientMessages>([&](auto t) { check(t, false); });
+  ForEachType<AllServerMessages>([&](auto t) { check(t, true); });
+  ForEachType<OtherServerLayouts>([&](auto t) { check(t, true); });
+  EXPECT_EQ(seen.size(), ClientMessageCatalogue().size() + ServerMessageCatalogue().size());
+}
+
+TEST(MessageText, RefusesWhatDoesNotFitTheLayoutAndSaysWhy) {
+  struct Case {
+    bool server;
+    uint8_t code;
+    std::string text;
+    std::string reason;
+  };
+  std::string korean10;
+  for (int i = 0; i < 10; ++i) korean10 += "한";
+  const std::vector<Case> cases = {
+      {true, 47, "idd=1", "unknown field \"idd\""},
+      {true, 47, "code=47", "unknown field \"code\""},
+      {true, 47, "id=1 id=2", "field id: given twice"},
+      {true, 47, "id=12x", "field id: \"12x\" is not a number"},
+      {true, 47, "id=0x", "field id: \"0x\" is not a number"},
+      {true, 47, "first_frame=--1", "field first_frame: \"--1\" is not a number"},
+      {true, 47, "x=65536", "field x: 65536 is outside 0..65535"},
+      {true, 47, "id=4294967296", "field id: 4294967296 is outside 0..4294967295"},
+      {true, 47, "id=0x99999999999999999999", "field id: 0x99999999999999999999 is outside"},
+      {true, 47, "first_frame=-32769", "field first_frame: -32769 is outside -32768..32767"},
+      {true, 47, "mode=-1", "field mode: \"-1\" is negative, the field holds 0..255"},
+      {true, 47, "name=\"1234567890123456789\"",
+       "field name: the text is 19 bytes in CP949, the field holds 18"},
+      {true, 47, "name=\"" + korean10 + "\"", "field name: the text is 20 bytes in CP949"},
+      {true, 47, "name=abc", "field name: \"abc\" is not a text in double quotes"},
+      {true, 47, "name=\"abc", "field name: the text has no closing quote"},
+      {true, 47, R"(name="a\nb")", "field name: unknown escape \"\\n\""},
+      {true, 47, R"(name="a\x4")", "field name: unknown escape \"\\x4\""},
+      {true, 47, "name=\"\xff\"", "field name: the text is not valid UTF-8"},
+      {true, 47, "name=\"\xF0\x9F\x98\x80\"", "field name: character U+1F600 has no CP949 form"},
+      {true, 47, "name=\"a\"b", "field name: unexpected \"b\" after the value"},
+      {true, 47, "extra_x=[1,2", "field extra_x: the list has no closing ]"},
+      {true, 47, "extra_x=[1,,2]", "field extra_x: element 2 is empty"},
+      {true, 47, "extra_x=[128]", "field extra_x: element 1: 128 is outside -128..127"},
+      {true, 47, "extra_x=[1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1]",
+       "field extra_x: more than 20 elements"},
+      {true, 47, "extra_x=[1]x", "field extra_x: unexpected \"x\" after the value"},
+      {true, 47, "extra_x=5", "field extra_x: \"5\" is not a list"},
+      {true, 47, "id=1 junk", "expected field=value, found \"junk\""},
+      {true, 47, "=5", "a value without a field name"},
+      {true, 47, "id= 5", "field id: no value"},
+      {true, 18, "feature=" + std::string(104, '0'),
+       "field feature: 104 hex digits, the field holds 102"},
+      {true, 18, "feature=123", "field feature: an odd number of hex digits"},
+      {true, 18, "feature=0g", "field feature: \"g\" is not a hex digit"},
+      {true, 84, "text=\"" + std::string(4094, 'x') + "\"",
+       "field text: the text is 4094 bytes in CP949, the field holds 4093"},
+      {true, 84, "text=\"" + std::string(5 * 4093, 'x') + "\"",
+       "field text: the text is longer than the 4093 bytes the field holds"},
+      // Each field fits, the whole does not.
+      {true, 44, "text=\"" + std::string(4093, 'x') + "\"",
+       "the message would be 4122 bytes, more than 4094"},
+      {false, 12, "text=\"" + std::string(4093, 'x') + "\"",
+       "the message would be 4096 bytes, more than 4094"},
+      {true, 50, "window=14 key=1", "window 14 ends after its identifier"},
+      {true, 50, "window=21 key=1", "unknown field \"key\""},  // the duel list has none
+      {true, 50, "window=300", "field window: 300 is outside 0..255"},
+      {false, 3, "account=\"" + std::string(19, 'a') + "\"", "field account: the text is 19 bytes"},
+  };
+  for (const auto& c : cases) {
+    const MessageInfo* info = c.server ? FindServerMessage(c.code) : FindClientMessage(c.code);
+    ASSERT_NE(info, nullptr) << +c.code;
+    Bytes got{0xAA};
+    std::string error;
+    EXPECT_FALSE(info->parse(c.text, &got, &error)) << c.text.substr(0, 80);
+    EXPECT_NE(error.find(c.reason), std::string::npos)
+        << c.text.substr(0, 80) << "\n  said: " << error << "\n  expected: " << c.reason;
+    EXPECT_EQ(got, Bytes{0xAA}) << "changed on error: " << c.text.substr(0, 80);
+  }
 }
 
 // ---- The operators' page matches the code ----
