@@ -149,6 +149,13 @@ void ClientSocket::Adopt(int fd) {
   SetNonBlocking(fd);
   fd_ = fd;
   connected_ = true;
+  sockaddr_in peer{};
+  socklen_t len = sizeof peer;
+  char text[INET_ADDRSTRLEN] = {};
+  if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) == 0 &&
+      peer.sin_family == AF_INET && ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text))
+    address_ = text;
+  port_ = ntohs(peer.sin_port);
   watch_ = loop_.AddWatch(fd_, POLLIN, [this](short r) { OnReady(r); });
 }
 

@@ -41,7 +41,8 @@ class ClientSocket {
   ClientSocket(const ClientSocket&) = delete;
   ClientSocket& operator=(const ClientSocket&) = delete;
 
-  // Set while inactive; used by the next open. A host name is looked up at open.
+  // Set while inactive; used by the next open. A host name is looked up at open. For a
+  // connection taken by a ListenSocket they are the peer's dotted address and port.
   void SetAddress(const std::string& address) { address_ = address; }
   const std::string& Address() const { return address_; }
   void SetPort(int port) { port_ = port; }
