@@ -24,12 +24,13 @@ struct LogOnServerTest : ::testing::Test {
   platform::EventLoop loop{clock};
   LogLines logs;
   AccountStore accounts{(tmp / "data").string()};
+  TransferDesk desk;
   std::unique_ptr<LogOnServer> server;
 
   void Start(LogOnServer::Options options = {}) {
     ASSERT_TRUE(accounts.Ok()) << accounts.Error();
     options.game_port = 4321;
-    server = std::make_unique<LogOnServer>(loop, logs.log, accounts, options);
+    server = std::make_unique<LogOnServer>(loop, logs.log, accounts, desk, options);
     std::string error;
     ASSERT_TRUE(server->Start("127.0.0.1", 0, &error)) << error;
   }
@@ -85,6 +86,8 @@ TEST_F(LogOnServerTest, AFirstLogOnMakesTheAccountAndSendsThePlayerOnToTheGameSe
   EXPECT_EQ(accepted.port, 4321u);
   EXPECT_EQ(accepted.first, "");
   client->connection.Disconnect();  // the client moves on, as the game does
+  // The game server takes the account from the desk by the client's address.
+  EXPECT_EQ(desk.Claim("127.0.0.1", clock.NowMs()), std::optional<std::string>("guard"));
   EXPECT_TRUE(accounts.Exists("guard"));
   EXPECT_EQ(server->LogOns(), 1);
 

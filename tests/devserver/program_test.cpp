@@ -109,7 +109,7 @@ TEST(DevserverProgram, BuildsALevelServesItAndEndsOnSigterm) {
   ASSERT_TRUE(fs::exists(tmp / "patches/1/commands.txt"));
 
   const pid_t server = Spawn({"--install", (tmp / "install").string(), "--div-port", "0",
-                              "--patch-port", "0", "--logon-port", "0"},
+                              "--patch-port", "0", "--logon-port", "0", "--game-port", "0"},
                              tmp / "server.log");
   ASSERT_GT(server, 0);
   // The log says which ports were taken.
@@ -155,11 +155,24 @@ TEST(DevserverProgram, ABrokenHistoryStopsTheStart) {
   WriteTree(tmp / "install", {{"a.txt", "a"}});
   WriteText(tmp / "patches/1/commands.txt", "file missing.txt\n");
   const pid_t server = Spawn({"--install", (tmp / "install").string(), "--div-port", "0",
-                              "--patch-port", "0", "--logon-port", "0"},
+                              "--patch-port", "0", "--logon-port", "0", "--game-port", "0"},
                              tmp / "server.log");
   EXPECT_EQ(Wait(server), 1);
   EXPECT_NE(ReadString(tmp / "server.log").find("no file \"files/missing.txt\""),
             std::string::npos);
+}
+
+TEST(DevserverProgram, ABadScenarioStopsTheStartWithItsLine) {
+  TempDir tmp;
+  WriteTree(tmp / "install", {{"a.txt", "a"}});
+  WriteText(tmp / "scenario.txt", "# fine\n0 4 text=\"ok\"\n100 4 colour=99999999\n");
+  const pid_t server = Spawn({"--install", (tmp / "install").string(), "--div-port", "0",
+                              "--patch-port", "0", "--logon-port", "0", "--game-port", "0",
+                              "--scenario", (tmp / "scenario.txt").string()},
+                             tmp / "server.log");
+  EXPECT_EQ(Wait(server), 1);
+  const std::string log = ReadString(tmp / "server.log");
+  EXPECT_NE(log.find("line 3"), std::string::npos) << log;
 }
 
 }  // namespace

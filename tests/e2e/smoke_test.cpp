@@ -53,7 +53,7 @@ TEST(SmokeTest, DevserverUpdaterAndClientTogether) {
     freopen((dir / "devserver.log").c_str(), "w", stderr);
     execl((bin / "devserver").c_str(), "devserver", "--install", (dir / "install").c_str(),
           "--patches", (dir / "patches").c_str(), "--div-port", "0", "--patch-port", "0",
-          "--logon-port", "0", static_cast<char*>(nullptr));
+          "--logon-port", "0", "--game-port", "0", static_cast<char*>(nullptr));
     _exit(127);
   }
   std::smatch div, patch;

@@ -8,8 +8,19 @@
 namespace devserver {
 
 LogOnServer::LogOnServer(platform::EventLoop& loop, const Log& log, AccountStore& accounts,
-                         Options options, Limits limits)
-    : ServerBase(loop, log, "log-on", limits), accounts_(accounts), options_(std::move(options)) {}
+                         TransferDesk& desk, Options options, Limits limits)
+    : ServerBase(loop, log, "log-on", limits),
+      accounts_(accounts),
+      desk_(desk),
+      options_(std::move(options)) {}
+
+LogOnServer::~LogOnServer() { Stop(); }
+
+void LogOnServer::Ending(Connection& connection) {
+  Client& c = static_cast<Client&>(connection);
+  if (c.ticket && !c.sent_on) desk_.Cancel(c.ticket, NowMs());
+  c.ticket = 0;
+}
 
 template <class T>
 void LogOnServer::SendMessage(Client& c, const T& message) {
@@ -62,12 +73,19 @@ void LogOnServer::HandleLogOn(Client& c, std::span<const uint8_t> message) {
   // password.
   Note(c, "log-on of \"" + Printable(request.account, 24) + "\": " + LogOnText(result));
   if (result == AccountStore::LogOn::kOk || result == AccountStore::LogOn::kCreated) {
+    if (c.ticket) return;  // already on its way
     ++log_ons_;
     c.account = request.account;
-    net::SLogOnAccepted accepted;
-    accepted.address = options_.game_address;
-    accepted.port = static_cast<uint32_t>(options_.game_port);
-    SendMessage(c, accepted);
+    // The transfer goes out when the desk has no other one open for this address.
+    Client* client = &c;
+    c.ticket = desk_.Offer(c.socket->Address(), c.account, NowMs(), [this, client] {
+      client->sent_on = true;
+      net::SLogOnAccepted accepted;
+      accepted.address = options_.game_address;
+      accepted.port = static_cast<uint32_t>(options_.game_port);
+      SendMessage(*client, accepted);
+    });
+    if (!c.sent_on) Note(c, "waits for an earlier log-on from " + c.socket->Address());
     return;
   }
   const char* text = "";

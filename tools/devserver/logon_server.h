@@ -10,6 +10,7 @@
 #include "devserver/account_store.h"
 #include "devserver/game_frames.h"
 #include "devserver/server_base.h"
+#include "devserver/transfer_desk.h"
 
 namespace devserver {
 
@@ -23,8 +24,10 @@ class LogOnServer : public ServerBase {
     std::string closing_text;     // when set, answer every connection with 252 and this text
   };
 
-  LogOnServer(platform::EventLoop& loop, const Log& log, AccountStore& accounts, Options options,
-              Limits limits = {});
+  // The desk hands each accepted log-on to the game server (see transfer_desk.h).
+  LogOnServer(platform::EventLoop& loop, const Log& log, AccountStore& accounts,
+              TransferDesk& desk, Options options, Limits limits = {});
+  ~LogOnServer() override;
 
   int LogOns() const { return log_ons_; }
 
@@ -34,17 +37,21 @@ class LogOnServer : public ServerBase {
     uint32_t sequence = 0;
     std::string account;  // once logged on
     int refused = 0;
+    uint64_t ticket = 0;  // the transfer waiting at the desk
+    bool sent_on = false;
   };
   std::unique_ptr<Connection> NewConnection() override { return std::make_unique<Client>(); }
   void Opened(Connection& c) override;
   void Received(Connection& c, std::span<const uint8_t> bytes) override;
   std::string Summary(const Connection& c) const override;
+  void Ending(Connection& c) override;
 
   template <class T>
   void SendMessage(Client& c, const T& message);
   void HandleLogOn(Client& c, std::span<const uint8_t> message);
 
   AccountStore& accounts_;
+  TransferDesk& desk_;
   Options options_;
   int log_ons_ = 0;
 };

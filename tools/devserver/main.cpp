@@ -1,5 +1,5 @@
-// devserver: the local servers on loopback (distribution and patch now; the log-on and game
-// servers join them on the same event loop), and the patch-level builder.
+// devserver: the local servers on loopback (distribution, patch, log-on and game, on one event
+// loop), and the patch-level builder.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,6 +11,11 @@
 #include <vector>
 
 #include "devserver/account_store.h"
+#include "devserver/character_store.h"
+#include "devserver/game_server.h"
+#include "devserver/game_world.h"
+#include "devserver/scenario.h"
+#include "devserver/transfer_desk.h"
 #include "devserver/div_server.h"
 #include "devserver/log.h"
 #include "devserver/logon_server.h"
@@ -20,6 +25,7 @@
 #include "devserver/patch_server.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -110,10 +116,45 @@ int Serve(const devserver::ServeOptions& o) {
     std::fprintf(stderr, "devserver: accounts: %s\n", accounts.Error().c_str());
     return 1;
   }
+  devserver::TransferDesk desk;
+  devserver::CharacterStore characters(accounts.Path());
+  if (!characters.Ok()) {
+    std::fprintf(stderr, "devserver: characters: %s\n", characters.Error().c_str());
+    return 1;
+  }
+  const platform::Files files(o.install_dir);
+  devserver::GameWorld world(log, files, {});
+  // Without the world's maps (an installation that is only patched) the game server stays off
+  // and the other servers run.
+  const bool world_ok = world.Load(&error);
+  if (!world_ok) log.Line("game server not started: " + error);
+  devserver::GameServer::Options game_options;
+  if (!o.scenario_file.empty()) {
+    // Read and checked once here, so a mistake in it stops the start with its line number.
+    std::vector<devserver::ScenarioStep> steps;
+    if (!devserver::LoadScenarioFile(o.scenario_file, &game_options.scenario_text, &error) ||
+        !devserver::ParseScenario(game_options.scenario_text,
+                                  {{"id", "1"}, {"x", "0"}, {"y", "0"}, {"name", "x"}}, &steps,
+                                  &error)) {
+      std::fprintf(stderr, "devserver: scenario %s: %s\n", o.scenario_file.c_str(), error.c_str());
+      return 1;
+    }
+    log.Line("scenario " + o.scenario_file + ": " + std::to_string(steps.size()) +
+             " messages after each map entry");
+  }
+  devserver::GameServer game(loop, log, desk, characters, world, game_options);
+  if (world_ok && !game.Start(o.listen_address, o.game_port, &error)) {
+    std::fprintf(stderr, "devserver: %s\n", error.c_str());
+    return 1;
+  }
+  if (world_ok)
+    log.Line("game server listening on " + o.listen_address + ":" + std::to_string(game.Port()) +
+           ", world of " + std::to_string(world.Things().size()) + " characters, items and objects");
+
   devserver::LogOnServer::Options logon_options;
   logon_options.game_address = o.listen_address;
-  logon_options.game_port = o.game_port;
-  devserver::LogOnServer logon(loop, log, accounts, logon_options);
+  logon_options.game_port = world_ok ? game.Port() : o.game_port;
+  devserver::LogOnServer logon(loop, log, accounts, desk, logon_options);
   if (!logon.Start(o.listen_address, o.logon_port, &error)) {
     std::fprintf(stderr, "devserver: %s\n", error.c_str());
     return 1;
@@ -121,8 +162,6 @@ int Serve(const devserver::ServeOptions& o) {
   log.Line("log-on server listening on " + o.listen_address + ":" + std::to_string(logon.Port()) +
            ", accounts in " + accounts.Path() + " (" + std::to_string(accounts.Count()) +
            "), made at their first log-on");
-  // The game server will start here, on the same loop.
-  log.Line("game server (port " + std::to_string(o.game_port) + "): not part of this build yet");
 
   loop.AddWatch(g_signal_pipe[0], POLLIN, [&loop](short) {
     char buf[16];
@@ -132,8 +171,11 @@ int Serve(const devserver::ServeOptions& o) {
   });
   loop.Run();
   log.Line(std::string("stopping on ") + (g_signal == SIGINT ? "SIGINT" : "SIGTERM") + ", " +
-           std::to_string(patch.ClientCount() + div.ClientCount() + logon.ClientCount()) +
-           " connections open");
+           std::to_string(patch.ClientCount() + div.ClientCount() + logon.ClientCount() +
+                          game.ClientCount()) +
+           " connections open, " + std::to_string(game.Playing()) + " characters stored");
+  game.SaveAll();
+  game.Stop();
   logon.Stop();
   div.Stop();
   patch.Stop();

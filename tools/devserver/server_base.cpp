@@ -35,6 +35,10 @@ void ServerBase::Stop() {
   sweep_.SetEnabled(false);
   // Closed quietly: nothing of ours runs for them any more.
   for (auto& [id, c] : connections_) {
+    if (!c->closed) {
+      c->closed = c->ending = true;
+      Ending(*c);
+    }
     c->socket->OnDisconnect = nullptr;
     c->socket->OnError = nullptr;
     c->socket->Close();
@@ -124,6 +128,7 @@ void ServerBase::Closed(Connection& c) {
                          : "closed by the client";
   }
   c.socket->Close();
+  Ending(c);
   const double seconds = static_cast<double>(NowMs() - c.opened_ms) / 1000.0;
   char dur[32];
   std::snprintf(dur, sizeof dur, "%.1f s", seconds);
@@ -133,6 +138,13 @@ void ServerBase::Closed(Connection& c) {
   loop_.Post([this, alive, id] {
     if (*alive) connections_.erase(id);
   });
+}
+
+std::vector<ServerBase::Connection*> ServerBase::OpenConnections() {
+  std::vector<Connection*> out;
+  for (auto& [id, c] : connections_)
+    if (!c->ending) out.push_back(c.get());
+  return out;
 }
 
 void ServerBase::Sweep() {

@@ -62,6 +62,11 @@ class ServerBase {
   virtual void Received(Connection& c, std::span<const uint8_t> bytes) = 0;
   // What a connection achieved, for the log line that ends it.
   virtual std::string Summary(const Connection& c) const = 0;
+  // The connection is ending (closed by either side, or by Stop()); called once, before the
+  // log line that ends it.
+  virtual void Ending(Connection&) {}
+  // Every connection that is not ending.
+  std::vector<Connection*> OpenConnections();
 
   // Queues bytes and sends what the socket takes.
   void Send(Connection& c, std::span<const uint8_t> bytes);

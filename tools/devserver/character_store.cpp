@@ -1,0 +1,187 @@
+#include "character_store.h"
+
+#include <sqlite3.h>
+
+#include "sqlite_statement.h"
+
+namespace devserver {
+
+CharacterStore::CharacterStore(const std::string& database_path) {
+  if (sqlite3_open_v2(database_path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                      nullptr) != SQLITE_OK) {
+    error_ = "cannot open " + database_path + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
+    sqlite3_close(db_);
+    db_ = nullptr;
+    return;
+  }
+  sqlite3_busy_timeout(db_, 2000);
+  if (!Exec("PRAGMA journal_mode=WAL") ||
+      !Exec("CREATE TABLE IF NOT EXISTS characters ("
+            " name BLOB PRIMARY KEY NOT NULL,"
+            " account BLOB NOT NULL,"
+            " sex INTEGER NOT NULL,"
+            " village BLOB NOT NULL,"
+            " map TEXT NOT NULL DEFAULT '',"
+            " x INTEGER NOT NULL DEFAULT 0,"
+            " y INTEGER NOT NULL DEFAULT 0,"
+            " direction INTEGER NOT NULL DEFAULT 4,"
+            " created INTEGER NOT NULL)") ||
+      !Exec("CREATE INDEX IF NOT EXISTS characters_account ON characters (account)") ||
+      !Exec("CREATE TABLE IF NOT EXISTS items ("
+            " character BLOB NOT NULL,"
+            " slot INTEGER NOT NULL,"
+            " name BLOB NOT NULL,"
+            " count INTEGER NOT NULL,"
+            " picture INTEGER NOT NULL,"
+            " colour INTEGER NOT NULL,"
+            " PRIMARY KEY (character, slot))")) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+  }
+}
+
+CharacterStore::~CharacterStore() { sqlite3_close(db_); }
+
+bool CharacterStore::Exec(const char* sql) {
+  char* message = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+  error_ = std::string("database error: ") + (message ? message : "unknown");
+  sqlite3_free(message);
+  return false;
+}
+
+bool CharacterStore::ValidName(std::string_view name) {
+  if (name.size() < 2 || name.size() > 12) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c <= 0x20 || c == 0x7F || c == ',' || c == ':') return false;
+    if (c >= 0x81) {  // lead byte: needs its trail byte
+      if (c == 0xFF || i + 1 >= name.size()) return false;
+      const unsigned char t = static_cast<unsigned char>(name[++i]);
+      if (t < 0x41 || t == 0xFF) return false;
+    } else if (c >= 0x80) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::vector<CharacterRecord> CharacterStore::List(std::string_view account) {
+  std::vector<CharacterRecord> out;
+  if (!db_) return out;
+  Statement s(db_, "SELECT name, sex, village, map, x, y, direction FROM characters "
+                   "WHERE account = ?1 ORDER BY created, rowid");
+  if (!s.Bind(1, account)) return out;
+  while (s.Step() == SQLITE_ROW) {
+    CharacterRecord c;
+    c.name = s.Text(0);
+    c.account = std::string(account);
+    c.sex = static_cast<uint8_t>(s.Int(1));
+    c.village = s.Text(2);
+    c.map = s.Text(3);
+    c.x = static_cast<int>(s.Int(4));
+    c.y = static_cast<int>(s.Int(5));
+    c.direction = static_cast<int>(s.Int(6));
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+CharacterStore::Create CharacterStore::Add(std::string_view account, std::string_view name,
+                                           uint8_t sex, std::string_view village) {
+  if (!db_) return Create::kFailed;
+  if (!ValidName(name)) return Create::kBadName;
+  if (village.empty() || village.size() > 18) return Create::kBadVillage;
+  if (List(account).size() >= static_cast<size_t>(kPerAccount)) return Create::kFull;
+  Statement find(db_, "SELECT 1 FROM characters WHERE name = ?1");
+  if (!find.Bind(1, name)) return Create::kFailed;
+  const int step = find.Step();
+  if (step == SQLITE_ROW) return Create::kTaken;
+  if (step != SQLITE_DONE) return Create::kFailed;
+  Statement add(db_, "INSERT INTO characters (name, account, sex, village, created) "
+                     "VALUES (?1, ?2, ?3, ?4, strftime('%s','now'))");
+  return add.Bind(1, name) && add.Bind(2, account) && add.BindInt(3, sex ? 1 : 0) &&
+                 add.Bind(4, village) && add.Step() == SQLITE_DONE
+             ? Create::kOk
+             : Create::kFailed;
+}
+
+bool CharacterStore::Remove(std::string_view account, std::string_view name) {
+  if (!db_) return false;
+  Statement del(db_, "DELETE FROM characters WHERE name = ?1 AND account = ?2");
+  if (!del.Bind(1, name) || !del.Bind(2, account) || del.Step() != SQLITE_DONE) return false;
+  if (sqlite3_changes(db_) == 0) return false;
+  Statement items(db_, "DELETE FROM items WHERE character = ?1");
+  return items.Bind(1, name) && items.Step() == SQLITE_DONE;
+}
+
+std::optional<CharacterRecord> CharacterStore::Load(std::string_view account,
+                                                     std::string_view name) {
+  if (!db_) return std::nullopt;
+  Statement s(db_, "SELECT sex, village, map, x, y, direction FROM characters "
+                   "WHERE name = ?1 AND account = ?2");
+  if (!s.Bind(1, name) || !s.Bind(2, account) || s.Step() != SQLITE_ROW) return std::nullopt;
+  CharacterRecord c;
+  c.name = std::string(name);
+  c.account = std::string(account);
+  c.sex = static_cast<uint8_t>(s.Int(0));
+  c.village = s.Text(1);
+  c.map = s.Text(2);
+  c.x = static_cast<int>(s.Int(3));
+  c.y = static_cast<int>(s.Int(4));
+  c.direction = static_cast<int>(s.Int(5));
+  Statement items(db_, "SELECT slot, name, count, picture, colour FROM items "
+                       "WHERE character = ?1 ORDER BY slot");
+  if (!items.Bind(1, name)) return std::nullopt;
+  while (items.Step() == SQLITE_ROW) {
+    CarriedItem it;
+    it.slot = static_cast<int>(items.Int(0));
+    it.name = items.Text(1);
+    it.count = static_cast<uint32_t>(items.Int(2));
+    it.picture = static_cast<uint16_t>(items.Int(3));
+    it.colour = static_cast<uint8_t>(items.Int(4));
+    if (it.slot >= 0 && it.slot < kInventorySlots) c.items.push_back(std::move(it));
+  }
+  return c;
+}
+
+bool CharacterStore::Save(const CharacterRecord& c) {
+  if (!db_ || !Exec("BEGIN")) return false;
+  bool ok = true;
+  {
+    Statement pos(db_, "UPDATE characters SET map = ?1, x = ?2, y = ?3, direction = ?4 "
+                       "WHERE name = ?5 AND account = ?6");
+    ok = pos.Bind(1, c.map) && pos.BindInt(2, c.x) && pos.BindInt(3, c.y) &&
+         pos.BindInt(4, c.direction) && pos.Bind(5, c.name) && pos.Bind(6, c.account) &&
+         pos.Step() == SQLITE_DONE && sqlite3_changes(db_) == 1;
+    Statement clear(db_, "DELETE FROM items WHERE character = ?1");
+    ok = ok && clear.Bind(1, c.name) && clear.Step() == SQLITE_DONE;
+    for (const CarriedItem& it : c.items) {
+      if (!ok) break;
+      Statement add(db_, "INSERT INTO items (character, slot, name, count, picture, colour) "
+                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+      ok = add.Bind(1, c.name) && add.BindInt(2, it.slot) && add.Bind(3, it.name) &&
+           add.BindInt(4, it.count) && add.BindInt(5, it.picture) && add.BindInt(6, it.colour) &&
+           add.Step() == SQLITE_DONE;
+    }
+  }
+  if (!ok) {
+    Exec("ROLLBACK");
+    return false;
+  }
+  return Exec("COMMIT");
+}
+
+const char* CreateText(CharacterStore::Create result) {
+  switch (result) {
+    case CharacterStore::Create::kOk: return "made";
+    case CharacterStore::Create::kBadName: return "name refused";
+    case CharacterStore::Create::kBadVillage: return "village refused";
+    case CharacterStore::Create::kTaken: return "name taken";
+    case CharacterStore::Create::kFull: return "account has six characters";
+    case CharacterStore::Create::kFailed: return "database failure";
+  }
+  return "?";
+}
+
+}  // namespace devserver

@@ -1,0 +1,72 @@
+// The game server's characters, in the same SQLite database file as the accounts (a connection
+// of its own): who owns each character, its sex and home village, where it stood when it left
+// the world, and what it carried. Every statement binds its values.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+namespace devserver {
+
+struct CarriedItem {
+  int slot = 0;  // inventory slot 0..29
+  std::string name;
+  uint32_t count = 0;
+  uint16_t picture = 0;
+  uint8_t colour = 0;
+};
+
+struct CharacterRecord {
+  std::string name;
+  std::string account;
+  uint8_t sex = 0;  // 0 male, 1 female
+  std::string village;
+  std::string map;  // empty until it first enters the world
+  int x = 0, y = 0, direction = 4;
+  std::vector<CarriedItem> items;
+};
+
+class CharacterStore {
+ public:
+  static constexpr int kPerAccount = 6;  // the selection window lists six
+  static constexpr int kInventorySlots = 30;
+
+  enum class Create { kOk, kBadName, kBadVillage, kTaken, kFull, kFailed };
+
+  explicit CharacterStore(const std::string& database_path);
+  ~CharacterStore();
+  CharacterStore(const CharacterStore&) = delete;
+  CharacterStore& operator=(const CharacterStore&) = delete;
+
+  bool Ok() const { return db_ != nullptr; }
+  const std::string& Error() const { return error_; }
+
+  // The account's characters in the order they were made.
+  std::vector<CharacterRecord> List(std::string_view account);
+  Create Add(std::string_view account, std::string_view name, uint8_t sex,
+             std::string_view village);
+  // False when the account has no character of that name.
+  bool Remove(std::string_view account, std::string_view name);
+  // The character with its items, when the account owns it.
+  std::optional<CharacterRecord> Load(std::string_view account, std::string_view name);
+  // Stores position and items (one transaction).
+  bool Save(const CharacterRecord& c);
+
+  // 2..12 bytes; no control character, blank, ',' or ':' (the lists the client splits use
+  // them), and whole two-byte characters.
+  static bool ValidName(std::string_view name);
+
+ private:
+  bool Exec(const char* sql);
+  sqlite3* db_ = nullptr;
+  std::string error_;
+};
+
+const char* CreateText(CharacterStore::Create result);
+
+}  // namespace devserver
