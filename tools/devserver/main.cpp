@@ -174,6 +174,9 @@ int Serve(const devserver::ServeOptions& o) {
            std::to_string(patch.ClientCount() + div.ClientCount() + logon.ClientCount() +
                           game.ClientCount()) +
            " connections open, " + std::to_string(game.Playing()) + " characters stored");
+  if (world_ok)
+    log.Line("game server handled " + std::to_string(game.MessagesHandled()) + " messages, refused " +
+             std::to_string(game.MessagesRefused()));
   game.SaveAll();
   game.Stop();
   logon.Stop();

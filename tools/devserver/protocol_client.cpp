@@ -125,10 +125,10 @@ void ProtocolClient::OnRead() {
       while (receiver_.GetPacket(packet, &len)) {
         if (len < 10) continue;
         std::vector<uint8_t> record(packet + 8, packet + len);
-        records.push_back(record);
         if (answer_challenges && record.size() > 2 && record[2] == net::SChallenge::kCodes[0])
           AnswerChallenge(record);
-        if (OnRecord) OnRecord(records.back());
+        if (keep_records) records.push_back(record);
+        if (OnRecord) OnRecord(record);
       }
     }
   }

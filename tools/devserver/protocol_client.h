@@ -45,8 +45,9 @@ class ProtocolClient {
   // Bytes as they are, framed or not.
   void SendRaw(std::span<const uint8_t> bytes);
 
-  // Every server record received (uint16 length, code, body), in order.
+  // Every server record received (uint16 length, code, body), in order, while keep_records.
   std::vector<std::vector<uint8_t>> records;
+  bool keep_records = true;
   // Called for each record as it arrives (after it is kept).
   std::function<void(const std::vector<uint8_t>&)> OnRecord;
   // Answer challenges at once, as the game does (on by default).
