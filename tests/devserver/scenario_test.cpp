@@ -235,7 +235,7 @@ void AddRows(std::tuple<T...>*, std::map<std::string, std::string>* rows) {
 
 std::string ReadDoc() {
   const auto path =
-      std::filesystem::path(__FILE__).parent_path() / "../../docs/devserver-scenario.md";
+      std::filesystem::path(__FILE__).parent_path() / "../../docs/devserver.md";
   std::ifstream in(path);
   EXPECT_TRUE(in) << "cannot open " << path;
   std::stringstream ss;
@@ -253,7 +253,7 @@ TEST(ScenarioDocs, MessageTableListsEveryCodeWithItsFields) {
   std::string line;
   bool in_table = false;
   while (std::getline(doc, line)) {
-    if (line.rfind("## ", 0) == 0) in_table = line == "## Messages";
+    if (line.rfind("#", 0) == 0) in_table = line == "### Messages";
     if (!in_table || line.rfind("| ", 0) != 0 || line.rfind("| Code", 0) == 0) continue;
     // "| codes | name | fields |"
     const size_t a = line.find(" | ");
