@@ -586,6 +586,40 @@ TEST_F(GameServerTest, TheWorldAnswersUseHitsAndCommands) {
   a->Send(open);
   EXPECT_GE(WaitFor(*a, 63, from), 0);
 
+  // A villager talks in the trade window; its "news" button (message 43) brings the next page.
+  const auto villager = find("villager");
+  ASSERT_NE(villager.id, 0u);
+  auto v = Player("mike", K("손님"), villager.x + 1, villager.y);
+  const int talk = use(*v, villager.id, 65);
+  ASSERT_GE(talk, 0);
+  const std::string markup = Read<net::SMerchantTalk>(*v, talk).text;
+  EXPECT_NE(markup.find("<title>" + villager.name + "</title>"), std::string::npos);
+  EXPECT_NE(markup.find("send=\"news\""), std::string::npos);
+  net::CMerchantCommand news;
+  news.text = "news";
+  from = v->records.size();
+  v->Send(news);
+  const int next = WaitFor(*v, 65, from);
+  ASSERT_GE(next, 0);
+  EXPECT_NE(Read<net::SMerchantTalk>(*v, next).text, markup);
+  // "/go North" takes the player to the other map, where the hunter keeps a shop.
+  net::CSay go;
+  go.text = "/go North";
+  from = v->records.size();
+  v->Send(go);
+  const int north = WaitFor(*v, 9, from);
+  ASSERT_GE(north, 0);
+  EXPECT_EQ(Read<net::SEnterMap>(*v, north).map, ".\\North.map");
+  uint32_t hunter = 0;
+  for (const auto& t : world->Things())
+    if (t.map == 1 && t.kind == "villager") hunter = t.id;
+  ASSERT_NE(hunter, 0u);
+  Settle(300);
+  const int shop66 = use(*v, hunter, 66);
+  ASSERT_GE(shop66, 0);
+  EXPECT_EQ(Read<net::SMerchantWindow>(*v, shop66).portrait_library, "z2");
+  EXPECT_GE(WaitFor(*v, 67, static_cast<size_t>(shop66)), 0);
+
   // A gate next to the player opens and shuts.
   auto g = Player("kate", K("문지기"), gate.x + 1, gate.y);
   const int opened = use(*g, gate.id, 49);

@@ -402,6 +402,15 @@ void GameServer::Play(Session& s, std::span<const uint8_t> m) {
       world_.Command(s.player, command.text);
       return;
     }
+    case 43: {
+      const auto command = net::ReadMessage<net::CMerchantCommand>(m);
+      if (command.text.size() > kLongestSay) {
+        Refuse(s, code, m.size(), "a command of more than 400 bytes");
+        return;
+      }
+      world_.TalkCommand(s.player, command.text);
+      return;
+    }
     case 20:
     case 21:
     case 42:

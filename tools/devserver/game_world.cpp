@@ -701,6 +701,39 @@ struct GameWorld::Impl {
     Send(p, Bytes(prices));
   }
 
+  // A conversation in the trade window: a title, a text and buttons that send their command
+  // back (message 43).
+  void Talk(Being& p, const Being& who, bool news) {
+    net::SMerchantTalk m;
+    m.text = "<talk><title>" + who.name + "</title><text>" +
+             (news ? platform::K("북쪽 숲에 늑대가 늘었답니다.\r\n사냥꾼의 오두막에 가 보세요.")
+                   : platform::K("좋은 하루 되세요.\r\n마을에 새로 오셨군요.")) +
+             "</text>" + "<command send=\"news\">" + platform::K("소식") + "</command>" +
+             "<command send=\"bye\">" + platform::K("안녕") + "</command></talk>";
+    Send(p, Bytes(m));
+  }
+
+  // The hunter's shop: the trade window with a portrait from a sprite library, and its goods.
+  void OpenHunterShop(Being& p, const Being& hunter) {
+    net::SMerchantWindow w;
+    w.mode = 3;
+    w.title = hunter.name;
+    w.portrait_library = "z2";
+    w.portrait = 0;
+    w.text = platform::K("가죽과 인삼을 팝니다. 늑대를 조심하세요.");
+    Send(p, Bytes(w));
+    net::SMerchantPrices prices;
+    std::string goods;
+    const char* wares[][2] = {{"가죽", "40"}, {"인삼", "90"}, {"꿀", "25"}};
+    for (const auto& ware : wares) {
+      if (!goods.empty()) goods += ',';
+      goods += platform::K(ware[0]) + ":" + std::to_string(Picture(ware[0])) + ":0:" + ware[1] +
+               platform::K("전") + ":5:5";
+    }
+    prices.goods = goods;
+    Send(p, Bytes(prices));
+  }
+
   void OpenHelp(Being& p, const std::string& page) {
     net::SHelp h;
     h.file = page;
@@ -754,12 +787,8 @@ struct GameWorld::Impl {
       Being& other = b->second;
       if (other.role == Role::kMerchant) OpenShop(p, other);
       if (other.role == Role::kKeeper) OpenStorage(p, other);
-      if (other.role == Role::kVillager) {
-        net::SSpeechBubble m;
-        m.id = other.id;
-        m.text = platform::K("좋은 하루 되세요.");
-        Send(p, Bytes(m));
-      }
+      if (other.role == Role::kVillager && other.map == 1) OpenHunterShop(p, other);
+      else if (other.role == Role::kVillager) Talk(p, other, false);
       return;
     }
     if (auto it = items.find(id); it != items.end() && it->second.present && it->second.sign &&
@@ -1169,6 +1198,19 @@ void GameWorld::Drag(uint32_t id, const net::CDragDrop& drag, int64_t now_ms) {
     w.SendSlot(*p, src);
     w.SendSlot(*p, slot);
   }
+}
+
+void GameWorld::TalkCommand(uint32_t id, const std::string& text) {
+  Impl& w = *impl_;
+  Being* p = w.Player(id);
+  if (!p || text != "news") return;
+  // Told by the nearest villager in view.
+  const Being* teller = nullptr;
+  for (const auto& [oid, b] : w.beings)
+    if (b.role == Role::kVillager && b.map == p->map && InView(p->x, p->y, b.x, b.y) &&
+        (!teller || Chebyshev(p->x, p->y, b.x, b.y) < Chebyshev(p->x, p->y, teller->x, teller->y)))
+      teller = &b;
+  if (teller) w.Talk(*p, *teller, true);
 }
 
 void GameWorld::WindowAnswer(uint32_t id, const net::CWindowAnswer& answer) {

@@ -96,6 +96,8 @@ class GameWorld {
   void Pointer(uint32_t id, const net::CPointer& click, int64_t now_ms);
   // Items dragged between the ground, the inventory and storage.
   void Drag(uint32_t id, const net::CDragDrop& drag, int64_t now_ms);
+  // A button of a conversation (message 43 with the button's command text).
+  void TalkCommand(uint32_t id, const std::string& text);
   // The storage or message window's confirm or cancel.
   void WindowAnswer(uint32_t id, const net::CWindowAnswer& answer);
 
