@@ -21,8 +21,8 @@ class Log {
   Sink sink_;
 };
 
-// Bytes from outside, made safe for a log line: printable ASCII as it is, everything else as
-// \xNN, cut to `max` bytes with "..." after.
+// Bytes from outside, made safe for a log line: printable ASCII as it is, Korean characters
+// (CP949) in UTF-8, everything else as \xNN, cut to `max` bytes with "..." after.
 std::string Printable(std::string_view bytes, size_t max = 80);
 
 }  // namespace devserver
