@@ -11,6 +11,8 @@ namespace {
 
 constexpr const char* kHex = "0123456789abcdef";
 constexpr size_t kLongestText = 4093;  // a word text's most characters
+constexpr const char* kNoZero =
+    "a text cannot hold a zero byte: the message's text would end there";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -100,21 +102,57 @@ bool AppendCp949(std::string_view utf8, std::string* out, std::string* why) {
   return true;
 }
 
+void AppendHexEscape(unsigned char u, std::string* out) {
+  *out += "\\x";
+  *out += kHex[u >> 4];
+  *out += kHex[u & 15];
+}
+
+// UTF-8 text with ", \ and control bytes escaped.
+void AppendEscaped(std::string_view utf8, std::string* out) {
+  for (char c : utf8) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      *out += '\\';
+      *out += c;
+    } else if (u < 0x20) {
+      AppendHexEscape(u, out);
+    } else {
+      *out += c;
+    }
+  }
+}
+
 }  // namespace
 
 std::string Quote(const std::string& cp949) {
   std::string out = "\"";
-  for (char c : platform::Cp949ToUtf8(cp949)) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
-      out += "\\x";
-      out += kHex[u >> 4];
-      out += kHex[u & 15];
-    } else {
-      out += c;
+  const std::string utf8 = platform::Cp949ToUtf8(cp949);
+  if (platform::Utf8ToCp949(utf8) == cp949) {
+    AppendEscaped(utf8, &out);
+  } else {
+    // The conversion dropped or changed bytes (a lead byte without its trail byte, bytes no
+    // character starts with): go character by character and write what does not come back
+    // as itself as \xNN, so the text shows every byte.
+    const std::string_view all = cp949;
+    for (size_t i = 0; i < all.size();) {
+      const unsigned char u = static_cast<unsigned char>(all[i]);
+      if (u < 0x80) {
+        AppendEscaped(all.substr(i, 1), &out);
+        ++i;
+        continue;
+      }
+      if (i + 1 < all.size()) {
+        const std::string_view pair = all.substr(i, 2);
+        const std::string c = platform::Cp949ToUtf8(pair);
+        if (!c.empty() && platform::Utf8ToCp949(c) == pair) {
+          AppendEscaped(c, &out);
+          i += 2;
+          continue;
+        }
+      }
+      AppendHexEscape(u, &out);
+      ++i;
     }
   }
   out += '"';
@@ -284,6 +322,10 @@ bool Unquote(std::string_view s, std::string* cp949, std::string* why) {
       *why = "a quote inside the text must be written \\\"";
       return false;
     }
+    if (c == '\0') {
+      *why = kNoZero;
+      return false;
+    }
     if (c != '\\') {
       run += c;
       continue;
@@ -294,9 +336,14 @@ bool Unquote(std::string_view s, std::string* cp949, std::string* why) {
       ++i;
     } else if (e == 'x' && i + 3 < inner.size() && HexDigit(inner[i + 2]) >= 0 &&
                HexDigit(inner[i + 3]) >= 0) {
+      const char byte = static_cast<char>(HexDigit(inner[i + 2]) * 16 + HexDigit(inner[i + 3]));
+      if (byte == '\0') {
+        *why = kNoZero;
+        return false;
+      }
       if (!AppendCp949(run, &out, why)) return false;
       run.clear();
-      out += static_cast<char>(HexDigit(inner[i + 2]) * 16 + HexDigit(inner[i + 3]));
+      out += byte;
       i += 3;
     } else {
       *why = "unknown escape \"" + Shown(inner.substr(i, e == 'x' ? 4 : 2)) +

@@ -139,6 +139,9 @@ size_t WriteField(shell::ByteWriter& w, const T& msg, const Field<T, M>& f) {
   }
 }
 
+// A CP949 text in double quotes, in UTF-8: ", \ and control bytes escaped (\", \\, \xNN), and
+// every byte that is not part of a CP949 character written as \xNN, so Unquote gives back the
+// same bytes.
 std::string Quote(const std::string& cp949);
 
 template <class T, class M>
@@ -187,6 +190,7 @@ bool ParseIntegerList(std::string_view s, size_t max_count, int64_t min, int64_t
                       std::vector<int64_t>* out, std::string* why);
 // A text as Quote writes it, back to CP949: in double quotes, \" and \\ stand for " and \,
 // \xNN for the byte NN as it is (not converted); the rest is UTF-8 and must have a CP949 form.
+// A zero byte is refused, literal or escaped: a text in a message ends at its zero byte.
 bool Unquote(std::string_view s, std::string* cp949, std::string* why);
 // An even number of hex digits, at most two per byte of `out`, filling it from the start; the
 // bytes not given are zero.

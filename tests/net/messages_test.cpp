@@ -623,6 +623,34 @@ TEST(MessageText, EveryCatalogueEntryComesBackFromItsDescription) {
   EXPECT_EQ(seen.size(), ClientMessageCatalogue().size() + ServerMessageCatalogue().size());
 }
 
+// Bytes of a peer's text that are no CP949 character are shown as \xNN, not dropped, and
+// the description reads back to the same record.
+TEST(MessageText, BytesThatAreNoCharacterAreShownAndComeBack) {
+  struct Case {
+    std::string text;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {std::string("\xff") + "a", R"(text="\xffa")"},  // no character starts with FF
+      {"a\xb0", R"(text="a\xb0")"},                    // a lead byte cut off at the end
+      {"\xb0\xa1\x80\xb0\xa1", R"(text="가\x80가")"},  // a stray byte between characters
+      {"\xb0\"\x01", R"(text="\xb0\"\x01")"},          // a lead byte before an ASCII byte
+  };
+  const MessageInfo* info = FindServerMessage(84);
+  ASSERT_NE(info, nullptr);
+  for (const auto& c : cases) {
+    SNoticeLine msg;
+    msg.text = c.text;
+    const Bytes bytes = WriteMessage(msg);
+    const std::string described = info->describe(bytes);
+    EXPECT_EQ(described, "notice line code=84 " + c.shown);
+    Bytes back;
+    std::string error;
+    EXPECT_TRUE(info->parse(c.shown, &back, &error)) << c.shown << ": " << error;
+    EXPECT_EQ(back, bytes) << c.shown;
+  }
+}
+
 TEST(MessageText, RefusesWhatDoesNotFitTheLayoutAndSaysWhy) {
   struct Case {
     bool server;
@@ -654,6 +682,10 @@ TEST(MessageText, RefusesWhatDoesNotFitTheLayoutAndSaysWhy) {
       {true, 47, "name=\"\xff\"", "field name: the text is not valid UTF-8"},
       {true, 47, "name=\"\xF0\x9F\x98\x80\"", "field name: character U+1F600 has no CP949 form"},
       {true, 47, "name=\"a\"b", "field name: unexpected \"b\" after the value"},
+      // A text ends at its zero byte, so one inside it would be lost on the way back.
+      {true, 84, R"(text="a\x00b")", "field text: a text cannot hold a zero byte"},
+      {true, 84, std::string("text=\"a\0b\"", 10), "field text: a text cannot hold a zero byte"},
+      {true, 6, R"(name="\x00")", "field name: a text cannot hold a zero byte"},
       {true, 47, "extra_x=[1,2", "field extra_x: the list has no closing ]"},
       {true, 47, "extra_x=[1,,2]", "field extra_x: element 2 is empty"},
       {true, 47, "extra_x=[128]", "field extra_x: element 1: 128 is outside -128..127"},
