@@ -16,7 +16,6 @@ namespace devserver {
 namespace {
 
 constexpr int kLoggedRefusals = 20;   // per connection; later ones are only counted
-constexpr size_t kLongestSay = 400;   // bytes of one chat line
 
 // The name of a list entry ("name:server"): the part before the first ':'.
 std::string EntryName(const std::string& entry) { return entry.substr(0, entry.find(':')); }
@@ -351,13 +350,12 @@ void GameServer::ChallengeAnswer(Session& s, std::span<const uint8_t> m) {
 
 void GameServer::Play(Session& s, std::span<const uint8_t> m) {
   const uint8_t code = m[0];
-  const int64_t now = NowMs();
   switch (code) {
-    case 11: {  // walk
+    case 11: {  // walk: the check value is this connection's business, the step the world's
       ++s.walks;
-      const auto walk = net::ReadMessage<net::CWalk>(m);
       if (m.size() < 11 || !WalkCheckMatches(s, m)) {
         Refuse(s, code, m.size(), "walk with a wrong check value");
+        const auto walk = net::ReadMessage<net::CWalk>(m);
         int map = 0, x = 0, y = 0;
         world_.Where(s.player, &map, &x, &y);
         net::SCharacterPlaced back;
@@ -368,60 +366,8 @@ void GameServer::Play(Session& s, std::span<const uint8_t> m) {
         SendMessage(s, back);
         return;
       }
-      const GameWorld::Refusal r = world_.Walk(s.player, walk.direction, walk.x, walk.y, now);
-      if (r != GameWorld::Refusal::kNone)
-        Refuse(s, code, m.size(),
-               "walk " + std::to_string(walk.direction) + " from " + std::to_string(walk.x) +
-                   "," + std::to_string(walk.y) + ": " + GameWorld::RefusalText(r));
-      return;
+      break;
     }
-    case 10: {  // turn
-      const auto turn = net::ReadMessage<net::CTurn>(m);
-      if (world_.Turn(s.player, turn.direction) != GameWorld::Refusal::kNone)
-        Refuse(s, code, m.size(), "no such direction");
-      return;
-    }
-    case 13:
-      world_.Hit(s.player, net::ReadMessage<net::CHit>(m), now);
-      return;
-    case 12: {
-      const auto say = net::ReadMessage<net::CSay>(m);
-      if (say.text.size() > kLongestSay) {
-        Refuse(s, code, m.size(), "a chat line of more than 400 bytes");
-        return;
-      }
-      world_.Say(s.player, say.text, now);
-      return;
-    }
-    case 41: {
-      const auto command = net::ReadMessage<net::CCommand>(m);
-      if (command.text.size() > kLongestSay) {
-        Refuse(s, code, m.size(), "a command of more than 400 bytes");
-        return;
-      }
-      world_.Command(s.player, command.text);
-      return;
-    }
-    case 43: {
-      const auto command = net::ReadMessage<net::CMerchantCommand>(m);
-      if (command.text.size() > kLongestSay) {
-        Refuse(s, code, m.size(), "a command of more than 400 bytes");
-        return;
-      }
-      world_.TalkCommand(s.player, command.text);
-      return;
-    }
-    case 20:
-    case 21:
-    case 42:
-      world_.Pointer(s.player, net::ReadMessage<net::CPointer>(m), now);
-      return;
-    case 22:
-      world_.Drag(s.player, net::ReadMessage<net::CDragDrop>(m), now);
-      return;
-    case 30:
-      world_.WindowAnswer(s.player, net::ReadMessage<net::CWindowAnswer>(m));
-      return;
     case 31: {
       const auto a = net::ReadMessage<net::CStatusAnswer>(m);
       if (a.question == 1 && a.answer == 0) Note(s, "status: the client lacks the South map files");
@@ -433,10 +379,8 @@ void GameServer::Play(Session& s, std::span<const uint8_t> m) {
     default:
       break;
   }
-  if (net::FindClientMessage(code))
-    Refuse(s, code, m.size(), "not served by this local server");
-  else
-    Refuse(s, code, m.size(), "unknown message code");
+  const std::string refusal = world_.Handle(s.player, m, NowMs());
+  if (!refusal.empty()) Refuse(s, code, m.size(), refusal);
 }
 
 void GameServer::Pulse() {

@@ -11,6 +11,7 @@
 #include "assetgen/sound_assets.h"
 #include "assetgen/world_assets.h"
 #include "net/layout.h"
+#include "net/messages.h"
 #include "net/server_messages.h"
 #include "platform/text.h"
 
@@ -28,6 +29,7 @@ constexpr int kStorageFirst = 100;   // storage slots are kept as slots 100..139
 constexpr int kStorageSlots = 40;
 constexpr uint16_t kSystemColour = 0x7FE0;  // 15-bit: yellow
 constexpr uint16_t kTownColour = 0x5AD6;    // grey: speech heard from afar
+constexpr size_t kLongestLine = 400;        // bytes of a chat line or command
 
 enum class Role { kPlayer, kVillager, kMonster, kMerchant, kKeeper };
 
@@ -136,6 +138,21 @@ std::string Lower(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return s;
+}
+
+// What the sample installation is made of, worked out once: assetgen draws maps and pictures to
+// answer these.
+const std::vector<assetgen::MapSet>& SampleMaps() {
+  static const std::vector<assetgen::MapSet> sets = assetgen::MapSets();
+  return sets;
+}
+const std::vector<std::string>& SampleItemNames() {
+  static const std::vector<std::string> names = assetgen::ItemNames();
+  return names;
+}
+const std::vector<std::string>& SampleHelpPages() {
+  static const std::vector<std::string> names = assetgen::HelpPageNames();
+  return names;
 }
 
 }  // namespace
@@ -822,7 +839,7 @@ GameWorld::~GameWorld() = default;
 
 bool GameWorld::Load(std::string* error) {
   Impl& w = *impl_;
-  for (const assetgen::MapSet& set : assetgen::MapSets()) {
+  for (const assetgen::MapSet& set : SampleMaps()) {
     MapState m;
     m.info = {set.map, set.tiles, set.objects, set.roofs, set.start_x, set.start_y};
     if (!m.cells.Load(w.files, set.map, error)) {
@@ -833,8 +850,8 @@ bool GameWorld::Load(std::string* error) {
     }
     w.maps.push_back(std::move(m));
   }
-  w.item_names = assetgen::ItemNames();
-  w.help_pages = assetgen::HelpPageNames();
+  w.item_names = SampleItemNames();
+  w.help_pages = SampleHelpPages();
   villages_.clear();
   if (auto text = w.files.ReadAll("ect\\Village.txt")) {
     std::string line;
@@ -913,6 +930,59 @@ const char* GameWorld::RefusalText(Refusal r) {
     case Refusal::kCannotAct: return "the character cannot act";
   }
   return "?";
+}
+
+std::string GameWorld::Handle(uint32_t id, std::span<const uint8_t> m, int64_t now_ms) {
+  if (m.empty()) return "an empty message";
+  const uint8_t code = m[0];
+  switch (code) {
+    case 11: {
+      const auto walk = net::ReadMessage<net::CWalk>(m);
+      const Refusal r = Walk(id, walk.direction, walk.x, walk.y, now_ms);
+      if (r == Refusal::kNone) return {};
+      return "walk " + std::to_string(walk.direction) + " from " + std::to_string(walk.x) + "," +
+             std::to_string(walk.y) + ": " + RefusalText(r);
+    }
+    case 10:
+      return Turn(id, net::ReadMessage<net::CTurn>(m).direction) == Refusal::kNone
+                 ? std::string()
+                 : "no such direction";
+    case 13:
+      Hit(id, net::ReadMessage<net::CHit>(m), now_ms);
+      return {};
+    case 12: {
+      const auto say = net::ReadMessage<net::CSay>(m);
+      if (say.text.size() > kLongestLine) return "a chat line of more than 400 bytes";
+      Say(id, say.text, now_ms);
+      return {};
+    }
+    case 41: {
+      const auto command = net::ReadMessage<net::CCommand>(m);
+      if (command.text.size() > kLongestLine) return "a command of more than 400 bytes";
+      Command(id, command.text);
+      return {};
+    }
+    case 43: {
+      const auto command = net::ReadMessage<net::CMerchantCommand>(m);
+      if (command.text.size() > kLongestLine) return "a command of more than 400 bytes";
+      TalkCommand(id, command.text);
+      return {};
+    }
+    case 20:
+    case 21:
+    case 42:
+      Pointer(id, net::ReadMessage<net::CPointer>(m), now_ms);
+      return {};
+    case 22:
+      Drag(id, net::ReadMessage<net::CDragDrop>(m), now_ms);
+      return {};
+    case 30:
+      WindowAnswer(id, net::ReadMessage<net::CWindowAnswer>(m));
+      return {};
+    default:
+      return net::FindClientMessage(code) ? "not served by this local server"
+                                          : "unknown message code";
+  }
 }
 
 GameWorld::Refusal GameWorld::Walk(uint32_t id, int direction, int x, int y, int64_t now_ms) {

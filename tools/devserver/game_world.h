@@ -14,6 +14,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,11 @@ class GameWorld {
   CharacterRecord Leave(uint32_t id);
   // Position and items now (for saving while it plays).
   CharacterRecord Snapshot(uint32_t id) const;
+
+  // One message of a playing client (code and body), already past the connection's own checks
+  // (walk check values, challenge answers): carried out, or refused with the reason ("" when
+  // taken). Any bytes at all are safe here.
+  std::string Handle(uint32_t id, std::span<const uint8_t> message, int64_t now_ms);
 
   enum class Refusal {
     kNone,
