@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "net/layout.h"
 #include "net/messages.h"
 
 namespace {
@@ -50,6 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string head = " code=" + std::to_string(info.code);
   const size_t at = described.find(head);
   Check(at != std::string::npos);
+  // A password is never shown, so such a description does not come back.
+  if (described.find(net::kHiddenValue) != std::string::npos) return 0;
   Bytes back;
   std::string back_error;
   Check(info.parse(std::string_view(described).substr(at + head.size()), &back, &back_error));

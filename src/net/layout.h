@@ -79,6 +79,11 @@ constexpr Field<T, std::string> ZText(const char* name, std::string T::*m, uint1
   return {name, m, off, Kind::kZText, 0};
 }
 
+// Fields whose value a description never shows (passwords), and what it shows instead; a
+// description holding it does not read back to the same bytes.
+inline constexpr const char* kHiddenValue = "(hidden)";
+inline bool IsSecretField(std::string_view name) { return name == "password"; }
+
 namespace detail {
 
 template <class T, class M>
@@ -151,7 +156,9 @@ void DescribeField(std::string& out, const T& msg, const Field<T, M>& f) {
   out += f.name;
   out += '=';
   if constexpr (std::is_same_v<M, std::string>) {
-    out += Quote(v);
+    // A password is never shown: the inspector and the logs print that one was there.
+    if (IsSecretField(f.name)) out += kHiddenValue;
+    else out += Quote(v);
   } else if constexpr (std::is_same_v<M, FeatureRecord>) {
     static const char* hex = "0123456789abcdef";
     for (uint8_t b : v.bytes) {

@@ -595,6 +595,7 @@ void FillTrickyText(T& msg, const Field<T, M>& f) {
 
 TEST(MessageText, EveryCatalogueEntryComesBackFromItsDescription) {
   std::set<std::pair<bool, int>> seen;  // server, code
+  std::set<int> hidden;                 // client messages whose description hides a password
   auto check = [&](auto t, bool server) {
     using T = typename decltype(t)::type;
     for (uint8_t code : T::kCodes) {
@@ -608,6 +609,11 @@ TEST(MessageText, EveryCatalogueEntryComesBackFromItsDescription) {
       const std::string head = " code=" + std::to_string(code);
       const size_t at = text.find(head);
       ASSERT_NE(at, std::string::npos) << text;
+      if (text.find(kHiddenValue) != std::string::npos) {
+        // A password is not shown, so it cannot come back (PasswordsAreNeverShown).
+        hidden.insert(code);
+        continue;
+      }
       Bytes back;
       std::string error;
       ASSERT_TRUE(info->parse(std::string_view(text).substr(at + head.size()), &back, &error))
@@ -620,7 +626,22 @@ TEST(MessageText, EveryCatalogueEntryComesBackFromItsDescription) {
   ForEachType<AllClientMessages>([&](auto t) { check(t, false); });
   ForEachType<AllServerMessages>([&](auto t) { check(t, true); });
   ForEachType<OtherServerLayouts>([&](auto t) { check(t, true); });
-  EXPECT_EQ(seen.size(), ClientMessageCatalogue().size() + ServerMessageCatalogue().size());
+  EXPECT_EQ(seen.size() + hidden.size(),
+            ClientMessageCatalogue().size() + ServerMessageCatalogue().size());
+  EXPECT_EQ(hidden, (std::set<int>{3, 40}));  // the log-on and the password entry
+}
+
+TEST(MessageText, PasswordsAreNeverShown) {
+  CLogOn logon;
+  logon.account = "guard";
+  logon.password = "secret1";
+  const std::string shown = FindClientMessage(3)->describe(WriteMessage(logon));
+  EXPECT_EQ(shown.find("secret1"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("account=\"guard\" password=(hidden)"), std::string::npos) << shown;
+  CPasswordEntry entry;
+  entry.password = "hunter2";
+  EXPECT_EQ(FindClientMessage(40)->describe(WriteMessage(entry)).find("hunter2"),
+            std::string::npos);
 }
 
 // Bytes of a peer's text that are no CP949 character are shown as \xNN, not dropped, and
