@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/text.h"
+#include "shell/text_helpers.h"
 
 namespace net::detail {
 
@@ -16,18 +17,6 @@ constexpr const char* kNoZero =
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 std::string Range(int64_t min, int64_t max) {
   return std::to_string(min) + ".." + std::to_string(max);
@@ -255,7 +244,7 @@ bool ParseInteger(std::string_view s, int64_t min, int64_t max, int64_t* out, st
   uint64_t v = 0;
   bool huge = false;
   for (; i < s.size(); ++i) {
-    const int d = base == 16 ? HexDigit(s[i]) : (s[i] >= '0' && s[i] <= '9' ? s[i] - '0' : -1);
+    const int d = base == 16 ? shell::HexDigitValue(s[i]) : (s[i] >= '0' && s[i] <= '9' ? s[i] - '0' : -1);
     if (d < 0) {
       *why = "\"" + Shown(s) + "\" is not a number (decimal or 0x hex)";
       return false;
@@ -280,12 +269,12 @@ bool ParseIntegerList(std::string_view s, size_t max_count, int64_t min, int64_t
     return false;
   }
   const std::string_view inner = s.substr(1, s.size() - 2);
-  if (Trim(inner).empty()) return true;
+  if (shell::TrimBlanks(inner).empty()) return true;
   size_t start = 0;
   for (;;) {
     const size_t comma = inner.find(',', start);
     const std::string_view element =
-        Trim(inner.substr(start, comma == std::string_view::npos ? inner.npos : comma - start));
+        shell::TrimBlanks(inner.substr(start, comma == std::string_view::npos ? inner.npos : comma - start));
     const std::string where = "element " + std::to_string(out->size() + 1);
     if (out->size() == max_count) {
       *why = "more than " + std::to_string(max_count) + " elements, the field holds " +
@@ -334,9 +323,9 @@ bool Unquote(std::string_view s, std::string* cp949, std::string* why) {
     if (e == '"' || e == '\\') {
       run += e;
       ++i;
-    } else if (e == 'x' && i + 3 < inner.size() && HexDigit(inner[i + 2]) >= 0 &&
-               HexDigit(inner[i + 3]) >= 0) {
-      const char byte = static_cast<char>(HexDigit(inner[i + 2]) * 16 + HexDigit(inner[i + 3]));
+    } else if (e == 'x' && i + 3 < inner.size() && shell::HexDigitValue(inner[i + 2]) >= 0 &&
+               shell::HexDigitValue(inner[i + 3]) >= 0) {
+      const char byte = static_cast<char>(shell::HexDigitValue(inner[i + 2]) * 16 + shell::HexDigitValue(inner[i + 3]));
       if (byte == '\0') {
         *why = kNoZero;
         return false;
@@ -367,14 +356,14 @@ bool ParseHexBytes(std::string_view s, std::span<uint8_t> out, std::string* why)
     return false;
   }
   for (char c : s) {
-    if (HexDigit(c) < 0) {
+    if (shell::HexDigitValue(c) < 0) {
       *why = "\"" + Shown(std::string_view(&c, 1)) + "\" is not a hex digit";
       return false;
     }
   }
   std::fill(out.begin(), out.end(), uint8_t{0});
   for (size_t i = 0; i < s.size() / 2; ++i)
-    out[i] = static_cast<uint8_t>(HexDigit(s[2 * i]) * 16 + HexDigit(s[2 * i + 1]));
+    out[i] = static_cast<uint8_t>(shell::HexDigitValue(s[2 * i]) * 16 + shell::HexDigitValue(s[2 * i + 1]));
   return true;
 }
 

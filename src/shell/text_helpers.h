@@ -57,6 +57,12 @@ int64_t FileSizeOf(const platform::Files& files, std::string_view name);
 // outside the signed 32-bit range.
 std::optional<int32_t> ParseDecimal(std::string_view text);
 
+// The value of a hexadecimal digit (either letter case); -1 for any other character.
+int HexDigitValue(char c);
+
+// The text without the blanks (spaces and tabs) at either end.
+std::string_view TrimBlanks(std::string_view text);
+
 // The lines of a text, ended by LF or CR LF; a final line break starts no further line.
 std::vector<std::string> SplitLines(std::string_view text);
 

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "net/messages.h"
+#include "shell/text_helpers.h"
 
 namespace devserver {
 
@@ -19,22 +20,10 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsWordStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool IsWordChar(char c) { return IsWordStart(c) || (c >= '0' && c <= '9'); }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 // The next blank-separated word of `s`, taken off its front.
 std::string_view NextWord(std::string_view* s) {
-  *s = Trim(*s);
+  *s = shell::TrimBlanks(*s);
   size_t end = 0;
   while (end < s->size() && !IsBlank((*s)[end])) ++end;
   const std::string_view word = s->substr(0, end);
@@ -148,7 +137,7 @@ bool ParseRaw(std::string_view hex, std::vector<uint8_t>* record, std::string* w
       ++i;
       continue;
     }
-    if (i + 1 >= hex.size() || HexDigit(hex[i]) < 0 || HexDigit(hex[i + 1]) < 0) {
+    if (i + 1 >= hex.size() || shell::HexDigitValue(hex[i]) < 0 || shell::HexDigitValue(hex[i + 1]) < 0) {
       size_t end = i;
       while (end < hex.size() && !IsBlank(hex[end])) ++end;
       *why = "raw: \"" + Shown(hex.substr(i, end - i)) + "\" is not bytes in hex (two digits each)";
@@ -158,7 +147,7 @@ bool ParseRaw(std::string_view hex, std::vector<uint8_t>* record, std::string* w
       *why = "raw: more than " + std::to_string(kMaxRawBytes) + " bytes";
       return false;
     }
-    bytes.push_back(static_cast<uint8_t>(HexDigit(hex[i]) * 16 + HexDigit(hex[i + 1])));
+    bytes.push_back(static_cast<uint8_t>(shell::HexDigitValue(hex[i]) * 16 + shell::HexDigitValue(hex[i + 1])));
     i += 2;
   }
   if (bytes.empty()) {
@@ -233,7 +222,7 @@ bool ParseScenario(std::string_view text, const ScenarioVars& vars,
     std::string_view line = text.substr(0, nl);
     text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = Trim(line);
+    line = shell::TrimBlanks(line);
     if (line.empty() || line.front() == '#') continue;
     ScenarioStep step;
     step.line = number;
