@@ -294,9 +294,9 @@ struct GameWorld::Impl {
     p.known = std::move(now_seen);
   }
 
-  // A character moved (or turned) from (ox, oy): every player sees the step, a newcomer, or a
-  // departure; a moving player also refreshes its own view.
-  void Moved(Being& b, int ox, int oy, bool walked) {
+  // A character moved (or turned, or appeared, or vanished): every player sees the step, a
+  // newcomer, or a departure; a moving player also refreshes its own view.
+  void Moved(Being& b, bool walked) {
     for (auto& [id, p] : beings) {
       if (p.role != Role::kPlayer || id == b.id || p.map != b.map) continue;
       const bool before = p.known.count(b.id) != 0;
@@ -327,8 +327,6 @@ struct GameWorld::Impl {
         p.known.erase(b.id);
       }
     }
-    (void)ox;
-    (void)oy;
     if (b.role == Role::kPlayer) {
       RefreshView(b);
       UpdateArea(b);
@@ -527,9 +525,8 @@ struct GameWorld::Impl {
   void Wander(Being& b) {
     if (b.role == Role::kMerchant || b.role == Role::kKeeper) {
       // They stay put and look about.
-      const int ox = b.x, oy = b.y;
       b.dir = Rand(2, 6);
-      Moved(b, ox, oy, false);
+      Moved(b, false);
       b.next_move = now + Rand(4000, 9000);
       return;
     }
@@ -538,11 +535,10 @@ struct GameWorld::Impl {
     b.next_move = now + (b.role == Role::kMonster ? Rand(700, 2500) : Rand(1000, 3500));
     if (Chebyshev(nx, ny, b.home_x, b.home_y) > b.radius || !Walkable(b.map, nx, ny, b.id))
       return;
-    const int ox = b.x, oy = b.y;
     b.x = nx;
     b.y = ny;
     b.dir = dir;
-    Moved(b, ox, oy, true);
+    Moved(b, true);
   }
 
   void Revive(Being& b) {
@@ -553,7 +549,7 @@ struct GameWorld::Impl {
     b.x = b.home_x;
     b.y = b.home_y;
     PlaceNear(b.map, &b.x, &b.y);
-    Moved(b, b.x, b.y, false);
+    Moved(b, false);
   }
 
   void Die(Being& b) {
@@ -785,7 +781,7 @@ struct GameWorld::Impl {
     b.known.clear();
     b.area = -1;
     b.music.clear();
-    Moved(b, b.x, b.y, false);
+    Moved(b, false);
     SendWeather(b);
   }
 
@@ -1011,11 +1007,10 @@ GameWorld::Refusal GameWorld::Walk(uint32_t id, int direction, int x, int y, int
     return r;
   }
   p->steps.push_back(now_ms);
-  const int ox = p->x, oy = p->y;
   p->x = nx;
   p->y = ny;
   p->dir = direction;
-  w.Moved(*p, ox, oy, true);
+  w.Moved(*p, true);
   return r;
 }
 
@@ -1025,7 +1020,7 @@ GameWorld::Refusal GameWorld::Turn(uint32_t id, int direction) {
   if (!p) return Refusal::kNotPlaying;
   if (direction < 0 || direction > 7) return Refusal::kBadDirection;
   p->dir = direction;
-  w.Moved(*p, p->x, p->y, false);
+  w.Moved(*p, false);
   return Refusal::kNone;
 }
 
@@ -1072,10 +1067,9 @@ void GameWorld::Hit(uint32_t id, const net::CHit& hit, int64_t now_ms) {
     return;
   }
   // It turns on its attacker and bites back (for show).
-  const int ox = target.x, oy = target.y;
   const int d = DirectionBetween(target.x, target.y, p->x, p->y);
   if (d < 8) target.dir = d;
-  w.Moved(target, ox, oy, false);
+  w.Moved(target, false);
   net::SCharacterAction bite;
   bite.id = target.id;
   bite.action = 30;
@@ -1296,7 +1290,7 @@ void GameWorld::Tick(int64_t now_ms) {
     if (b.dead_since >= 0) {
       if (!b.hidden && now_ms - b.dead_since >= 5000) {
         b.hidden = true;
-        w.Moved(b, b.x, b.y, false);  // gone from every view
+        w.Moved(b, false);  // gone from every view
       } else if (b.hidden && now_ms - b.dead_since >= 20000) {
         w.Revive(b);
       }
