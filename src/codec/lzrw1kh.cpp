@@ -18,6 +18,9 @@ constexpr int kWindow = 4096;
 
 // One table for the life of the program, reset with one fill per block.
 uint16_t g_hash[4096];
+// The hash of every position of the block, worked out in one pass before the search (a loop
+// the compiler turns into vector code).
+uint16_t g_position_hash[kMaxBlock];
 
 inline uint32_t Hash(uint32_t b0, uint32_t b1, uint32_t b2) {
   return ((40543u * ((((b0 << 4) ^ b1) << 4) ^ b2)) >> 4) & 0x0FFF;
@@ -31,80 +34,109 @@ int Compression(const uint8_t* src, uint8_t* dst, int n) {
   uint16_t* const table = g_hash;
   std::fill(table, table + 4096, kEmpty);
   dst[0] = 0x40;
-  int x = 0, y = 3, z = 1, items = 0;
-  uint32_t control = 0;
-  // Bytes past the end of the block count as zeros for the hash.
-  auto at = [&](int i) -> uint32_t { return i < n ? src[i] : 0u; };
-  while (x < n && y <= n) {
-    if (items == 16) {
-      dst[z] = static_cast<uint8_t>(control >> 8);
-      dst[z + 1] = static_cast<uint8_t>(control);
-      z = y;
-      y += 2;
-      items = 0;
+  // Only the low 16 bits of the product reach the hash: 16-bit arithmetic gives the same value.
+  uint16_t* const hashes = g_position_hash;
+  for (int i = 0; i + 2 < n; ++i) {
+    const uint16_t v = static_cast<uint16_t>((src[i] << 8) ^ (src[i + 1] << 4) ^ src[i + 2]);
+    hashes[i] = static_cast<uint16_t>(static_cast<uint16_t>(v * 40543u) >> 4);
+  }
+  // The last two positions: bytes past the end of the block count as zeros.
+  for (int i = std::max(0, n - 2); i < n; ++i)
+    hashes[i] = static_cast<uint16_t>(Hash(src[i], i + 1 < n ? src[i + 1] : 0u, 0u));
+  // Pointers rather than indices, and the group's item count kept as a marker bit above the
+  // control bits (it reaches bit 16 after sixteen items): the loop's state stays in registers.
+  const uint8_t* ip = src;
+  const uint8_t* const end = src + n;
+  uint8_t* op = dst + 3;
+  uint8_t* cp = dst + 1;
+  uint8_t* const out_limit = dst + n;  // past this the stored form is shorter
+  uint32_t control = 1;
+  while (ip < end && op <= out_limit) {
+    if (control & 0x10000) {
+      cp[0] = static_cast<uint8_t>(control >> 8);
+      cp[1] = static_cast<uint8_t>(control);
+      cp = op;
+      op += 2;
+      control = 1;
     }
-    const uint8_t b = src[x];
+    const uint8_t b = *ip;
     int run = 1;
-    if (x + 1 < n && src[x + 1] == b) {
-      const int run_end = std::min(n, x + kMaxRun);
-      while (x + run < run_end && src[x + run] == b) ++run;
+    if (ip + 1 < end && ip[1] == b) {
+      const int run_end = static_cast<int>(std::min<ptrdiff_t>(end - ip, kMaxRun));
+      while (run < run_end && ip[run] == b) ++run;
     }
     if (run >= 16) {
-      dst[y] = 0;
-      dst[y + 1] = static_cast<uint8_t>((run - 16) >> 8);
-      dst[y + 2] = static_cast<uint8_t>((run - 16) & 0xFF);
-      dst[y + 3] = b;
-      y += 4;
-      x += run;
+      op[0] = 0;
+      op[1] = static_cast<uint8_t>((run - 16) >> 8);
+      op[2] = static_cast<uint8_t>((run - 16) & 0xFF);
+      op[3] = b;
+      op += 4;
+      ip += run;
       control = (control << 1) | 1;
-    } else {
-      uint32_t h;
-      if (x + 4 <= n) [[likely]] {
-        uint32_t v;
-        std::memcpy(&v, src + x, 4);
-        h = Hash(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
-      } else {
-        h = Hash(at(x), at(x + 1), at(x + 2));
-      }
-      const uint16_t entry = table[h];
-      int match = 0;
-      if (entry != kEmpty && x - entry < kWindow) {
-        const int limit = std::min(kMaxCopy, n - x);
-        const uint8_t* a = src + entry;
-        const uint8_t* c = src + x;
-        // Eight bytes at a time while both sides have them, then byte by byte.
-        while (match + 8 <= limit) {
-          uint64_t va, vc;
-          std::memcpy(&va, a + match, 8);
-          std::memcpy(&vc, c + match, 8);
-          if (va != vc) {
-            match += __builtin_ctzll(va ^ vc) / 8;
-            goto counted;
+      continue;
+    }
+    const int x = static_cast<int>(ip - src);
+    const uint32_t h = hashes[x];
+    const uint16_t entry = table[h];
+    table[h] = static_cast<uint16_t>(x);
+    int match = 0;
+    // An empty entry (0xFFFF) is never within the window.
+    if (static_cast<unsigned>(x - entry) < static_cast<unsigned>(kWindow)) {
+      const int limit = static_cast<int>(std::min<ptrdiff_t>(kMaxCopy, end - ip));
+      const uint8_t* a = src + entry;
+      if (limit >= 8) [[likely]] {
+        uint64_t va, vc;
+        std::memcpy(&va, a, 8);
+        std::memcpy(&vc, ip, 8);
+        const uint64_t diff = va ^ vc;
+        if (diff & 0xFFFFFF) goto literal;  // fewer than three bytes agree: the usual case
+        if (diff) {
+          match = __builtin_ctzll(diff) / 8;
+        } else {
+          // Eight bytes at a time while both sides have them; the rest is the last eight bytes
+          // before the limit, whose first part is already known to agree.
+          match = 8;
+          while (match + 8 <= limit) {
+            std::memcpy(&va, a + match, 8);
+            std::memcpy(&vc, ip + match, 8);
+            if (va != vc) {
+              match += __builtin_ctzll(va ^ vc) / 8;
+              goto counted;
+            }
+            match += 8;
           }
-          match += 8;
+          if (match < limit) {
+            std::memcpy(&va, a + limit - 8, 8);
+            std::memcpy(&vc, ip + limit - 8, 8);
+            const uint64_t tail = va ^ vc;
+            match = tail ? limit - 8 + __builtin_ctzll(tail) / 8 : limit;
+          }
         }
-        while (match < limit && a[match] == c[match]) ++match;
-      counted:;
+      } else {
+        while (match < limit && a[match] == ip[match]) ++match;
       }
-      table[h] = static_cast<uint16_t>(x);
+    counted:
       if (match >= 3) {
         const uint32_t key = (static_cast<uint32_t>(x - entry) << 4) + static_cast<uint32_t>(match - 3);
-        dst[y] = static_cast<uint8_t>(key >> 8);
-        dst[y + 1] = static_cast<uint8_t>(key);
-        y += 2;
-        x += match;
+        op[0] = static_cast<uint8_t>(key >> 8);
+        op[1] = static_cast<uint8_t>(key);
+        op += 2;
+        ip += match;
         control = (control << 1) | 1;
-      } else {
-        dst[y++] = b;
-        ++x;
-        control <<= 1;
+        continue;
       }
     }
-    ++items;
+  literal:
+    *op++ = b;
+    ++ip;
+    control <<= 1;
   }
+  // Pad the last group's control word: its bits move up until the marker reaches bit 16.
+  const int items = 31 - __builtin_clz(control);
   control <<= (16 - items);
-  dst[z] = static_cast<uint8_t>(control >> 8);
-  dst[z + 1] = static_cast<uint8_t>(control);
+  cp[0] = static_cast<uint8_t>(control >> 8);
+  cp[1] = static_cast<uint8_t>(control);
+  const int y = static_cast<int>(op - dst);
   if (y > n) {
     dst[0] = 0x80;
     if (n) std::memmove(dst + 1, src, static_cast<size_t>(n));

@@ -81,6 +81,90 @@ TEST(Lzrw1khTest, RoundTripsEveryKindOfBlock) {
   }
 }
 
+// The compressor written plainly, a step at a time as the block format describes it: the fast
+// one must give the same bytes for every block, since the other side of the patch protocol
+// and the archives expect exactly these.
+std::vector<uint8_t> PlainCompression(const std::vector<uint8_t>& src) {
+  const int n = static_cast<int>(src.size());
+  std::vector<uint16_t> table(4096, 0xFFFF);
+  std::vector<uint8_t> out(static_cast<size_t>(n) + 8, 0);
+  auto at = [&](int i) -> uint32_t { return i < n ? src[static_cast<size_t>(i)] : 0u; };
+  out[0] = 0x40;
+  int x = 0, y = 3, z = 1, items = 0;
+  uint32_t control = 0;
+  while (x < n && y <= n) {
+    if (items == 16) {
+      out[z] = static_cast<uint8_t>(control >> 8);
+      out[z + 1] = static_cast<uint8_t>(control);
+      z = y;
+      y += 2;
+      items = 0;
+    }
+    int run = 1;
+    while (x + run < n && run < 4095 && src[x + run] == src[x]) ++run;
+    if (run >= 16) {
+      out[y++] = 0;
+      out[y++] = static_cast<uint8_t>((run - 16) >> 8);
+      out[y++] = static_cast<uint8_t>((run - 16) & 0xFF);
+      out[y++] = src[x];
+      x += run;
+      control = (control << 1) | 1;
+    } else {
+      const uint32_t h = ((40543u * ((((at(x) << 4) ^ at(x + 1)) << 4) ^ at(x + 2))) >> 4) & 0x0FFF;
+      const int entry = table[h];
+      int m = 0;
+      if (entry != 0xFFFF && x - entry < 4096)
+        while (m < 18 && x + m < n && src[entry + m] == src[x + m]) ++m;
+      table[h] = static_cast<uint16_t>(x);
+      if (m >= 3) {
+        const uint32_t key = (static_cast<uint32_t>(x - entry) << 4) + static_cast<uint32_t>(m - 3);
+        out[y++] = static_cast<uint8_t>(key >> 8);
+        out[y++] = static_cast<uint8_t>(key);
+        x += m;
+        control = (control << 1) | 1;
+      } else {
+        out[y++] = src[x++];
+        control <<= 1;
+      }
+    }
+    control &= 0xFFFF;
+    ++items;
+  }
+  control <<= (16 - items);
+  out[z] = static_cast<uint8_t>(control >> 8);
+  out[z + 1] = static_cast<uint8_t>(control);
+  if (y > n) {
+    out.assign(1, 0x80);
+    out.insert(out.end(), src.begin(), src.end());
+    return out;
+  }
+  out.resize(static_cast<size_t>(y));
+  return out;
+}
+
+TEST(Lzrw1khTest, GivesTheSameBytesAsThePlainStepByStepCompressor) {
+  std::mt19937 rng(9);
+  for (int round = 0; round < 600; ++round) {
+    const int n = round < 64 ? round : (round % 5 == 0 ? kMaxBlock : static_cast<int>(rng() % (kMaxBlock + 1)));
+    std::vector<uint8_t> b(static_cast<size_t>(n));
+    const int kind = round % 6;
+    for (int i = 0; i < n; ++i) {
+      uint8_t& v = b[static_cast<size_t>(i)];
+      switch (kind) {
+        case 0: v = static_cast<uint8_t>(rng()); break;                               // noise
+        case 1: v = static_cast<uint8_t>("the lazy dog and the fox "[(i + rng() % 4 / 3) % 25]); break;
+        case 2: v = static_cast<uint8_t>((i / (1 + rng() % 40)) % 3); break;           // runs
+        case 3: v = static_cast<uint8_t>((i & 1) ? 0x12 : ((i / 300) % 2 ? 0x34 : 0x35)); break;
+        case 4: v = static_cast<uint8_t>(rng() % 4 == 0 ? rng() : (i ? b[i - 1] : 0)); break;
+        default: v = static_cast<uint8_t>(rng() % 3); break;                          // short matches
+      }
+    }
+    const auto fast = CompressBlock(b);
+    const auto plain = PlainCompression(b);
+    ASSERT_EQ(fast, plain) << "block " << round << " of " << n << " bytes, kind " << kind;
+  }
+}
+
 TEST(Lzrw1khTest, MalformedBlocksAreRefused) {
   struct Case {
     const char* what;
