@@ -63,7 +63,20 @@ int Compression(const uint8_t* src, uint8_t* dst, int n) {
     int run = 1;
     if (ip + 1 < end && ip[1] == b) {
       const int run_end = static_cast<int>(std::min<ptrdiff_t>(end - ip, kMaxRun));
+      // Eight bytes at a time against the byte repeated, then one by one.
+      const uint64_t repeated = 0x0101010101010101ull * b;
+      run = 2;
+      while (run + 8 <= run_end) {
+        uint64_t v;
+        std::memcpy(&v, ip + run, 8);
+        if (v != repeated) {
+          run += __builtin_ctzll(v ^ repeated) / 8;
+          goto run_counted;
+        }
+        run += 8;
+      }
       while (run < run_end && ip[run] == b) ++run;
+    run_counted:;
     }
     if (run >= 16) {
       op[0] = 0;
