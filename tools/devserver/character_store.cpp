@@ -140,7 +140,10 @@ std::optional<CharacterRecord> CharacterStore::Load(std::string_view account,
     it.count = static_cast<uint32_t>(items.Int(2));
     it.picture = static_cast<uint16_t>(items.Int(3));
     it.colour = static_cast<uint8_t>(items.Int(4));
-    if (it.slot >= 0 && it.slot < kInventorySlots) c.items.push_back(std::move(it));
+    // Inventory slots and storage slots; anything else is not shown anywhere, so not kept.
+    if ((it.slot >= 0 && it.slot < kInventorySlots) ||
+        (it.slot >= kStorageFirst && it.slot < kStorageFirst + kStorageSlots))
+      c.items.push_back(std::move(it));
   }
   return c;
 }

@@ -14,7 +14,7 @@ struct sqlite3;
 namespace devserver {
 
 struct CarriedItem {
-  int slot = 0;  // inventory slot 0..29
+  int slot = 0;  // inventory slot 0..29, or storage slot 0..39 kept as 100..139
   std::string name;
   uint32_t count = 0;
   uint16_t picture = 0;
@@ -35,6 +35,8 @@ class CharacterStore {
  public:
   static constexpr int kPerAccount = 6;  // the selection window lists six
   static constexpr int kInventorySlots = 30;
+  static constexpr int kStorageFirst = 100;  // storage slot k is kept as slot 100 + k
+  static constexpr int kStorageSlots = 40;
 
   enum class Create { kOk, kBadName, kBadVillage, kTaken, kFull, kFailed };
 
