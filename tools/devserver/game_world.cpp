@@ -134,6 +134,17 @@ FeatureRecord MonsterFeature(int sprite) {
 
 std::vector<uint8_t> Bytes(const auto& message) { return net::WriteMessage(message); }
 
+// A walk (13) or a placing (15) of a character where it now stands.
+template <class M>
+std::vector<uint8_t> Position(const Being& b) {
+  M m;
+  m.id = b.id;
+  m.direction = static_cast<uint16_t>(b.dir);
+  m.x = static_cast<uint16_t>(b.x);
+  m.y = static_cast<uint16_t>(b.y);
+  return Bytes(m);
+}
+
 std::string Lower(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -303,19 +314,9 @@ struct GameWorld::Impl {
       const bool after = !b.hidden && InView(p.x, p.y, b.x, b.y);
       if (before && after) {
         if (walked) {
-          net::SCharacterWalks m;
-          m.id = b.id;
-          m.direction = static_cast<uint16_t>(b.dir);
-          m.x = static_cast<uint16_t>(b.x);
-          m.y = static_cast<uint16_t>(b.y);
-          Send(p, Bytes(m));
+          Send(p, Position<net::SCharacterWalks>(b));
         } else {
-          net::SCharacterPlaced m;
-          m.id = b.id;
-          m.direction = static_cast<uint16_t>(b.dir);
-          m.x = static_cast<uint16_t>(b.x);
-          m.y = static_cast<uint16_t>(b.y);
-          Send(p, Bytes(m));
+          Send(p, Position<net::SCharacterPlaced>(b));
         }
       } else if (!before && after) {
         Send(p, EntersRecord(b));
@@ -998,12 +999,7 @@ GameWorld::Refusal GameWorld::Walk(uint32_t id, int direction, int x, int y, int
   else if (!w.CellFree(p->map, nx, ny, p->id)) r = Refusal::kOccupied;
   if (r != Refusal::kNone) {
     // The client has already started the step: put it back where it stands here.
-    net::SCharacterPlaced m;
-    m.id = p->id;
-    m.direction = static_cast<uint16_t>(p->dir);
-    m.x = static_cast<uint16_t>(p->x);
-    m.y = static_cast<uint16_t>(p->y);
-    w.Send(*p, Bytes(m));
+    w.Send(*p, Position<net::SCharacterPlaced>(*p));
     return r;
   }
   p->steps.push_back(now_ms);
