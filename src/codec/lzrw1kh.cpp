@@ -11,61 +11,70 @@ static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
-constexpr uint16_t kEmpty = 0xFFFF;
+// An empty table entry. 61,440 is a multiple of 4,096 above any position: its distance from a
+// position x is never within the window and its low twelve bits are those of x.
+constexpr uint16_t kEmpty = 0xF000;
 constexpr int kMaxRun = 4095;
 constexpr int kMaxCopy = 18;
 constexpr int kWindow = 4096;
-
-// One table for the life of the program, reset with one fill per block.
-uint16_t g_hash[4096];
-// The hash of every position of the block, worked out in one pass before the search (a loop
-// the compiler turns into vector code).
-uint16_t g_position_hash[kMaxBlock];
 
 inline uint32_t Hash(uint32_t b0, uint32_t b1, uint32_t b2) {
   return ((40543u * ((((b0 << 4) ^ b1) << 4) ^ b2)) >> 4) & 0x0FFF;
 }
 
-}  // namespace
+// Where the compressor stands: input, output, the open group's control word. The group's item
+// count is kept as a marker bit above the control bits (it reaches bit 16 after sixteen
+// items), so the loop's whole state fits in registers.
+struct Cursor {
+  const uint8_t* ip;
+  uint8_t* op;
+  uint8_t* cp;
+  uint32_t control;
+};
 
-int Compression(const uint8_t* src, uint8_t* dst, int n) {
-  if (n < 0) n = 0;
-  if (n > kMaxBlock) n = kMaxBlock;
-  uint16_t* const table = g_hash;
-  std::fill(table, table + 4096, kEmpty);
-  dst[0] = 0x40;
-  // Only the low 16 bits of the product reach the hash: 16-bit arithmetic gives the same value.
-  uint16_t* const hashes = g_position_hash;
-  for (int i = 0; i + 2 < n; ++i) {
-    const uint16_t v = static_cast<uint16_t>((src[i] << 8) ^ (src[i + 1] << 4) ^ src[i + 2]);
-    hashes[i] = static_cast<uint16_t>(static_cast<uint16_t>(v * 40543u) >> 4);
-  }
-  // The last two positions: bytes past the end of the block count as zeros.
-  for (int i = std::max(0, n - 2); i < n; ++i)
-    hashes[i] = static_cast<uint16_t>(Hash(src[i], i + 1 < n ? src[i + 1] : 0u, 0u));
-  // Pointers rather than indices, and the group's item count kept as a marker bit above the
-  // control bits (it reaches bit 16 after sixteen items): the loop's state stays in registers.
-  const uint8_t* ip = src;
-  const uint8_t* const end = src + n;
-  uint8_t* op = dst + 3;
-  uint8_t* cp = dst + 1;
-  uint8_t* const out_limit = dst + n;  // past this the stored form is shorter
-  uint32_t control = 1;
-  while (ip < end && op <= out_limit) {
-    if (control & 0x10000) {
+// Codes items while the input is before `stop` and the output has not passed `out_limit`.
+// Away from the end (kNearEnd false) at least eighteen bytes remain at every item, so each
+// compare reads whole words without measuring what is left; near the end every read is
+// measured against `end`. Where the output cannot have passed `out_limit` yet (kWatchOutput
+// false) it is not looked at.
+template <bool kNearEnd, bool kWatchOutput>
+inline __attribute__((always_inline)) void CodeItems(Cursor& cursor, const uint8_t* const src,
+                                                     const uint8_t* const end,
+                                                     const uint8_t* const stop,
+                                                     const uint8_t* const out_limit,
+                                                     const uint16_t* const hashes,
+                                                     uint16_t* const table) {
+  const uint8_t* ip = cursor.ip;
+  uint8_t* op = cursor.op;
+  uint8_t* cp = cursor.cp;
+  uint32_t control = cursor.control;
+  while (ip < stop && (!kWatchOutput || op <= out_limit)) {
+    {
+      // Every sixteenth item closes the group: without a branch, as the point where that
+      // happens is hard to foresee. The control word is written each time (only the last
+      // write of a group counts).
+      const uint32_t full = control >> 16;
       cp[0] = static_cast<uint8_t>(control >> 8);
       cp[1] = static_cast<uint8_t>(control);
-      cp = op;
-      op += 2;
-      control = 1;
+      cp += (op - cp) & -static_cast<ptrdiff_t>(full);
+      op += full << 1;
+      control >>= full << 4;
     }
     const uint8_t b = *ip;
-    int run = 1;
-    if (ip + 1 < end && ip[1] == b) {
+    const uint64_t repeated = 0x0101010101010101ull * b;
+    // A run item needs sixteen equal bytes: that is one test of two words, taken rarely,
+    // instead of a test of the next byte that goes either way.
+    bool is_run = false;
+    if (!kNearEnd || end - ip >= 16) {
+      uint64_t v0, v1;
+      std::memcpy(&v0, ip, 8);
+      std::memcpy(&v1, ip + 8, 8);
+      is_run = ((v0 ^ repeated) | (v1 ^ repeated)) == 0;
+    }
+    if (is_run) {
       const int run_end = static_cast<int>(std::min<ptrdiff_t>(end - ip, kMaxRun));
       // Eight bytes at a time against the byte repeated, then one by one.
-      const uint64_t repeated = 0x0101010101010101ull * b;
-      run = 2;
+      int run = 16;
       while (run + 8 <= run_end) {
         uint64_t v;
         std::memcpy(&v, ip + run, 8);
@@ -76,9 +85,7 @@ int Compression(const uint8_t* src, uint8_t* dst, int n) {
         run += 8;
       }
       while (run < run_end && ip[run] == b) ++run;
-    run_counted:;
-    }
-    if (run >= 16) {
+    run_counted:
       op[0] = 0;
       op[1] = static_cast<uint8_t>((run - 16) >> 8);
       op[2] = static_cast<uint8_t>((run - 16) & 0xFF);
@@ -93,63 +100,106 @@ int Compression(const uint8_t* src, uint8_t* dst, int n) {
     const uint16_t entry = table[h];
     table[h] = static_cast<uint16_t>(x);
     int match = 0;
-    // An empty entry (0xFFFF) is never within the window.
-    if (static_cast<unsigned>(x - entry) < static_cast<unsigned>(kWindow)) {
-      const int limit = static_cast<int>(std::min<ptrdiff_t>(kMaxCopy, end - ip));
-      const uint8_t* a = src + entry;
-      if (limit >= 8) [[likely]] {
-        uint64_t va, vc;
-        std::memcpy(&va, a, 8);
-        std::memcpy(&vc, ip, 8);
-        const uint64_t diff = va ^ vc;
-        if (diff & 0xFFFFFF) goto literal;  // fewer than three bytes agree: the usual case
-        if (diff) {
-          match = __builtin_ctzll(diff) / 8;
-        } else {
-          // Eight bytes at a time while both sides have them; the rest is the last eight bytes
-          // before the limit, whose first part is already known to agree.
-          match = 8;
-          while (match + 8 <= limit) {
-            std::memcpy(&va, a + match, 8);
-            std::memcpy(&vc, ip + match, 8);
-            if (va != vc) {
-              match += __builtin_ctzll(va ^ vc) / 8;
-              goto counted;
-            }
-            match += 8;
-          }
-          if (match < limit) {
-            std::memcpy(&va, a + limit - 8, 8);
-            std::memcpy(&vc, ip + limit - 8, 8);
-            const uint64_t tail = va ^ vc;
-            match = tail ? limit - 8 + __builtin_ctzll(tail) / 8 : limit;
-          }
-        }
+    // The distance to the table's position, as an unsigned number: 4096 or more (an empty
+    // entry is always that far) means no copy. Its low twelve bits always lead to a byte of
+    // the block, so the compare below reads eight bytes from there in any case, and the
+    // distance and the first three bytes are tested with one branch, where the answer goes
+    // either way, instead of two.
+    const uint32_t distance = static_cast<uint32_t>(x - entry);
+    const uint8_t* const a = ip - (distance & 0xFFF);
+    const int limit = kNearEnd ? static_cast<int>(std::min<ptrdiff_t>(kMaxCopy, end - ip)) : kMaxCopy;
+    if (!kNearEnd || limit >= 8) {
+      uint64_t va, vc;
+      std::memcpy(&va, a, 8);
+      std::memcpy(&vc, ip, 8);
+      const uint64_t diff = va ^ vc;
+      if ((diff & 0xFFFFFF) | (distance >> 12)) goto literal;  // the usual case
+      if (diff) {
+        match = __builtin_ctzll(diff) / 8;
       } else {
-        while (match < limit && a[match] == ip[match]) ++match;
+        // Eight bytes at a time while both sides have them; the rest is the last eight bytes
+        // before the limit, whose first part is already known to agree.
+        match = 8;
+        while (match + 8 <= limit) {
+          std::memcpy(&va, a + match, 8);
+          std::memcpy(&vc, ip + match, 8);
+          if (va != vc) {
+            match += __builtin_ctzll(va ^ vc) / 8;
+            goto counted;
+          }
+          match += 8;
+        }
+        if (match < limit) {
+          std::memcpy(&va, a + limit - 8, 8);
+          std::memcpy(&vc, ip + limit - 8, 8);
+          const uint64_t tail = va ^ vc;
+          match = tail ? limit - 8 + __builtin_ctzll(tail) / 8 : limit;
+        }
       }
-    counted:
-      if (match >= 3) {
-        const uint32_t key = (static_cast<uint32_t>(x - entry) << 4) + static_cast<uint32_t>(match - 3);
-        op[0] = static_cast<uint8_t>(key >> 8);
-        op[1] = static_cast<uint8_t>(key);
-        op += 2;
-        ip += match;
-        control = (control << 1) | 1;
-        continue;
-      }
+    } else {
+      if (distance >= static_cast<uint32_t>(kWindow)) goto literal;
+      while (match < limit && a[match] == ip[match]) ++match;
+      if (match < 3) goto literal;
     }
+  counted: {
+    const uint32_t key = (distance << 4) + static_cast<uint32_t>(match - 3);
+    op[0] = static_cast<uint8_t>(key >> 8);
+    op[1] = static_cast<uint8_t>(key);
+    op += 2;
+    ip += match;
+    control = (control << 1) | 1;
+    continue;
+  }
   literal:
     *op++ = b;
     ++ip;
     control <<= 1;
   }
+  cursor = Cursor{ip, op, cp, control};
+}
+
+}  // namespace
+
+int Compression(const uint8_t* src, uint8_t* dst, int n) {
+  if (n < 0) n = 0;
+  if (n > kMaxBlock) n = kMaxBlock;
+  // The tables live on the stack: their places are then fixed offsets from the stack pointer,
+  // which leaves the loop two more registers (and the compressor reentrant).
+  uint16_t table[4096];
+  std::fill(table, table + 4096, kEmpty);
+  // The hash of every position of the block, worked out in one pass before the search (a loop
+  // the compiler turns into vector code).
+  uint16_t hashes[kMaxBlock];
+  dst[0] = 0x40;
+  // Only the low 16 bits of the product reach the hash: 16-bit arithmetic gives the same value.
+  for (int i = 0; i + 2 < n; ++i) {
+    const uint16_t v = static_cast<uint16_t>((src[i] << 8) ^ (src[i + 1] << 4) ^ src[i + 2]);
+    hashes[i] = static_cast<uint16_t>(static_cast<uint16_t>(v * 40543u) >> 4);
+  }
+  // The last two positions: bytes past the end of the block count as zeros.
+  for (int i = std::max(0, n - 2); i < n; ++i)
+    hashes[i] = static_cast<uint16_t>(Hash(src[i], i + 1 < n ? src[i + 1] : 0u, 0u));
+  const uint8_t* const end = src + n;
+  uint8_t* const out_limit = dst + n;  // past this the stored form is shorter
+  Cursor cursor{src, dst + 3, dst + 1, 1};
+  // No item writes more bytes than it reads and a group's control word adds two bytes per
+  // sixteen items, so the output stays within the block's size while the input read is at
+  // most (n - 3) * 8 / 9: up to there the output needs no watching.
+  const ptrdiff_t quiet = std::max(0, (n - 3) * 8 / 9);
+  if (n > kMaxCopy) {
+    const uint8_t* const safe_end = end - kMaxCopy;
+    CodeItems<false, false>(cursor, src, end, std::min(safe_end, src + quiet), out_limit,
+                            hashes, table);
+    CodeItems<false, true>(cursor, src, end, safe_end, out_limit, hashes, table);
+  }
+  CodeItems<true, true>(cursor, src, end, end, out_limit, hashes, table);
   // Pad the last group's control word: its bits move up until the marker reaches bit 16.
+  uint32_t control = cursor.control;
   const int items = 31 - __builtin_clz(control);
   control <<= (16 - items);
-  cp[0] = static_cast<uint8_t>(control >> 8);
-  cp[1] = static_cast<uint8_t>(control);
-  const int y = static_cast<int>(op - dst);
+  cursor.cp[0] = static_cast<uint8_t>(control >> 8);
+  cursor.cp[1] = static_cast<uint8_t>(control);
+  const int y = static_cast<int>(cursor.op - dst);
   if (y > n) {
     dst[0] = 0x80;
     if (n) std::memmove(dst + 1, src, static_cast<size_t>(n));

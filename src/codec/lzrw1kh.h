@@ -22,7 +22,8 @@ constexpr int kMaxBlock = 32768;
 constexpr int kCompressSlack = 6;
 
 // Compresses `size` (<= 32,768) bytes into `destination`, which has room for size + 6 bytes.
-// Returns the compressed size (at most size + 1). Not reentrant: one hash table serves all.
+// Returns the compressed size (at most size + 1). Reentrant; its tables take about 72 KiB of
+// stack.
 int Compression(const uint8_t* source, uint8_t* destination, int size);
 
 // Expands a compressed block into `destination` (room for 32,768 bytes). Returns the expanded
