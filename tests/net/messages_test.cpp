@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "net/client_messages.h"
+#include "net/field_type_names.h"
 #include "net/server_messages.h"
 #include "platform/text.h"
 
@@ -749,21 +750,7 @@ TEST(MessageText, RefusesWhatDoesNotFitTheLayoutAndSaysWhy) {
 
 // ---- The operators' page matches the code ----
 
-template <class E>
-std::string IntName() {
-  if constexpr (std::is_same_v<E, uint8_t>)
-    return "byte";
-  else if constexpr (std::is_same_v<E, int8_t>)
-    return "int8";
-  else if constexpr (std::is_same_v<E, uint16_t>)
-    return "uint16";
-  else if constexpr (std::is_same_v<E, int16_t>)
-    return "int16";
-  else if constexpr (std::is_same_v<E, uint32_t>)
-    return "uint32";
-  else
-    return "int32";
-}
+using field_names::IntName;
 
 template <class T, class M>
 std::string TypeText(const Field<T, M>& f) {
