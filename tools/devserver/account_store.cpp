@@ -33,32 +33,15 @@ AccountStore::AccountStore(const std::string& data_dir) {
   std::error_code ec;
   std::filesystem::create_directories(data_dir, ec);
   path_ = (std::filesystem::path(data_dir) / "accounts.db").string();
-  if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-    error_ = "cannot open " + path_ + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
-    sqlite3_close(db_);
-    db_ = nullptr;
-    return;
-  }
-  sqlite3_busy_timeout(db_, 2000);
-  if (!Exec("PRAGMA journal_mode=WAL") ||
-      !Exec("CREATE TABLE IF NOT EXISTS accounts ("
-            " name BLOB PRIMARY KEY NOT NULL,"
-            " password_hash TEXT NOT NULL,"
-            " created INTEGER NOT NULL)")) {
-    sqlite3_close(db_);
-    db_ = nullptr;
-  }
+  db_ = OpenDatabase(path_,
+                     {"CREATE TABLE IF NOT EXISTS accounts ("
+                      " name BLOB PRIMARY KEY NOT NULL,"
+                      " password_hash TEXT NOT NULL,"
+                      " created INTEGER NOT NULL)"},
+                     &error_);
 }
 
 AccountStore::~AccountStore() { sqlite3_close(db_); }
-
-bool AccountStore::Exec(const char* sql) {
-  char* message = nullptr;
-  if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-  error_ = std::string("database error: ") + (message ? message : "unknown");
-  sqlite3_free(message);
-  return false;
-}
 
 bool AccountStore::ValidName(std::string_view name) { return ValidText(name, 2, 12); }
 bool AccountStore::ValidPassword(std::string_view password) { return ValidText(password, 4, 12); }

@@ -48,7 +48,6 @@ class AccountStore {
   static bool ValidPassword(std::string_view password);
 
  private:
-  bool Exec(const char* sql);
   std::string path_;
   std::string error_;
   sqlite3* db_ = nullptr;

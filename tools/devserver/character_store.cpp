@@ -7,48 +7,32 @@
 namespace devserver {
 
 CharacterStore::CharacterStore(const std::string& database_path) {
-  if (sqlite3_open_v2(database_path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                      nullptr) != SQLITE_OK) {
-    error_ = "cannot open " + database_path + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
-    sqlite3_close(db_);
-    db_ = nullptr;
-    return;
-  }
-  sqlite3_busy_timeout(db_, 2000);
-  if (!Exec("PRAGMA journal_mode=WAL") ||
-      !Exec("CREATE TABLE IF NOT EXISTS characters ("
-            " name BLOB PRIMARY KEY NOT NULL,"
-            " account BLOB NOT NULL,"
-            " sex INTEGER NOT NULL,"
-            " village BLOB NOT NULL,"
-            " map TEXT NOT NULL DEFAULT '',"
-            " x INTEGER NOT NULL DEFAULT 0,"
-            " y INTEGER NOT NULL DEFAULT 0,"
-            " direction INTEGER NOT NULL DEFAULT 4,"
-            " created INTEGER NOT NULL)") ||
-      !Exec("CREATE INDEX IF NOT EXISTS characters_account ON characters (account)") ||
-      !Exec("CREATE TABLE IF NOT EXISTS items ("
-            " character BLOB NOT NULL,"
-            " slot INTEGER NOT NULL,"
-            " name BLOB NOT NULL,"
-            " count INTEGER NOT NULL,"
-            " picture INTEGER NOT NULL,"
-            " colour INTEGER NOT NULL,"
-            " PRIMARY KEY (character, slot))")) {
-    sqlite3_close(db_);
-    db_ = nullptr;
-  }
+  db_ = OpenDatabase(database_path,
+                     {"CREATE TABLE IF NOT EXISTS characters ("
+                      " name BLOB PRIMARY KEY NOT NULL,"
+                      " account BLOB NOT NULL,"
+                      " sex INTEGER NOT NULL,"
+                      " village BLOB NOT NULL,"
+                      " map TEXT NOT NULL DEFAULT '',"
+                      " x INTEGER NOT NULL DEFAULT 0,"
+                      " y INTEGER NOT NULL DEFAULT 0,"
+                      " direction INTEGER NOT NULL DEFAULT 4,"
+                      " created INTEGER NOT NULL)",
+                      "CREATE INDEX IF NOT EXISTS characters_account ON characters (account)",
+                      "CREATE TABLE IF NOT EXISTS items ("
+                      " character BLOB NOT NULL,"
+                      " slot INTEGER NOT NULL,"
+                      " name BLOB NOT NULL,"
+                      " count INTEGER NOT NULL,"
+                      " picture INTEGER NOT NULL,"
+                      " colour INTEGER NOT NULL,"
+                      " PRIMARY KEY (character, slot))"},
+                     &error_);
 }
 
 CharacterStore::~CharacterStore() { sqlite3_close(db_); }
 
-bool CharacterStore::Exec(const char* sql) {
-  char* message = nullptr;
-  if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-  error_ = std::string("database error: ") + (message ? message : "unknown");
-  sqlite3_free(message);
-  return false;
-}
+bool CharacterStore::Exec(const char* sql) { return ExecSql(db_, sql, &error_); }
 
 bool CharacterStore::ValidName(std::string_view name) {
   if (name.size() < 2 || name.size() > 12) return false;

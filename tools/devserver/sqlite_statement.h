@@ -1,14 +1,47 @@
-// A prepared SQLite statement that finalises itself; values are always bound, never pasted
-// into the SQL.
+// The servers' SQLite helpers: opening a database with its tables, running SQL that returns no
+// rows, and a prepared statement that finalises itself (values are always bound, never pasted
+// into the SQL).
 #pragma once
 
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
 namespace devserver {
+
+// Runs SQL that returns no rows; on failure `*error` says why.
+inline bool ExecSql(sqlite3* db, const char* sql, std::string* error) {
+  char* message = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+  *error = std::string("database error: ") + (message ? message : "unknown");
+  sqlite3_free(message);
+  return false;
+}
+
+// Opens the database at `path` (made when missing), waiting up to 2 s for another writer, with
+// write-ahead logging, and runs `schema` on it. nullptr, with `*error` saying why, when any step
+// fails.
+inline sqlite3* OpenDatabase(const std::string& path, std::initializer_list<const char*> schema,
+                             std::string* error) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+      SQLITE_OK) {
+    *error = "cannot open " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+    sqlite3_close(db);
+    return nullptr;
+  }
+  sqlite3_busy_timeout(db, 2000);
+  bool ok = ExecSql(db, "PRAGMA journal_mode=WAL", error);
+  for (const char* sql : schema) ok = ok && ExecSql(db, sql, error);
+  if (!ok) {
+    sqlite3_close(db);
+    return nullptr;
+  }
+  return db;
+}
 
 class Statement {
  public:
