@@ -19,12 +19,15 @@ TConnection::TConnection(platform::EventLoop& loop, const platform::Files* files
   socket_.OnRead = [this] { HandleRead(); };
   socket_.OnWrite = [this] { sender_.SetWritable(true); };
   socket_.OnError = [this](int& code) {
+    const std::string number = std::to_string(code);
+    Wire(WireEvent::kError, {reinterpret_cast<const uint8_t*>(number.data()), number.size()});
     if (OnError) OnError(code);
     // The socket closes itself after an error; both sides start clean next time.
     sender_.SetSocket(nullptr);
     sender_.Clear();
     receiver_.Clear();
   };
+  sender_.OnSent = [this](std::span<const uint8_t> bytes) { Wire(WireEvent::kSent, bytes); };
   pump_.OnTimer = [this] { Pump(); };
   pump_.SetEnabled(true);
 }
@@ -51,6 +54,8 @@ void TConnection::HandleConnect() {
   receiver_.Clear();
   sender_.SetSocket(&socket_);
   sender_.SetWritable(false);  // until the socket says it can take data
+  const std::string peer = socket_.Address() + ":" + std::to_string(socket_.Port());
+  Wire(WireEvent::kConnected, {reinterpret_cast<const uint8_t*>(peer.data()), peer.size()});
   if (OnConnect) OnConnect();
 }
 
@@ -59,12 +64,15 @@ void TConnection::HandleDisconnect() {
   sender_.SetWritable(false);
   sender_.Clear();
   receiver_.Clear();
+  Wire(WireEvent::kDisconnected, {});
   if (OnDisconnect) OnDisconnect();
 }
 
 void TConnection::HandleRead() {
   const int n = socket_.ReceiveBuf(read_area_.data(), static_cast<int>(read_area_.size()));
-  if (n > 0) receiver_.PutData(read_area_.data(), n);
+  if (n <= 0) return;
+  Wire(WireEvent::kReceived, {read_area_.data(), static_cast<size_t>(n)});
+  receiver_.PutData(read_area_.data(), n);
 }
 
 bool TConnection::SendData(const uint8_t* message, int length) {

@@ -24,6 +24,15 @@ namespace net {
 
 struct SChallenge;
 
+// What passed over the connection's socket, for OnWire.
+enum class WireEvent : uint8_t {
+  kSent = 0,          // bytes the socket accepted
+  kReceived = 1,      // bytes read from the socket
+  kConnected = 2,     // the connect completed; bytes: the peer as "address:port"
+  kDisconnected = 3,  // the connection closed (either side); no bytes
+  kError = 4,         // a socket error; bytes: its Windows Sockets number as text
+};
+
 class TConnection {
  public:
   static constexpr int kMaxMessagesPerTick = 50;
@@ -65,6 +74,9 @@ class TConnection {
   std::function<void()> OnConnect;
   std::function<void()> OnDisconnect;
   std::function<void(int& code)> OnError;
+  // Every byte handed to the socket (exactly what it accepted) and every byte taken from it,
+  // in order, and the connects, disconnects and errors; for recording a session.
+  std::function<void(WireEvent event, std::span<const uint8_t> bytes)> OnWire;
 
   int32_t Sequence() const { return sequence_; }
   int32_t WalkCounter() const { return walk_counter_; }
@@ -78,6 +90,9 @@ class TConnection {
   void HandleConnect();
   void HandleDisconnect();
   void HandleRead();
+  void Wire(WireEvent event, std::span<const uint8_t> bytes) {
+    if (OnWire) OnWire(event, bytes);
+  }
 
   platform::EventLoop& loop_;
   platform::ClientSocket socket_;

@@ -105,6 +105,7 @@ void TPacketSender::Flush(int64_t now_ms) {
     send_buffer_.Peek(peek_, n);
     int32_t sent = socket_->SendBuf(peek_, n);
     if (sent < 0) sent = 0;
+    if (sent > 0 && OnSent) OnSent({peek_, static_cast<size_t>(sent)});
     send_buffer_.Skip(sent);
     bytes_this_second_ += sent;
     if (sent < n) {

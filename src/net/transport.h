@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 
 #include "net/buffers.h"
@@ -53,6 +55,9 @@ class TPacketSender {
                  int32_t length);
   // Moves up to 8192 buffered bytes to the socket while it is writable.
   void Flush(int64_t now_ms);
+
+  // The bytes the socket accepted, each time it accepted some.
+  std::function<void(std::span<const uint8_t> bytes)> OnSent;
 
   const std::string& Name() const { return name_; }
   const TBuffer& SendBuffer() const { return send_buffer_; }

@@ -1,0 +1,137 @@
+#include "net/wire_record.h"
+
+#include <algorithm>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "shell/bytes.h"
+
+namespace net {
+
+namespace {
+constexpr uint8_t kMagic[4] = {'M', 'V', 'W', 'R'};
+}  // namespace
+
+// Shared with the hook, so that the hook stays harmless when the recorder goes first.
+struct TWireRecorder::State {
+  const platform::Clock& clock;
+  platform::File file;
+  int64_t start_ms = 0;
+  bool ok = false;
+
+  explicit State(const platform::Clock& c) : clock(c) {}
+
+  void Write(const std::vector<uint8_t>& bytes) {
+    if (!ok) return;
+    if (file.Write(bytes.data(), bytes.size()) != bytes.size()) {
+      ok = false;
+      file.Close();
+    }
+  }
+
+  void Record(WireEvent event, std::span<const uint8_t> bytes) {
+    if (!ok) return;
+    const int64_t elapsed = std::clamp<int64_t>(clock.NowMs() - start_ms, 0, UINT32_MAX);
+    shell::ByteWriter w;
+    w.U32(static_cast<uint32_t>(kWireRecordFixed - 4 + bytes.size()));
+    w.U8(static_cast<uint8_t>(event));
+    w.U32(static_cast<uint32_t>(elapsed));
+    w.Bytes(bytes);
+    Write(w.Data());
+  }
+};
+
+TWireRecorder::TWireRecorder(const platform::Clock& clock, std::string host_path)
+    : path_(std::move(host_path)), state_(std::make_shared<State>(clock)) {
+  state_->start_ms = clock.NowMs();
+  state_->ok = state_->file.Open(path_, platform::File::Mode::kWrite);
+  shell::ByteWriter w;
+  w.Bytes(kMagic);
+  w.U16(kWireRecordVersion);
+  w.U16(static_cast<uint16_t>(kWireHeaderSize));
+  state_->Write(w.Data());
+}
+
+TWireRecorder::~TWireRecorder() {
+  state_->ok = false;
+  state_->file.Close();
+}
+
+bool TWireRecorder::Ok() const { return state_->ok; }
+
+void TWireRecorder::Attach(TConnection& c) {
+  c.OnWire = [state = state_](WireEvent event, std::span<const uint8_t> bytes) {
+    state->Record(event, bytes);
+  };
+}
+
+void TWireRecorder::Record(WireEvent event, std::span<const uint8_t> bytes) {
+  state_->Record(event, bytes);
+}
+
+bool IsWireRecording(std::span<const uint8_t> file) {
+  return file.size() >= sizeof kMagic && std::equal(kMagic, kMagic + sizeof kMagic, file.begin());
+}
+
+std::vector<SWireRecord> ReadWireRecording(std::span<const uint8_t> file, std::string* error) {
+  std::vector<SWireRecord> records;
+  std::string message;
+  shell::ByteReader r(file);
+  const uint16_t version = r.U16At(4);
+  const uint16_t header = r.U16At(6);
+  if (!IsWireRecording(file)) {
+    message = "not a recording (no \"MVWR\" at the start)";
+  } else if (file.size() < kWireHeaderSize) {
+    message = "the header is cut short: " + std::to_string(file.size()) + " of 8 bytes";
+  } else if (version != kWireRecordVersion) {
+    message = "version " + std::to_string(version) + "; this reader knows version " +
+              std::to_string(kWireRecordVersion);
+  } else if (header < kWireHeaderSize || header > file.size()) {
+    message = "header size " + std::to_string(header) + ", expected 8 to " +
+              std::to_string(file.size()) + " (the file's size)";
+  } else {
+    r.Seek(header);
+    while (r.Remaining() > 0) {
+      const size_t at = r.Pos();
+      if (!r.Has(kWireRecordFixed)) {
+        message = "the record at offset " + std::to_string(at) +
+                  " is cut short: " + std::to_string(r.Remaining()) +
+                  " bytes left, a record takes at least 9";
+        break;
+      }
+      const uint32_t length = r.U32();
+      if (length < kWireRecordFixed - 4 || length > r.Remaining()) {
+        message = "the record at offset " + std::to_string(at) + " says it is " +
+                  std::to_string(length) + " bytes long, expected 5 to " +
+                  std::to_string(r.Remaining()) + " (what is left of the file)";
+        break;
+      }
+      SWireRecord rec;
+      rec.kind = r.U8();
+      rec.time_ms = r.U32();
+      rec.bytes = file.subspan(r.Pos(), length - (kWireRecordFixed - 4));
+      r.Skip(rec.bytes.size());
+      records.push_back(rec);
+    }
+  }
+  if (error) *error = message;
+  return records;
+}
+
+std::string WireEventName(uint8_t kind) {
+  switch (static_cast<WireEvent>(kind)) {
+    case WireEvent::kSent:
+      return "sent";
+    case WireEvent::kReceived:
+      return "received";
+    case WireEvent::kConnected:
+      return "connected";
+    case WireEvent::kDisconnected:
+      return "disconnected";
+    case WireEvent::kError:
+      return "error";
+  }
+  return "kind " + std::to_string(kind);
+}
+
+}  // namespace net

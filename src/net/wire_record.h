@@ -1,0 +1,91 @@
+// A recording of one connection's socket traffic: every byte the client handed to its socket
+// and every byte it took from it, in order, with the time and the direction, and the
+// connection's connects and disconnects. `datatool trace FILE` prints a recording message by
+// message. All integers are little-endian.
+//
+// File header (8 bytes):
+//
+// | Offset | Width | Field                                            |
+// |--------|-------|--------------------------------------------------|
+// | 0      | 4     | magic "MVWR"                                     |
+// | 4      | 2     | version, 1                                       |
+// | 6      | 2     | header size in bytes, 8 (records start there)    |
+//
+// Then records, one after another to the end of the file:
+//
+// | Offset | Width | Field                                                   |
+// |--------|-------|---------------------------------------------------------|
+// | 0      | 4     | record length N: the bytes that follow this field (>= 5) |
+// | 4      | 1     | kind (WireEvent: 0 sent, 1 received, 2 connected,       |
+// |        |       | 3 disconnected, 4 error)                                |
+// | 5      | 4     | milliseconds since the recording started                |
+// | 9      | N - 5 | bytes: what went to or came from the socket; for        |
+// |        |       | connected the peer as "address:port"; for error the      |
+// |        |       | Windows Sockets error number as text; empty otherwise   |
+//
+// A reader skips records of kinds it does not know (their length says where the next starts).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "net/connection.h"
+
+namespace platform {
+class Clock;
+}
+
+namespace net {
+
+constexpr uint16_t kWireRecordVersion = 1;
+constexpr size_t kWireHeaderSize = 8;
+constexpr size_t kWireRecordFixed = 9;  // length, kind and time
+
+// Records every byte of a connection into a file at a host path (a path the user gave, not an
+// installation name). The file is created or truncated at once; a failing write stops the
+// recording (Ok() turns false) without disturbing the connection.
+class TWireRecorder {
+ public:
+  TWireRecorder(const platform::Clock& clock, std::string host_path);
+  ~TWireRecorder();
+  TWireRecorder(const TWireRecorder&) = delete;
+  TWireRecorder& operator=(const TWireRecorder&) = delete;
+
+  // True while the file is open and every write so far succeeded.
+  bool Ok() const;
+  const std::string& Path() const { return path_; }
+  // Installs the connection's OnWire hook (replacing any other). Either object may be
+  // destroyed first: a hook outliving its recorder writes nothing.
+  void Attach(TConnection& c);
+  // One record, as the hook writes it (for events the hook does not see).
+  void Record(WireEvent event, std::span<const uint8_t> bytes);
+
+ private:
+  struct State;
+  std::string path_;
+  std::shared_ptr<State> state_;
+};
+
+// One record of a recording; `bytes` points into the recording's bytes.
+struct SWireRecord {
+  uint8_t kind = 0;  // a WireEvent, or a kind this reader does not know
+  uint32_t time_ms = 0;
+  std::span<const uint8_t> bytes;
+};
+
+// True when the bytes start with the recording's magic.
+bool IsWireRecording(std::span<const uint8_t> file);
+
+// Reads a recording. Returns the records read; on a bad header, an unknown version, a record
+// length below 5 or beyond the end of the file, stops there and sets `error` (empty when the
+// whole file was read). Nothing is read outside `file`; nothing is allocated beyond one entry
+// per record actually present.
+std::vector<SWireRecord> ReadWireRecording(std::span<const uint8_t> file, std::string* error);
+
+// "sent", "received", "connected", "disconnected", "error", or "kind N".
+std::string WireEventName(uint8_t kind);
+
+}  // namespace net
