@@ -1,26 +1,21 @@
 #include "shell/crc32.h"
 
-#include <array>
+#include <zlib.h>
+
+#include <algorithm>
 
 namespace shell {
 
-namespace {
-constexpr std::array<uint32_t, 256> MakeTable() {
-  std::array<uint32_t, 256> t{};
-  for (uint32_t i = 0; i < 256; ++i) {
-    uint32_t c = i;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    t[i] = c;
-  }
-  return t;
-}
-constexpr auto kTable = MakeTable();
-}  // namespace
-
 uint32_t Crc32(const uint8_t* bytes, size_t length) {
-  uint32_t state = 0xFFFFFFFFu;
-  for (size_t i = 0; i < length; ++i) state = kTable[(state ^ bytes[i]) & 0xFF] ^ (state >> 8);
-  return state ^ 0xFFFFFFFFu;
+  uLong state = crc32(0L, Z_NULL, 0);
+  // zlib counts in uInt: long inputs go in pieces.
+  while (length > 0) {
+    const auto n = static_cast<uInt>(std::min<size_t>(length, size_t{1} << 30));
+    state = crc32(state, bytes, n);
+    bytes += n;
+    length -= n;
+  }
+  return static_cast<uint32_t>(state);
 }
 
 }  // namespace shell

@@ -1,4 +1,4 @@
-// CRC-32 as zlib computes it (reflected polynomial 0xEDB88320, start 0xFFFFFFFF, inverted at
+// CRC-32, computed by zlib (reflected polynomial 0xEDB88320, start 0xFFFFFFFF, inverted at
 // the end).
 #pragma once
 
