@@ -1,15 +1,16 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <fstream>
 
+#include "platform/name_resolver.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -31,14 +32,8 @@ std::vector<std::string> SplitComponents(std::string_view p) {
   return out;
 }
 
-std::string Lower(std::string_view s) {
-  std::string r(s);
-  for (auto& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return r;
-}
-
 bool IsDeviceName(std::string_view comp) {
-  std::string base = Lower(comp.substr(0, comp.find('.')));
+  std::string base = LowerAscii(comp.substr(0, comp.find('.')));
   while (!base.empty() && base.back() == ' ') base.pop_back();
   static const char* const kNames[] = {"con", "prn", "aux", "nul", "conin$", "conout$", "clock$"};
   for (const char* n : kNames)
@@ -80,7 +75,7 @@ bool MatchesPattern(std::string_view name, std::string_view pat) {
   // Iterative wildcard match with one backtrack point.
   size_t n = 0, p = 0, star = std::string_view::npos, mark = 0;
   auto eq = [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    return LowerAscii(a) == LowerAscii(b);
   };
   while (n < name.size()) {
     if (p < pat.size() && (pat[p] == '?' || eq(pat[p], name[n]))) {
@@ -106,35 +101,12 @@ Files::Files(std::string root) : root_(std::move(root)) {
 }
 
 std::optional<std::string> Files::Resolve(std::string_view win_path) const {
-  if (!IsConfinedName(win_path)) return std::nullopt;
-  std::string host = root_;
-  bool exists = true;  // the path so far exists on disk, so later components may be matched
-  for (const auto& comp_cp : SplitComponents(win_path)) {
-    if (comp_cp.empty() || comp_cp == ".") continue;
-    // The name on disk must say exactly what was written: bytes that are not CP949 would be
-    // dropped by the conversion and could leave "..", so such a name is refused.
-    const std::string comp = Cp949ToUtf8(comp_cp);
-    if (comp.empty() || Utf8ToCp949(comp) != comp_cp ||
-        comp.find_first_not_of('.') == std::string::npos || comp.find('/') != std::string::npos)
-      return std::nullopt;
-    std::string next = host + "/" + comp;
-    if (exists && !PathExists(next)) {
-      // Find the entry whose name differs only in letter case.
-      if (DIR* d = ::opendir(host.c_str())) {
-        const std::string want = Lower(comp);
-        while (dirent* e = ::readdir(d)) {
-          if (Lower(e->d_name) == want) {
-            next = host + "/" + e->d_name;
-            break;
-          }
-        }
-        ::closedir(d);
-      }
-      exists = PathExists(next);
-    }
-    host = std::move(next);
-  }
-  return host;
+  const auto rel = ResolveName(win_path, [this](const std::string& folder) {
+    const std::string host = folder.empty() ? root_ : root_ + "/" + folder;
+    return ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  });
+  if (!rel) return std::nullopt;
+  return root_ + "/" + *rel;
 }
 
 bool Files::Exists(std::string_view p) const {

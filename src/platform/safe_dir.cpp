@@ -1,28 +1,21 @@
 #include "platform/safe_dir.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/name_resolver.h"
 #include "platform/text.h"
 
 namespace platform {
 
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string r(s);
-  for (auto& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return r;
-}
 
 long OpenAt2(int dir, const char* path, int flags, int mode, uint64_t resolve) {
   open_how how{};
@@ -64,51 +57,9 @@ std::optional<std::string> SafeDir::Relative(std::string_view name) {
     error_ = "refused name \"" + Cp949ToUtf8(name) + "\": outside the installation directory";
     return std::nullopt;
   }
-  std::string rel;
-  bool exists = true;
-  std::string comp;
-  auto take = [&](const std::string& comp_cp) -> bool {
-    if (comp_cp.empty() || comp_cp == ".") return true;
-    const std::string c = Cp949ToUtf8(comp_cp);
-    if (c.empty() || Utf8ToCp949(c) != comp_cp || c.find_first_not_of('.') == std::string::npos)
-      return false;
-    std::string next = rel.empty() ? c : rel + "/" + c;
-    if (exists) {
-      struct stat st;
-      const int dfd = OpenBeneath(rel, O_RDONLY | O_DIRECTORY);
-      bool found = dfd >= 0 && ::fstatat(dfd, c.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-      if (dfd >= 0 && !found) {
-        const int lfd = ::dup(dfd);
-        if (DIR* d = lfd >= 0 ? ::fdopendir(lfd) : nullptr) {
-          const std::string want = Lower(c);
-          while (dirent* e = ::readdir(d)) {
-            if (Lower(e->d_name) == want) {
-              next = rel.empty() ? std::string(e->d_name) : rel + "/" + e->d_name;
-              found = true;
-              break;
-            }
-          }
-          ::closedir(d);
-        } else if (lfd >= 0) {
-          ::close(lfd);
-        }
-      }
-      if (dfd >= 0) ::close(dfd);
-      exists = found;
-    }
-    rel = std::move(next);
-    return true;
-  };
-  for (char ch : name) {
-    if (ch == '\\' || ch == '/') {
-      if (!take(comp)) return std::nullopt;
-      comp.clear();
-    } else {
-      comp += ch;
-    }
-  }
-  if (!take(comp) || rel.empty()) return std::nullopt;
-  return rel;
+  return ResolveName(name, [this](const std::string& folder) {
+    return OpenBeneath(folder, O_RDONLY | O_DIRECTORY);
+  });
 }
 
 bool SafeDir::SplitParent(const std::string& rel, int* dir_fd, std::string* leaf) {
