@@ -2,38 +2,40 @@
 // frame is there, and TComDataList, the queue of frames waiting to be sent.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <deque>
 #include <span>
 #include <vector>
 
+#include "shell/ring_buffer.h"
+
 namespace updater {
 
-// A ring of exactly 8,192 bytes. Equal read and write positions mean empty, so it holds at most
-// 8,191 bytes.
+// The patcher's view of the shared byte ring (shell::TBuffer): 8,192 bytes as the protocol
+// sizes them, of which at most 8,191 are held (a full ring of the patcher's kind has equal read
+// and write positions, which it would take for empty), and its argument order.
 class TBufferClass {
  public:
   static constexpr int32_t kSize = 8192;
   static constexpr int32_t kMaxHeld = kSize - 1;
 
-  int32_t Count() const { return write_ >= read_ ? write_ - read_ : write_ - read_ + kSize; }
+  int32_t Count() const { return ring_.Count(); }
   int32_t Free() const { return kMaxHeld - Count(); }
   // Stores the chunk only when it fits whole (0 < length <= 8,191 - Count); a chunk that does
   // not fit is discarded whole. True when stored.
-  bool Put(int32_t length, const uint8_t* source);
+  bool Put(int32_t length, const uint8_t* source) { return source && ring_.Put(source, length); }
   // Copies out and removes the oldest `length` bytes; returns `length`, or 0 (nothing taken)
   // when length is 0, negative or more than Count.
-  int32_t Get(int32_t length, uint8_t* destination);
+  int32_t Get(int32_t length, uint8_t* destination) {
+    return ring_.Get(destination, length) ? length : 0;
+  }
   // Copies out the oldest `length` bytes without removing them; false (nothing copied) when
   // fewer are held.
-  bool Peek(int32_t length, uint8_t* destination) const;
-  void Clear() { read_ = write_ = 0; }
+  bool Peek(int32_t length, uint8_t* destination) const { return ring_.Peek(destination, length); }
+  void Clear() { ring_.Clear(); }
 
  private:
-  std::array<uint8_t, kSize> data_{};
-  int32_t read_ = 0;
-  int32_t write_ = 0;
+  shell::TBuffer ring_{kMaxHeld};
 };
 
 // Frames waiting to be sent, in arrival order, and the part of a batch the socket did not take.
