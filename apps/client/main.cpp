@@ -1,74 +1,122 @@
-// Client: for now its test card, composed in memory and presented every 30 ms.
-#include <cstdint>
+// Client: the game. It works on the installation named by MORVANE_INSTALL (default: the
+// current directory) and reads no other parameters. MORVANE_SCRIPT plays input from a script,
+// MORVANE_RECORD records the connection (README).
 #include <cstdio>
-#include <vector>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
 
-#include "data/translation.h"
-#include "data/word_filter.h"
+#include "game/client.h"
+#include "game/main_window.h"
+#include "game/message_box.h"
+#include "game/script.h"
+#include "logon/logon_window.h"
+#include "net/client_messages.h"
+#include "net/connection.h"
+#include "net/layout.h"
+#include "net/wire_record.h"
+#include "platform/audio.h"
 #include "platform/files.h"
 #include "platform/font.h"
-#include "platform/text.h"
+#include "platform/png_file.h"
+#include "platform/process.h"
 #include "shell/app_host.h"
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
 
-uint16_t Rgb(int r, int g, int b) { return static_cast<uint16_t>((r << 10) | (g << 5) | b); }
-
-void Blit(std::vector<uint16_t>& frame, const platform::TextBitmap& text, int x0, int y0) {
-  for (int y = 0; y < text.height; ++y) {
-    for (int x = 0; x < text.width; ++x) {
-      const uint16_t p = text.pixels[static_cast<size_t>(y) * text.width + x];
-      const int fx = x0 + x, fy = y0 + y;
-      if (p && fx >= 0 && fy >= 0 && fx < kWidth && fy < kHeight)
-        frame[static_cast<size_t>(fy) * kWidth + fx] = p;
-    }
-  }
+bool WriteFramePng(const graphics::TA2Image& frame, const std::string& path) {
+  return platform::WritePng555(path, frame.Bits(), 640, 480, frame.Width());
 }
 
 }  // namespace
 
 int main() {
-  // Before any window: the text translation table and, when installed, the word list.
-  const platform::Files installation(".");
-  data::TranslationTable().LoadFromFile(installation, "nclMorvane.acs");
-  data::WordFilter().LoadFromFile(installation, ".\\ect\\badwords.txt");
+  const std::string install = Env("MORVANE_INSTALL").empty() ? "." : Env("MORVANE_INSTALL");
+  const platform::Files files(install);
 
-  shell::AppHost host(kWidth, kHeight, "Morvane");
+  // A script is read before anything is shown: a line it cannot read ends the program.
+  std::optional<game::TScript> script;
+  if (const std::string path = Env("MORVANE_SCRIPT"); !path.empty()) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "Client: cannot read the script %s\n", path.c_str());
+      return 2;
+    }
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    int line = 0;
+    std::string why;
+    script = game::ParseScript(text, &line, &why);
+    if (!script) {
+      std::fprintf(stderr, "Client: script %s line %d: %s\n", path.c_str(), line, why.c_str());
+      return 2;
+    }
+  }
+
+  shell::AppHost host(640, 480, "Morvane");
   platform::FontRenderer fonts;
-  std::vector<uint16_t> frame(kWidth * kHeight);
-  platform::Timer frame_timer(host.loop(), 30);
-  int phase = 0;
-
-  const auto title = fonts.Render(data::TranslateText(platform::K("Morvane 클라이언트 시험 화면")), "Arial", 20,
-                                  Rgb(31, 31, 31));
-  const auto line = fonts.Render(platform::K("가나다라마바사 ABC 0123456789"), "Arial", 9,
-                                 Rgb(31, 31, 20));
-
-  frame_timer.OnTimer = [&] {
-    // A moving gradient, colour bars and the text.
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x)
-        frame[y * kWidth + x] = Rgb((x * 31) / (kWidth - 1), ((y + phase) % kHeight) * 31 / kHeight,
-                                    31 - (x * 31) / (kWidth - 1));
-    static const uint16_t kBars[] = {Rgb(31, 31, 31), Rgb(31, 31, 0), Rgb(0, 31, 31),
-                                     Rgb(0, 31, 0),   Rgb(31, 0, 31), Rgb(31, 0, 0),
-                                     Rgb(0, 0, 31),   Rgb(0, 0, 0)};
-    for (int y = 330; y < 420; ++y)
-      for (int x = 0; x < kWidth; ++x) frame[y * kWidth + x] = kBars[x * 8 / kWidth];
-    for (int y = 150; y < 230; ++y)
-      for (int x = 120; x < 520; ++x) frame[y * kWidth + x] = Rgb(2, 3, 8);
-    Blit(frame, title, (kWidth - title.width) / 2, 160);
-    Blit(frame, line, (kWidth - line.width) / 2, 200);
-    phase = (phase + 2) % kHeight;
-    host.Present(frame.data(), kWidth);
-  };
-  host.OnDisplayReady = [&] { frame_timer.SetEnabled(true); };
+  std::unique_ptr<platform::Audio> audio = platform::OpenSdlAudio(host.clock());
+  if (!audio) audio = std::make_unique<platform::NullAudio>(host.clock());
   if (!host.Start()) {
     std::fprintf(stderr, "Client: no display\n");
     return 1;
   }
-  return host.Run();
+  shell::TSessionServices services{host.clock(), host.loop(), host.input(), host.display(),
+                                   audio.get(), files, fonts};
+  game::TClient client(services);
+  game::TFrmM& main_window = client.Main();
+  client.Session().OpenBrowser = [](const std::string& address) {
+    return (address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0) &&
+           platform::OpenUrl(address);
+  };
+
+  std::unique_ptr<net::TWireRecorder> recorder;
+  if (const std::string path = Env("MORVANE_RECORD"); !path.empty()) {
+    recorder = std::make_unique<net::TWireRecorder>(host.clock(), path);
+    if (recorder->Ok())
+      recorder->Attach(main_window.LogOn().Connection());
+    else
+      std::fprintf(stderr, "Client: cannot record to %s\n", path.c_str());
+  }
+
+  int status = 0;
+  main_window.OnPresent = [&](const graphics::TA2Image& frame) {
+    host.Present(frame.Bits(), frame.Width());
+  };
+  main_window.OnClose = [&] { host.loop().Post([&] { host.Quit(); }); };
+
+  std::unique_ptr<game::TScriptRunner> runner;
+  if (script) {
+    game::TScriptRunner::Hooks hooks;
+    hooks.answer = [&](bool ok) { return main_window.MessageBox().Answer(ok); };
+    hooks.shot = [&](const std::string& file) {
+      const bool ok = WriteFramePng(main_window.Frame(), file);
+      if (!ok) std::fprintf(stderr, "Client: could not write %s\n", file.c_str());
+      return ok;
+    };
+    hooks.quit = [&] {
+      client.Session().SendData(net::WriteMessage(net::CQuit{}));
+      client.Session().QuitFlag = true;
+    };
+    hooks.fail = [&](int code, const std::string& why) {
+      std::fprintf(stderr, "Client: %s\n", why.c_str());
+      status = code;
+      host.loop().Post([&] { host.Quit(); });
+    };
+    runner = std::make_unique<game::TScriptRunner>(std::move(*script), host.loop(), host.input(),
+                                                   std::move(hooks));
+    main_window.LogOn().OnMessageHandled = [&](uint8_t code) { runner->MessageHandled(code); };
+  }
+
+  host.OnDisplayReady = [&] { client.SurfaceReady(); };
+  client.SurfaceReady();  // the display is ready already
+  if (runner) runner->Start();
+  const int rc = host.Run();
+  return status != 0 ? status : rc;
 }

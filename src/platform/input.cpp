@@ -312,6 +312,11 @@ void Input::FeedFocusLost() {
   for (bool& k : keys_) k = false;
   buttons_ = 0;
   swallow_text_.clear();
+  if (OnActivate) OnActivate(false);
+}
+
+void Input::FeedFocusGained() {
+  if (OnActivate) OnActivate(true);
 }
 
 // ---- Korean text entry

@@ -87,6 +87,10 @@ class Input {
   void FeedText(const std::string& utf8);
   // The window lost focus: keys are released and a syllable in composition is committed.
   void FeedFocusLost();
+  // The window became the active one again.
+  void FeedFocusGained();
+  // The program's window became active (true) or stopped being active (false).
+  std::function<void(bool active)> OnActivate;
 
   // The key-state query: is the key held now? Accepts the generic and the left/right codes.
   bool KeyDown(int vk) const;

@@ -196,6 +196,7 @@ void FeedSdlEvent(Input& input, const SDL_Event& e) {
     }
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.FeedFocusLost();
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) input.FeedFocusGained();
       break;
     default:
       break;

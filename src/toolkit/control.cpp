@@ -105,11 +105,54 @@ void TControl::PaintTree(TCanvas& parent_canvas) {
   for (auto& c : children_) c->PaintTree(canvas);
 }
 
-void TControl::MouseDown(platform::MouseButton, int, int) {}
-void TControl::MouseMove(int, int) {}
+bool TControl::Showing() const {
+  for (const TControl* c = this; c; c = c->parent_)
+    if (!c->Visible) return false;
+  return true;
+}
+
+bool TControl::Focused() const {
+  const TForm* f = Form();
+  return f && f->ActiveControl() == this;
+}
+
+void TControl::SetFocus() {
+  if (TForm* f = Form(); f && CanFocus()) f->SetActiveControl(this);
+}
+
+void TControl::MouseDown(platform::MouseButton button, int x, int y) {
+  if (OnMouseDown) OnMouseDown(button, x, y);
+}
+
+void TControl::MouseMove(int x, int y) {
+  if (OnMouseMove) OnMouseMove(x, y);
+}
 
 void TControl::MouseUp(platform::MouseButton button, int x, int y) {
-  if (button == platform::MouseButton::kLeft && Captured() && ClientRect().Contains(x, y)) Click();
+  const bool click =
+      button == platform::MouseButton::kLeft && Captured() && ClientRect().Contains(x, y);
+  if (OnMouseUp) OnMouseUp(button, x, y);
+  if (click) Click();
+}
+
+void TControl::DblClick() {
+  if (OnDblClick) OnDblClick();
+}
+
+void TControl::KeyDown(int key, uint32_t shift) {
+  if (OnKeyDown) OnKeyDown(key, shift);
+}
+
+void TControl::KeyUp(int key, uint32_t shift) {
+  if (OnKeyUp) OnKeyUp(key, shift);
+}
+
+void TControl::DoEnter() {
+  if (OnEnter) OnEnter();
+}
+
+void TControl::DoExit() {
+  if (OnExit) OnExit();
 }
 
 void TControl::Click() {
@@ -122,7 +165,7 @@ TForm::TForm(platform::FontRenderer* fonts, int width, int height)
   Height = height;
 }
 
-TForm::~TForm() { capture_ = hover_ = nullptr; }
+TForm::~TForm() { capture_ = hover_ = focus_ = nullptr; }
 
 void TForm::Paint(TCanvas& canvas) { canvas.FillRect(ClientRect(), Color); }
 
@@ -140,7 +183,64 @@ void TForm::Close() {
   if (OnClose) OnClose();
 }
 
+void TForm::Show() {
+  if (Visible) return;
+  Visible = true;
+  if (OnShow) OnShow();
+  if (OnPainterShown && Visible) OnPainterShown(true);
+}
+
+void TForm::Hide() {
+  if (!Visible) return;
+  Visible = false;
+  capture_ = nullptr;
+  MouseLeft();
+  if (OnPainterShown) OnPainterShown(false);
+  if (OnHide) OnHide();
+}
+
+void TForm::SetActiveControl(TControl* c) {
+  if (c == focus_) return;
+  if (c && !Contains(c)) return;
+  if (OnFocusChanging) OnFocusChanging();
+  TControl* old = focus_;
+  focus_ = c;
+  if (old) old->DoExit();
+  // The exit handler may have moved the focus on; only announce what still holds.
+  if (c && focus_ == c) c->DoEnter();
+}
+
+namespace {
+void CollectFocusable(TControl* c, std::vector<TControl*>& out) {
+  if (!c->Visible) return;
+  if (c->TabStop && c->Enabled) out.push_back(c);
+  for (auto& child : c->Controls()) CollectFocusable(child.get(), out);
+}
+}  // namespace
+
+TControl* TForm::FindNextControl(TControl* from, bool forward) const {
+  std::vector<TControl*> order;
+  for (auto& child : Controls()) CollectFocusable(child.get(), order);
+  if (order.empty()) return nullptr;
+  auto it = std::find(order.begin(), order.end(), from);
+  if (it == order.end()) return forward ? order.front() : order.back();
+  const size_t i = static_cast<size_t>(it - order.begin());
+  const size_t n = order.size();
+  return order[forward ? (i + 1) % n : (i + n - 1) % n];
+}
+
+void TForm::MouseLeft() {
+  if (hover_) {
+    TControl* was = hover_;
+    hover_ = nullptr;
+    was->MouseLeave();
+  }
+}
+
+void TForm::ReleaseCapture() { capture_ = nullptr; }
+
 void TForm::Forget(const TControl* c) {
+  if (focus_ && c->Contains(focus_)) focus_ = nullptr;
   for (TControl** p : {&capture_, &hover_}) {
     if (*p && c->Contains(*p)) {
       *p = nullptr;
@@ -181,11 +281,39 @@ void TForm::UpdateHover(int x, int y) {
 
 void TForm::HandleInput(const platform::InputEvent& e) {
   using Kind = platform::InputEvent::Kind;
-  if (e.kind != Kind::kMouseDown && e.kind != Kind::kMouseUp && e.kind != Kind::kMouseMove &&
-      e.kind != Kind::kDoubleClick)
-    return;
+  shift_ = e.shift;
+  // The focused control must still be able to take keys.
+  if (focus_ && (!focus_->Showing() || !focus_->Enabled)) focus_ = nullptr;
+  switch (e.kind) {
+    case Kind::kKeyDown: {
+      if (e.key == platform::vk::kTab && !(e.shift & (platform::kCtrl | platform::kAlt))) {
+        if (TControl* next = FindNextControl(focus_, !(e.shift & platform::kShift)))
+          SetActiveControl(next);
+        return;
+      }
+      if (focus_) focus_->KeyDown(e.key, e.shift);
+      return;
+    }
+    case Kind::kKeyUp:
+      if (focus_) focus_->KeyUp(e.key, e.shift);
+      return;
+    case Kind::kText:
+      if (focus_) focus_->TextInput(e.text);
+      return;
+    case Kind::kComposition:
+      if (focus_) focus_->CompositionChanged(e.text);
+      return;
+    case Kind::kWheel: {
+      TControl* target = ControlAt(e.x, e.y);
+      if (target == this || !target) target = focus_;
+      if (target) target->MouseWheel(e.wheel);
+      return;
+    }
+    default:
+      break;
+  }
   // A holder that was hidden or disabled lets go.
-  if (capture_ && (!capture_->Visible || !capture_->Enabled)) capture_ = nullptr;
+  if (capture_ && (!capture_->Showing() || !capture_->Enabled)) capture_ = nullptr;
   switch (e.kind) {
     case Kind::kMouseDown: {
       if (!capture_) {
@@ -193,6 +321,14 @@ void TForm::HandleInput(const platform::InputEvent& e) {
         capture_button_ = e.button;
       }
       UpdateHover(e.x, e.y);
+      // A left press gives the focus to a control that takes it.
+      if (capture_ && e.button == platform::MouseButton::kLeft) {
+        for (TControl* c = capture_; c && c != this; c = c->Parent())
+          if (c->CanFocus()) {
+            SetActiveControl(c);
+            break;
+          }
+      }
       if (capture_) Send(capture_, e);
       break;
     }

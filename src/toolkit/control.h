@@ -25,6 +25,14 @@ struct TextBitmap;
 namespace toolkit {
 
 class TForm;
+class TDesktop;
+
+// What a drag carries from its source to the control it is dropped on. Windows derive their own
+// records from it; a drop target looks at the record to accept or refuse it.
+class TDragObject {
+ public:
+  virtual ~TDragObject() = default;
+};
 
 // A font as the controls use it: a family for fontconfig, a size in points at 96 dots per inch
 // (9 points = 12 pixels), bold, and the colour of the text.
@@ -49,8 +57,34 @@ class TControl {
   int Left = 0, Top = 0, Width = 0, Height = 0;
   bool Visible = true;
   bool Enabled = true;
+  int Tag = 0;
+  std::string Hint;  // CP949; shown by the skinned controls while the mouse is over them
+  // Takes the keyboard focus: by a left press on it, by SetFocus and by Tab, which walks the
+  // form's focusable controls in tree order.
+  bool TabStop = false;
   // Runs on a click (a press and a release of the left button over the control).
   std::function<void()> OnClick;
+  std::function<void()> OnDblClick;
+  // Mouse events in the control's coordinates, after the control's own handling.
+  std::function<void(platform::MouseButton, int x, int y)> OnMouseDown;
+  std::function<void(int x, int y)> OnMouseMove;
+  std::function<void(platform::MouseButton, int x, int y)> OnMouseUp;
+  // Keys, before the control's own handling: setting key to 0 keeps the control from seeing it.
+  std::function<void(int& key, uint32_t shift)> OnKeyDown;
+  std::function<void(int& key, uint32_t shift)> OnKeyUp;
+  // Focus gained and lost.
+  std::function<void()> OnEnter;
+  std::function<void()> OnExit;
+
+  // Drag and drop. A left press on a control with OnStartDrag that moves 4 pixels away starts
+  // a drag: the handler returns the record (nullptr: no drag); the record must live until
+  // OnEndDrag. While dragging, the control under the pointer is asked OnDragOver (no handler:
+  // refused); releasing over one that accepted runs its OnDragDrop. OnEndDrag tells the source
+  // where the drag ended (nullptr: refused or nowhere).
+  std::function<TDragObject*()> OnStartDrag;
+  std::function<bool(TDragObject& source, int x, int y)> OnDragOver;
+  std::function<void(TDragObject& source, int x, int y)> OnDragDrop;
+  std::function<void(TControl* target)> OnEndDrag;
 
   void SetBounds(int left, int top, int width, int height);
   TRect BoundsRect() const { return TRect::Bounds(Left, Top, Width, Height); }
@@ -87,14 +121,31 @@ class TControl {
   // Paints this control and its children. The canvas's origin is the parent's top-left corner.
   void PaintTree(TCanvas& parent_canvas);
 
+  // Visible, and every container up to the form too.
+  bool Showing() const;
+  bool Focused() const;
+  // Gives this control the keyboard focus (when it can take it).
+  void SetFocus();
+  virtual bool CanFocus() const { return TabStop && Showing() && Enabled; }
+
   // Mouse events, in this control's coordinates.
   virtual void MouseDown(platform::MouseButton button, int x, int y);
   virtual void MouseMove(int x, int y);
   virtual void MouseUp(platform::MouseButton button, int x, int y);
-  virtual void DblClick() {}
+  virtual void DblClick();
   virtual void MouseEnter() {}
   virtual void MouseLeave() {}
+  virtual void MouseWheel(int notches) { (void)notches; }
   virtual void Click();
+  // Keyboard events, for the focused control. KeyDown runs OnKeyDown first.
+  virtual void KeyDown(int key, uint32_t shift);
+  virtual void KeyUp(int key, uint32_t shift);
+  // Committed text (CP949) and the syllable being composed (empty: none).
+  virtual void TextInput(const std::string& cp949) { (void)cp949; }
+  virtual void CompositionChanged(const std::string& cp949) { (void)cp949; }
+  // The focus arrives or leaves; they run OnEnter and OnExit.
+  virtual void DoEnter();
+  virtual void DoExit();
 
  protected:
   // Paints the control itself; the canvas's origin is its top-left corner, clipped to it.
@@ -136,6 +187,33 @@ class TForm : public TControl {
   void Close();
   std::function<void()> OnClose;
 
+  // Showing and hiding a window: Visible changes, then OnShow or OnHide runs (only when it
+  // changed). Hiding takes the mouse and the focus away from its controls' point of view: the
+  // form keeps its ActiveControl for the next time it is shown.
+  void Show();
+  void Hide();
+  std::function<void()> OnShow;
+  std::function<void()> OnHide;
+  // For the window's painter: runs after OnShow with true, before OnHide with false.
+  std::function<void(bool shown)> OnPainterShown;
+
+  // Keyboard focus.
+  TControl* ActiveControl() const { return focus_; }
+  // Moves the focus (nullptr: none). Runs the old control's DoExit and the new one's DoEnter.
+  void SetActiveControl(TControl* c);
+  // The next (or previous) control that can take the focus, in tree order, wrapping round.
+  TControl* FindNextControl(TControl* from, bool forward) const;
+  // Shift state of the event being handled.
+  uint32_t Shift() const { return shift_; }
+  // The desktop the form is on, or nullptr.
+  TDesktop* Desktop() const { return desktop_; }
+  // Runs before the focus moves (the platform commits a syllable in composition there).
+  std::function<void()> OnFocusChanging;
+  // The mouse went to another form: nothing here is hovered any more.
+  void MouseLeft();
+  // Lets go of the mouse without a release (a drag took it over).
+  void ReleaseCapture();
+
  protected:
   void Paint(TCanvas& canvas) override;
 
@@ -146,8 +224,12 @@ class TForm : public TControl {
   void UpdateHover(int x, int y);
   void Send(TControl* c, const platform::InputEvent& e);
 
+  friend class TDesktop;
   platform::FontRenderer* fonts_;
   graphics::TA2Image picture_;
+  TDesktop* desktop_ = nullptr;
+  TControl* focus_ = nullptr;
+  uint32_t shift_ = 0;
   TControl* capture_ = nullptr;
   platform::MouseButton capture_button_ = platform::MouseButton::kLeft;
   TControl* hover_ = nullptr;

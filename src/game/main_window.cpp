@@ -1,0 +1,352 @@
+#include "game/main_window.h"
+
+#include <algorithm>
+
+#include "data/animater.h"
+#include "game/message_box.h"
+#include "graphics/glyph_font.h"
+#include "logon/logon_window.h"
+#include "logon/selchar_window.h"
+#include "net/client_messages.h"
+#include "net/layout.h"
+#include "net/server_messages.h"
+#include "platform/audio.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/event_loop.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "scene/back_screen.h"
+#include "shell/ini_file.h"
+#include "shell/log.h"
+#include "shell/session.h"
+#include "shell/text_helpers.h"
+#include "sound/wave_lib.h"
+#include "windows/placeholder_windows.h"
+
+namespace game {
+
+namespace {
+constexpr int kLogOnAction = 51;
+constexpr int kStatusMaxChars = 20;
+}  // namespace
+
+TFrmM::TFrmM(shell::TSession& session)
+    : session_(session),
+      frame_timer_(std::make_unique<platform::Timer>(session.loop, kFrameMs)),
+      form_(std::make_unique<toolkit::TForm>(nullptr, kWidth, kHeight)) {
+  // Settings.
+  session_.FontName = session_.Ini.ReadString("FONT", "FontName", "Arial");
+  session_.BaseVolume = session_.Ini.ReadInteger("SOUND", "BASEVOLUME", -2000);
+  session_.EffectVolume = session_.Ini.ReadInteger("SOUND", "EFFECTVOLUME", -2000);
+  if (graphics::TA2FontClass* font = graphics::GlyphFont()) font->SetFontName(session_.FontName);
+
+  // The scene side, as far as it exists before the map is entered.
+  has_bottom_frame_ = bottom_frame_.LoadFromBitmap(session_.files, "upbottom.bmp", nullptr);
+  has_attrib_frame_ = attrib_frame_.LoadFromBitmap(session_.files, "attribleft.bmp", nullptr);
+  back_ = std::make_unique<scene::TBackScreen>(session_.files);
+  animater_ = std::make_unique<data::TAnimater>();
+  animater_->Create(session_.files);
+  view_.LoadFromFile(session_.files, ".\\ect\\view.qln");
+  munetc_.LoadFromFile(session_.files, ".\\ect\\munetc.qln");
+
+  // Sound: the effect library and the log-on music.
+  effects_ = std::make_unique<sound::TQLWaveLib>(session_.files, session_.loop, session_.audio);
+  effects_->LoadFromFile("wav\\effect.qlw");
+  session_.PlayEffect = [this](const std::string& name) {
+    effects_->Play(name, 0, session_.EffectVolume);
+  };
+  if (session_.audio) {
+    if (const auto path = session_.files.Resolve("wav\\logon.wav"); path && session_.files.Exists("wav\\logon.wav")) {
+      music_ = session_.audio->OpenMusic(*path);
+      if (music_) {
+        music_->SetVolume(session_.BaseVolume);
+        music_->Play(true);
+      }
+    }
+  }
+
+  // The main window's own surface: the game view's input surface.
+  form_->Name = "FrmM";
+  paint_label_ = form_->Add<ui::TPaintLabel>();
+  paint_label_->Name = "PaintLabel";
+  paint_label_->SetBounds(0, 0, kWidth, kHeight);
+  desktop_.AddBack(form_.get());
+  desktop_.Activate(form_.get());
+  desktop_.OnFocusChanging = [this] { session_.input.CommitComposition(); };
+
+  // Every other window, in the order of the window set, hidden and registered.
+  ui::TUiContext ctx{session_.loop, session_.files, session_.FontName};
+  logon_ = std::make_unique<logon::TFrmLogOn>(session_, ctx, &view_);
+  RegisterWindow(&logon_->Window().Form(), &logon_->Window().Painter(), "TFrmLogOn");
+  selchar_ = std::make_unique<logon::TFrmSelChar>(session_, ctx);
+  RegisterWindow(&selchar_->Window().Form(), &selchar_->Window().Painter(), "TFrmSelChar");
+  logon_->SetSelection(selchar_.get());
+  for (const auto& spec : windows::PlaceholderSpecs()) {
+    auto w = std::make_unique<windows::TPlaceholderWindow>(spec, ctx);
+    RegisterWindow(&w->Window().Form(), &w->Window().Painter(), spec.class_name);
+    placeholders_.push_back(std::move(w));
+  }
+  bottom_ = WindowOf("TFrmBottom");
+  attrib_ = WindowOf("TFrmAttrib");
+  message_box_ = std::make_unique<TMessageBox>(ctx, &munetc_);
+  desktop_.AddBack(&message_box_->Window().Form());
+  session_.ShowMessageHook = [this](const std::string& text, const std::string& caption,
+                                    shell::TMessageButtons buttons, std::function<void(bool)> done) {
+    message_box_->Show(text, caption, buttons, std::move(done));
+    desktop_.BringToFront(&message_box_->Window().Form());
+    desktop_.Modal = &message_box_->Window().Form();
+    desktop_.Activate(desktop_.Modal);
+  };
+
+  // The log-on window's ties to the main window.
+  logon_->OnGameMessage = [this](std::span<const uint8_t> record) { Dispatch(record); };
+  logon_->OnCloseProgram = [this] { Close(); };
+  logon_->GameRunning = [this] { return bottom_ && bottom_->Visible; };
+  logon_->OnStopFrames = [this] { frames_stopped_ = true; };
+  logon_->OnMouseOver = [this] { RestackWindows(&logon_->Window().Form()); };
+  selchar_->OnCloseProgram = [this] { Close(); };
+
+  frame_timer_->OnTimer = [this] { FrameTick(); };
+}
+
+TFrmM::~TFrmM() {
+  frame_timer_->SetEnabled(false);
+  session_.ShowMessageHook = nullptr;
+  session_.PlayEffect = nullptr;
+  if (music_) music_->Stop();
+  // Settings go back to the file.
+  session_.Ini.WriteString("FONT", "FontName", session_.FontName);
+  session_.Ini.WriteInteger("SOUND", "BASEVOLUME", session_.BaseVolume);
+  session_.Ini.WriteInteger("SOUND", "EFFECTVOLUME", session_.EffectVolume);
+  session_.Ini.UpdateFile();
+  desktop_.SetOrder({});
+}
+
+void TFrmM::RegisterWindow(toolkit::TForm* window, ui::TA2Form* painter, std::string class_name) {
+  windows_.push_back({window, painter, std::move(class_name)});
+  window->Visible = false;
+  // The windows lie in front of the main window's own surface, in list order.
+  std::vector<toolkit::TForm*> order;
+  for (const auto& e : windows_) order.push_back(e.window);
+  order.push_back(form_.get());
+  desktop_.SetOrder(order);
+  // Showing a window brings it to the front.
+  auto previous = window->OnShow;
+  window->OnShow = [this, window, previous] {
+    if (previous) previous();
+    BringWindowToFront(window);
+  };
+}
+
+toolkit::TForm* TFrmM::WindowOf(const std::string& class_name) const {
+  for (const auto& e : windows_)
+    if (e.class_name == class_name) return e.window;
+  return nullptr;
+}
+
+void TFrmM::BringWindowToFront(toolkit::TForm* window) {
+  auto it = std::find_if(windows_.begin(), windows_.end(),
+                         [&](const TWindowEntry& e) { return e.window == window; });
+  if (it == windows_.end()) return;
+  std::rotate(windows_.begin(), it, it + 1);
+  desktop_.BringToFront(window);
+  // A box on screen stays in front of everything.
+  if (message_box_ && message_box_->Open()) desktop_.BringToFront(&message_box_->Window().Form());
+  desktop_.Activate(message_box_ && message_box_->Open() ? &message_box_->Window().Form() : window);
+  if (!window->Visible) window->Show();
+}
+
+void TFrmM::RestackWindows(toolkit::TForm* window) {
+  if (!windows_.empty() && windows_.front().window == window) return;
+  auto it = std::find_if(windows_.begin(), windows_.end(),
+                         [&](const TWindowEntry& e) { return e.window == window; });
+  if (it == windows_.end()) return;
+  std::rotate(windows_.begin(), it, it + 1);
+  DetachWindows();
+  AttachWindows();
+}
+
+void TFrmM::DetachWindows() { desktop_.SetOrder({form_.get()}); }
+
+void TFrmM::AttachWindows() {
+  std::vector<toolkit::TForm*> order;
+  if (message_box_) order.push_back(&message_box_->Window().Form());
+  for (const auto& e : windows_) order.push_back(e.window);
+  order.push_back(form_.get());
+  desktop_.SetOrder(order);
+}
+
+void TFrmM::ToggleFullScreen() {
+  DetachWindows();
+  session_.display.SetFullScreen(!session_.display.FullScreen());
+  AttachWindows();
+}
+
+bool TFrmM::ModalWindowOpen() const {
+  for (const char* name : {"TfrmNPCTrade", "TfrmHelp", "TfrmSkill", "TFrmExchange",
+                           "TFrmcMessageBox", "TFrmDepository", "TFrmQuantity"})
+    if (const toolkit::TForm* f = WindowOf(name); f && f->Visible) return true;
+  return false;
+}
+
+void TFrmM::Close() {
+  if (closed_) return;
+  closed_ = true;
+  frame_timer_->SetEnabled(false);
+  if (OnClose) OnClose();
+}
+
+void TFrmM::StopFrameTimer() { frames_stopped_ = true; }
+bool TFrmM::FrameTimerEnabled() const { return frame_timer_->Enabled() && !frames_stopped_; }
+
+void TFrmM::SurfaceReady() {
+  if (surface_ready_once_) return;
+  surface_ready_once_ = true;
+  frame_timer_->SetEnabled(true);
+  logon_->Window().Form().Show();
+  logon_->FirstActivation(animater_->HasAction(kLogOnAction));
+}
+
+void TFrmM::SetAppActive(bool active) {
+  session_.AppActive = active;
+  if (!music_) return;
+  if (active)
+    music_->Resume();
+  else
+    music_->Pause();
+}
+
+void TFrmM::HandleInput(const platform::InputEvent& e) {
+  // Print Screen asks the server for a capture while the game is the active window.
+  if (e.kind == platform::InputEvent::Kind::kKeyDown && e.key == platform::vk::kSnapshot) {
+    if (session_.AppActive) session_.SendData(net::WriteMessage(net::CScreenCaptureKey{}));
+    return;
+  }
+  desktop_.HandleInput(e);
+}
+
+void TFrmM::ParseStatusText(const std::string& text, std::string* shown, uint16_t* colour) {
+  *colour = 32767;
+  std::string body = text;
+  if (!text.empty() && text[0] == '<') {
+    const size_t close = text.find('>');
+    if (close != std::string::npos) {
+      // A platform colour (0x00BBGGRR) as a pixel.
+      const int32_t c = shell::StrToIntSafe(text.substr(1, close - 1));
+      *colour = graphics::RgbToPixel(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+      body = text.substr(close + 1);
+      // At most 20 characters of the name.
+      size_t p = 0;
+      int n = 0;
+      while (p < body.size() && n < kStatusMaxChars) {
+        p += static_cast<uint8_t>(body[p]) >= 0x81 && p + 1 < body.size() ? 2 : 1;
+        ++n;
+      }
+      body.resize(p);
+    }
+  }
+  *shown = body;
+}
+
+void TFrmM::ShowEvent(const std::string& text) {
+  event_text_ = text;
+  event_shown_tick_ = platform::TicksOf(session_.clock);
+  if (event_shown_tick_ == 0) event_shown_tick_ = 1;
+}
+
+const graphics::TA2Image& TFrmM::Frame() const { return back_->BackBuffer; }
+
+void TFrmM::DrawWindows(graphics::TA2Image& target) {
+  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
+    if (it->window->Visible || it->painter->FadeLevel() < ui::TA2Form::kHiddenFade)
+      if (it->window->Visible) it->painter->DrawTo(target);
+}
+
+void TFrmM::FrameTick() {
+  if (closed_) return;
+  const int32_t now = platform::TicksOf(session_.clock);
+  graphics::TA2Image& frame = back_->BackBuffer;
+  if (frames_stopped_) {
+    if (session_.QuitFlag) {
+      Close();
+      return;
+    }
+    // The game has stopped: only a message box on screen still changes.
+    if (message_box_->Open()) {
+      message_box_->Window().Painter().DrawTo(frame);
+      if (OnPresent) OnPresent(frame);
+    }
+    return;
+  }
+  Step("caption");
+  const platform::DateTime t = platform::LocalDateTime();
+  char clock_text[16];
+  std::snprintf(clock_text, sizeof clock_text, "%02d:%02d:%02d", t.hour, t.minute, t.second);
+  session_.display.SetTitle("Morvane :" + session_.PlayerName + ":" + clock_text);
+  Step("quit");
+  if (session_.QuitFlag) {
+    Close();
+    return;
+  }
+  Step("ready");
+  if (!session_.display.Ready()) return;
+  Step("status");
+  if (session_.StatusText != last_status_) {
+    last_status_ = session_.StatusText;
+    ParseStatusText(last_status_, &shown_status_, &shown_status_colour_);
+  }
+  Step("event");
+  if (event_shown_tick_ != 0) {
+    if (now - event_shown_tick_ >= kEventTicks) {
+      event_text_.clear();
+      event_shown_tick_ = 0;
+    } else {
+      event_seed_ = event_seed_ * 1103515245u + 12345u;
+      event_colour_ = static_cast<uint16_t>((event_seed_ >> 8) & 0x7FFF);
+    }
+  }
+  Step("scene");
+  // Before the first map entry the scene is empty and only the windows are drawn.
+  frame.Clear(0);
+  Step("windows");
+  DrawWindows(frame);
+  Step("frames");
+  if (bottom_ && bottom_->Visible && has_bottom_frame_)
+    frame.Draw(&bottom_frame_, 0, 363 - bottom_frame_.Height(), true);
+  if (attrib_ && attrib_->Visible && has_attrib_frame_)
+    frame.Draw(&attrib_frame_, kWidth - attrib_frame_.Width() - attrib_->Width, 0, true);
+  Step("sweep");
+  Step("duel");
+  if (message_box_->Open()) message_box_->Window().Painter().DrawTo(frame);
+  Step("present");
+  if (OnPresent) OnPresent(frame);
+  Step("walk");
+  Step("click");
+}
+
+void TFrmM::Dispatch(std::span<const uint8_t> record) {
+  if (record.size() < 3) return;
+  switch (record[2]) {
+    case 9:
+      EnterMap(record);
+      break;
+    default:
+      break;
+  }
+}
+
+void TFrmM::EnterMap(std::span<const uint8_t> record) {
+  const auto m = net::ReadMessage<net::SEnterMap>(record);
+  session_.PlayerId = static_cast<int32_t>(m.id);
+  session_.PlayerName = m.character;
+  session_.PlayerX = m.x;
+  session_.PlayerY = m.y;
+  session_.Log.Write(1, std::to_string(m.id) + " " + m.character);
+  if (selchar_->Window().Form().Visible) selchar_->HideForGame();
+  if (logon_->Window().Form().Visible) logon_->Window().Form().Hide();
+  if (bottom_) bottom_->Show();
+  if (attrib_) attrib_->Show();
+}
+
+}  // namespace game

@@ -1,0 +1,163 @@
+// TFrmM: the main window. It owns the drawing surface's picture (the back screen), the frame
+// loop, the window list (every other window, front to back), the interface libraries, the
+// animation definitions, the music and the effect sounds, and it creates every window of the
+// client in the fixed order of the window set. It routes the player's input to its windows,
+// draws them into each frame and ends the program when asked.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "graphics/image.h"
+#include "graphics/image_lib.h"
+#include "platform/input.h"
+#include "toolkit/desktop.h"
+#include "ui/a2_controls.h"
+#include "ui/window_desc.h"
+
+namespace data {
+class TAnimater;
+}
+namespace platform {
+class MusicPlayer;
+class Timer;
+}  // namespace platform
+namespace scene {
+class TBackScreen;
+}
+namespace shell {
+class TSession;
+}
+namespace sound {
+class TQLWaveLib;
+}
+namespace logon {
+class TFrmLogOn;
+class TFrmSelChar;
+}  // namespace logon
+namespace windows {
+class TPlaceholderWindow;
+}
+
+namespace game {
+
+class TMessageBox;
+
+class TFrmM {
+ public:
+  static constexpr int kWidth = 640;
+  static constexpr int kHeight = 480;
+  static constexpr int kFrameMs = 30;
+  static constexpr int32_t kEventTicks = 150;
+
+  struct TWindowEntry {
+    toolkit::TForm* window;
+    ui::TA2Form* painter;
+    std::string class_name;
+  };
+
+  explicit TFrmM(shell::TSession& session);
+  ~TFrmM();
+
+  // Shows a frame: the program presents it (the display, and the frame limit of the run).
+  std::function<void(const graphics::TA2Image& frame)> OnPresent;
+  // The main window closes: the program ends.
+  std::function<void()> OnClose;
+  // Each step of the frame loop, by name, for those who watch the loop (tests, traces).
+  std::function<void(const char* step)> OnStep;
+
+  // The drawing surface is ready (the first time: the frame timer starts, the log-on window
+  // shows and connects).
+  void SurfaceReady();
+  // One run of the frame loop (the timer calls it every 30 ms).
+  void FrameTick();
+  // All input of the program.
+  void HandleInput(const platform::InputEvent& e);
+  // The program became the active window of the desktop, or stopped being it.
+  void SetAppActive(bool active);
+
+  void RegisterWindow(toolkit::TForm* window, ui::TA2Form* painter, std::string class_name);
+  void BringWindowToFront(toolkit::TForm* window);
+  void RestackWindows(toolkit::TForm* window);
+  void DetachWindows();
+  void AttachWindows();
+  void ToggleFullScreen();
+  bool ModalWindowOpen() const;
+  // Closes the main window: the frame timer stops and OnClose runs (once).
+  void Close();
+  void StopFrameTimer();
+  bool FrameTimerEnabled() const;
+  // Shows "<colour>text" or a plain text in the status line.
+  static void ParseStatusText(const std::string& text, std::string* shown, uint16_t* colour);
+
+  const std::vector<TWindowEntry>& Windows() const { return windows_; }
+  // The registered window of that class, or nullptr.
+  toolkit::TForm* WindowOf(const std::string& class_name) const;
+  toolkit::TDesktop& Desktop() { return desktop_; }
+  logon::TFrmLogOn& LogOn() { return *logon_; }
+  logon::TFrmSelChar& SelChar() { return *selchar_; }
+  TMessageBox& MessageBox() { return *message_box_; }
+  const graphics::TA2Image& Frame() const;
+  const graphics::TA2ImageLib& ViewImages() const { return view_; }
+  const graphics::TA2ImageLib& MunetcImages() const { return munetc_; }
+  platform::MusicPlayer* Music() { return music_.get(); }
+  ui::TDragItem& DragItem() { return drag_item_; }
+  bool Closed() const { return closed_; }
+  // Status line as shown (after the colour rule) and its colour.
+  const std::string& ShownStatus() const { return shown_status_; }
+  uint16_t ShownStatusColour() const { return shown_status_colour_; }
+  // The event label (message 26): text shown for 1.5 s in changing colours.
+  void ShowEvent(const std::string& text);
+  const std::string& EventText() const { return event_text_; }
+
+  // Messages the log-on window passes on (every code it does not handle itself).
+  void Dispatch(std::span<const uint8_t> record);
+
+ private:
+  void EnterMap(std::span<const uint8_t> record);
+  void DrawWindows(graphics::TA2Image& target);
+  void Step(const char* name) {
+    if (OnStep) OnStep(name);
+  }
+
+  shell::TSession& session_;
+  std::unique_ptr<platform::Timer> frame_timer_;
+  std::unique_ptr<scene::TBackScreen> back_;
+  graphics::TA2Image bottom_frame_, attrib_frame_;
+  bool has_bottom_frame_ = false, has_attrib_frame_ = false;
+  graphics::TA2ImageLib view_, munetc_;
+  std::unique_ptr<data::TAnimater> animater_;
+  std::unique_ptr<sound::TQLWaveLib> effects_;
+  std::unique_ptr<platform::MusicPlayer> music_;
+  ui::TDragItem drag_item_;
+
+  // The main window's own surface: the input surface of the game view, behind all windows.
+  std::unique_ptr<toolkit::TForm> form_;
+  ui::TPaintLabel* paint_label_ = nullptr;
+  toolkit::TDesktop desktop_;
+  std::vector<TWindowEntry> windows_;
+
+  std::unique_ptr<logon::TFrmSelChar> selchar_;
+  std::unique_ptr<logon::TFrmLogOn> logon_;
+  std::vector<std::unique_ptr<windows::TPlaceholderWindow>> placeholders_;
+  std::unique_ptr<TMessageBox> message_box_;
+  toolkit::TForm* bottom_ = nullptr;
+  toolkit::TForm* attrib_ = nullptr;
+
+  bool surface_ready_once_ = false;
+  bool closed_ = false;
+  bool frames_stopped_ = false;
+  std::string last_status_;
+  std::string shown_status_;
+  uint16_t shown_status_colour_ = 32767;
+  std::string event_text_;
+  int32_t event_shown_tick_ = 0;
+  uint16_t event_colour_ = 32767;
+  uint32_t event_seed_ = 1;
+};
+
+}  // namespace game

@@ -1,0 +1,249 @@
+// The skinned controls: labels, image labels, buttons, panels, combo boxes, progress bars and
+// animated controls. Each is a toolkit control (placement, visibility, mouse, focus) that
+// paints itself into its window's image (AdxPaint) with the game's own drawing.
+//
+// Pictures (Picture, UpImage, DownImage) are owned by the control; black is transparent in
+// them. Game images (SetA2Image, SetUpA2Image, ...) belong to whoever hands them over.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "graphics/image.h"
+#include "graphics/image_lib.h"
+#include "toolkit/control.h"
+#include "ui/a2_form.h"
+
+namespace platform {
+class EventLoop;
+class Files;
+class Timer;
+}  // namespace platform
+
+namespace ui {
+
+enum class TTextAlign { kLeft, kCenter };
+
+// Draws a picture (black transparent) at the control's place in its window image, cut to
+// width x height.
+void PictureCopy(TA2Form& form, const graphics::TA2Image& picture, int x, int y, int width,
+                 int height);
+// Text with the game's glyph font; with kCenter it is centred in width.
+void DrawCaption(graphics::TA2Image& image, int x, int y, int width, int height,
+                 const std::string& text, uint16_t colour, TTextAlign align);
+
+class TA2Label : public toolkit::TControl, public TA2Control {
+ public:
+  std::string Caption;
+  std::optional<graphics::TA2Image> Picture;
+  uint16_t FontColor = 32767;
+  // Our addition: captions can be centred in the label (default left, at the corner).
+  TTextAlign Alignment = TTextAlign::kLeft;
+  // Our addition: a one-pixel shadow in black below and right of the caption.
+  bool Shadow = false;
+  bool Hover() const { return hover_; }
+  void SetCaption(std::string text);
+  void AdxPaint() override;
+  void MouseEnter() override { hover_ = true; }
+  void MouseLeave() override { hover_ = false; }
+
+ protected:
+  void PaintPictureAndCaption();
+  void PaintHint();
+  bool hover_ = false;
+};
+
+class TA2ILabel : public toolkit::TControl, public TA2Control {
+ public:
+  std::string Caption;
+  std::optional<graphics::TA2Image> Picture;
+  uint16_t DyeColor = 0;
+  int16_t DyeBrightness = 0;
+  std::function<void()> OnPaint;
+
+  void SetA2Image(const graphics::TA2Image* image);
+  const graphics::TA2Image* A2Image() const { return image_; }
+  void SetBackColor(uint16_t colour);
+  uint16_t BackColor() const { return back_; }
+  void SetCaption(std::string text);
+  void AdxPaint() override;
+  void MouseEnter() override { hover_ = true; }
+  void MouseLeave() override { hover_ = false; }
+
+ private:
+  const graphics::TA2Image* image_ = nullptr;
+  uint16_t back_ = 0;
+  std::unique_ptr<graphics::TA2Image> composite_;
+  bool hover_ = false;
+};
+
+class TA2Button : public toolkit::TControl, public TA2Control {
+ public:
+  std::string Caption;
+  uint16_t FontColor = 32767;
+  uint16_t FontSelColor = 31;
+  // Our addition: captions centred on the face (default: at the corner).
+  TTextAlign Alignment = TTextAlign::kLeft;
+  bool Transparent = false;
+
+  // Pictures of the released and pressed look; setting UpImage sizes the button to it.
+  void SetUpImage(graphics::TA2Image picture);
+  void SetDownImage(graphics::TA2Image picture);
+  const std::optional<graphics::TA2Image>& UpImage() const { return up_; }
+  void SetUpA2Image(const graphics::TA2Image* image) { up_game_ = image; }
+  void SetDownA2Image(const graphics::TA2Image* image) { down_game_ = image; }
+  void SetCaption(std::string text);
+
+  bool Pressed() const { return pressed_; }
+  bool Hover() const { return hover_; }
+
+  void MouseDown(platform::MouseButton button, int x, int y) override;
+  void MouseMove(int x, int y) override;
+  void MouseUp(platform::MouseButton button, int x, int y) override;
+  void MouseEnter() override { hover_ = true; }
+  void MouseLeave() override { hover_ = false; }
+  void AdxPaint() override;
+
+ private:
+  std::optional<graphics::TA2Image> up_, down_;
+  const graphics::TA2Image* up_game_ = nullptr;
+  const graphics::TA2Image* down_game_ = nullptr;
+  bool hover_ = false, pressed_ = false, captured_ = false;
+};
+
+class TA2Panel : public toolkit::TControl, public TA2Control {
+ public:
+  std::string Caption;
+  std::optional<graphics::TA2Image> Picture;
+  void AdxPaint() override;
+};
+
+// A combo box of a fixed list: its face shows the current text; a click drops the list down
+// below it (drawn into the window image, over what lies there), a click on a row chooses it;
+// Up and Down step through the list while it has the focus.
+class TA2ComboBox : public toolkit::TControl, public TA2Control {
+ public:
+  static constexpr int kRowHeight = 14;
+  static constexpr int kMaxRows = 8;
+
+  TA2ComboBox() { TabStop = true; }
+  std::optional<graphics::TA2Image> Picture;
+  std::vector<std::string> Items;
+  std::string Text;
+  // After the player chose another entry.
+  std::function<void()> OnChange;
+
+  int ItemIndex() const;
+  // Sets the text without OnChange.
+  void SetText(std::string text) { Text = std::move(text); }
+  bool DroppedDown() const { return dropped_; }
+  void SetDroppedDown(bool on);
+  // The list's rectangle in the control's coordinates.
+  toolkit::TRect ListRect() const;
+
+  void MouseDown(platform::MouseButton button, int x, int y) override;
+  void MouseMove(int x, int y) override;
+  void KeyDown(int key, uint32_t shift) override;
+  void DoExit() override;
+  void MouseWheel(int notches) override;
+  void AdxPaint() override;
+
+ private:
+  void Choose(int index);
+  bool dropped_ = false;
+  int hover_row_ = -1;
+  int top_row_ = 0;
+};
+
+class TA2ProgressBar : public TA2Label {
+ public:
+  TA2ProgressBar() {
+    Width = 100;
+    Height = 20;
+  }
+  int MinValue = 0;
+  int MaxValue = 100;
+  int Value = 0;
+  void SetPicture(graphics::TA2Image picture);
+  // The filled width: Value x Width / MaxValue, within 0..Width (0 when MaxValue is 0).
+  int FillWidth() const;
+  void AdxPaint() override;
+};
+
+// Frames of an image library played by a timer: the button runs forward while the pointer is
+// over it and back to frame 0 after; the image loops.
+class TA2AnimateButton : public toolkit::TControl, public TA2Control {
+ public:
+  static constexpr int kIntervalMs = 80;
+  explicit TA2AnimateButton(platform::EventLoop& loop);
+  ~TA2AnimateButton() override;
+  std::string QlnFileName;
+  int QlnImageCount = 0;
+  // Loads the library; the control takes image 0's size.
+  bool LoadLibrary(const platform::Files& files);
+  void SetLibrary(graphics::TA2ImageLib lib);
+  int FrameIndex() const { return frame_; }
+  void Tick();
+  void MouseEnter() override;
+  void MouseLeave() override { hover_ = false; }
+  void AdxPaint() override;
+  bool TimerRunning() const;
+
+ private:
+  graphics::TA2ImageLib lib_;
+  int frame_ = 0;
+  bool hover_ = false;
+  std::unique_ptr<platform::Timer> timer_;
+};
+
+class TA2AnimateImage : public toolkit::TControl, public TA2Control {
+ public:
+  static constexpr int kIntervalMs = 100;
+  explicit TA2AnimateImage(platform::EventLoop& loop);
+  ~TA2AnimateImage() override;
+  std::string QlnFileName;
+  int QlnImageCount = 0;
+  bool LoadLibrary(const platform::Files& files);
+  void SetLibrary(graphics::TA2ImageLib lib);
+  int FrameIndex() const { return frame_; }
+  void Tick();
+  void AdxPaint() override;
+
+ private:
+  graphics::TA2ImageLib lib_;
+  int frame_ = 0;
+  std::unique_ptr<platform::Timer> timer_;
+};
+
+// The input surface of the main window: paints nothing itself; OnPaint is its painting.
+class TPaintLabel : public toolkit::TControl {
+ public:
+  std::function<void()> OnPaint;
+
+ protected:
+  void Paint(toolkit::TCanvas&) override {
+    if (OnPaint) OnPaint();
+  }
+};
+
+// The one drag record of drag and drop between windows.
+class TDragItem : public toolkit::TDragObject {
+ public:
+  int32_t SourceSlot = 0;
+  int32_t SourceId = 0;
+  int32_t SourceKind = 0;
+  int16_t SourceX = 0;
+  int16_t SourceY = 0;
+};
+
+// Drag source codes.
+namespace drag {
+constexpr int32_t kInventory = 1, kWorn = 2, kGameView = 3, kStorage = 7, kSkillMaterial = 19,
+                  kShortcut = 29;
+}
+
+}  // namespace ui

@@ -1,0 +1,138 @@
+#include "ui/a2_edit.h"
+
+#include <algorithm>
+
+#include "graphics/glyph_font.h"
+#include "platform/event_loop.h"
+#include "platform/text.h"
+
+namespace ui {
+
+uint16_t ToolkitColorToPixel(uint32_t colour) {
+  return graphics::RgbToPixel(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+
+TA2Edit::TA2Edit(platform::EventLoop& loop)
+    : timer_(std::make_unique<platform::Timer>(loop, kBlinkMs)) {
+  timer_->OnTimer = [this] { Blink(); };
+  timer_->SetEnabled(true);
+}
+TA2Edit::~TA2Edit() = default;
+
+void TA2Edit::Blink() {
+  if (Focused()) {
+    caret_visible_ = !caret_visible_;
+  } else {
+    // A field without the focus runs its exit behaviour at every tick, the window's exit
+    // handler included.
+    caret_visible_ = false;
+    TEdit::DoExit();
+  }
+}
+
+void TA2Edit::DoEnter() {
+  caret_visible_ = true;
+  TEdit::DoEnter();
+}
+
+void TA2Edit::DoExit() {
+  caret_visible_ = false;
+  TEdit::DoExit();
+}
+
+void TA2Edit::KeyDown(int key, uint32_t shift) {
+  TEdit::KeyDown(key, shift);
+  // Keys that move the caret show it at once.
+  if (key >= platform::vk::kLeft && key <= platform::vk::kDown) caret_visible_ = Focused();
+}
+
+void TA2Edit::AdxPaint() {
+  if (!ADXForm || !Showing()) return;
+  graphics::TTextCanvas* canvas = graphics::TextCanvas();
+  if (!canvas) return;
+  const uint16_t ink = ToolkitColorToPixel(FontColor);
+  canvas->SetFont(FontName, FontSize);
+  const int w = std::min(Width, graphics::TTextCanvas::kWidth);
+  const int h = std::min(Height, graphics::TTextCanvas::kHeight);
+  canvas->Fill(0, 0, w, h, 0);
+
+  auto shown = [&](const std::string& text) {
+    const char mask = PasswordChar ? PasswordChar : PassChar;
+    return mask ? std::string(toolkit::CharCount(text), mask) : text;
+  };
+  // The width limit, measured on what is shown.
+  if (canvas->TextWidth(shown(Text())) > Width - 8) {
+    toolkit::TEditText& e = Editor();
+    e.SetText(last_accepted_);
+  } else {
+    last_accepted_ = Text();
+  }
+  // Skinned edits never keep a selection.
+  if (Editor().HasSelection()) Editor().MoveCaret(Editor().SelEnd(), false);
+
+  const std::string& text = Text();
+  const size_t caret = Editor().Caret();
+  const std::string before = shown(text.substr(0, caret));
+  const std::string after = shown(text.substr(caret));
+  const std::string& comp = Composition();
+  const int line_h = canvas->TextHeight();
+  const int ty = (h - line_h) / 2;
+  int x = 2;
+  x += canvas->TextOut(x, ty, before, ink);
+  if (!comp.empty()) {
+    // The syllable in composition, on its own ground, underlined.
+    const int cw = canvas->TextWidth(comp);
+    canvas->Fill(x, ty, cw + 1, line_h, CompositionBack);
+    canvas->TextOut(x, ty, comp, ink);
+    canvas->Fill(x, ty + line_h - 1, cw + 1, 1, ink);
+    x += cw;
+  } else if (caret_visible_) {
+    // The caret: an underline under the character at the caret, or under a space at the end.
+    const std::string at = after.empty() ? std::string(" ")
+                                         : after.substr(0, toolkit::NextCharStart(after, 0));
+    const int cw = std::max(2, canvas->TextWidth(at));
+    canvas->Fill(x, ty + line_h - 1, cw, 1, ink);
+  }
+  canvas->TextOut(x, ty, after, ink);
+  const auto [wx, wy] = WindowPos(*this);
+  graphics::CopyTextCanvas(ADXForm->WindowImage(), wx, wy, true, h, w);
+}
+
+TA2Memo::TA2Memo(platform::EventLoop& loop)
+    : timer_(std::make_unique<platform::Timer>(loop, kBlinkMs)) {
+  timer_->OnTimer = [this] { Blink(); };
+}
+TA2Memo::~TA2Memo() = default;
+
+void TA2Memo::Blink() { caret_visible_ = !caret_visible_; }
+
+void TA2Memo::DoEnter() {
+  timer_->SetEnabled(true);
+  caret_visible_ = true;
+  TEdit::DoEnter();
+}
+
+void TA2Memo::DoExit() {
+  timer_->SetEnabled(false);
+  caret_visible_ = false;
+  TEdit::DoExit();
+}
+
+void TA2Memo::AdxPaint() {
+  if (!ADXForm || !Showing()) return;
+  const size_t caret = Editor().Caret();
+  const std::string mark = !Composition().empty() ? Composition() : caret_visible_ ? "&" : "";
+  std::string text = Text().substr(0, caret) + mark + Text().substr(caret);
+  const int line_h = graphics::TextHeight(platform::K("안"));
+  const auto [x, y0] = WindowPos(*this);
+  int y = y0;
+  while (!text.empty() && y < y0 + Height) {
+    auto [head, rest] = graphics::SplitToWidth(text, Width - 4);
+    if (head.empty()) break;
+    graphics::DrawText(ADXForm->WindowImage(), x + 2, y, head, TA2Form::kShadowBlack);
+    y += line_h + 1;
+    text = std::move(rest);
+  }
+}
+
+}  // namespace ui
