@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "common/temp_dir.h"
@@ -62,15 +63,21 @@ std::vector<uint8_t> PacketOf(const std::vector<uint8_t>& record, uint32_t seq) 
   return p;
 }
 
-TEST_F(DatatoolTest, FrameEncodeDecodeAndTrace) {
+// Two server messages (records): a status text "hello" and a show window.
+std::pair<std::vector<uint8_t>, std::vector<uint8_t>> TwoServerMessages() {
   net::SStatusText st;
   st.where = 1;
   st.text = "hello";
   net::SShowWindow sw;
   sw.window = 3;
   sw.show = 1;
-  const auto p1 = PacketOf(net::WriteMessage(st), 7);
-  const auto p2 = PacketOf(net::WriteMessage(sw), 8);
+  return {net::WriteMessage(st), net::WriteMessage(sw)};
+}
+
+TEST_F(DatatoolTest, FrameEncodeDecodeAndTrace) {
+  const auto [status, show] = TwoServerMessages();
+  const auto p1 = PacketOf(status, 7);
+  const auto p2 = PacketOf(show, 8);
   Write("p1", p1);
   Write("p2", p2);
   ASSERT_EQ(Datatool("frame encode " + P("p1") + " " + P("f1")).code, 0);
@@ -141,13 +148,8 @@ TEST_F(DatatoolTest, TraceOfARecordingPrintsBothDirections) {
   say.text = "hi all";
   const auto up =
       FramesOf({ClientRecord(net::WriteMessage(logon)), ClientRecord(net::WriteMessage(say))}, 0);
-  net::SStatusText st;
-  st.where = 1;
-  st.text = "hello";
-  net::SShowWindow sw;
-  sw.window = 3;
-  sw.show = 1;
-  const auto down = FramesOf({net::WriteMessage(st), net::WriteMessage(sw)}, 40);
+  const auto [status, show] = TwoServerMessages();
+  const auto down = FramesOf({status, show}, 40);
   const std::string peer = "127.0.0.1:7000";
   const std::vector<uint8_t> peer_bytes(peer.begin(), peer.end());
   platform::ManualClock clock(1000);
