@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <random>
 #include <set>
 #include <string>
 
+#include "common/temp_dir.h"
 #include "data/animater.h"
 #include "figure_assets.h"
 #include "generate.h"
@@ -35,9 +35,8 @@ std::vector<int32_t> SceneActions() {
 class Figures : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::random_device random;
-    root_ = new fs::path(fs::temp_directory_path() /
-                         ("morvane-figures-test-" + std::to_string(random())));
+    tmp_ = new ::test::TempDir("figures");
+    root_ = new fs::path(tmp_->path());
     Output out(root_->string());
     GenerateInstallation(out);
     ASSERT_TRUE(out.Ok());
@@ -47,12 +46,11 @@ class Figures : public ::testing::Test {
     libraries_ = new std::map<std::string, std::unique_ptr<graphics::TA2ImageLib>>;
   }
   static void TearDownTestSuite() {
-    std::error_code ignored;
-    fs::remove_all(*root_, ignored);
     delete libraries_;
     delete animater_;
     delete files_;
     delete root_;
+    delete tmp_;
   }
 
   // A sprite library, loaded once; fails the test unless it loads completely.
@@ -96,11 +94,13 @@ class Figures : public ::testing::Test {
     return names;
   }
 
+  static ::test::TempDir* tmp_;
   static fs::path* root_;
   static platform::Files* files_;
   static data::TAnimater* animater_;
   static std::map<std::string, std::unique_ptr<graphics::TA2ImageLib>>* libraries_;
 };
+::test::TempDir* Figures::tmp_ = nullptr;
 fs::path* Figures::root_ = nullptr;
 platform::Files* Figures::files_ = nullptr;
 data::TAnimater* Figures::animater_ = nullptr;

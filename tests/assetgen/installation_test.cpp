@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <random>
 #include <set>
 
+#include "common/temp_dir.h"
 #include "data/effect_data.h"
 #include "data/help.h"
 #include "data/string_db.h"
@@ -47,8 +47,8 @@ std::vector<uint8_t> ReadBytes(const fs::path& p) {
 class Installation : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::random_device random;
-    root_ = new fs::path(fs::temp_directory_path() / ("morvane-assetgen-test-" + std::to_string(random())));
+    tmp_ = new ::test::TempDir("assetgen");
+    root_ = new fs::path(tmp_->path());
     Output out(root_->string());
     GenerateInstallation(out);
     ASSERT_TRUE(out.Ok());
@@ -56,22 +56,24 @@ class Installation : public ::testing::Test {
     files_ = new platform::Files(root_->string());
   }
   static void TearDownTestSuite() {
-    std::error_code ignored;
-    fs::remove_all(*root_, ignored);
     delete files_;
     delete written_;
     delete root_;
+    delete tmp_;
   }
+  static ::test::TempDir* tmp_;
   static fs::path* root_;
   static std::vector<std::string>* written_;
   static platform::Files* files_;
 };
+::test::TempDir* Installation::tmp_ = nullptr;
 fs::path* Installation::root_ = nullptr;
 std::vector<std::string>* Installation::written_ = nullptr;
 platform::Files* Installation::files_ = nullptr;
 
 TEST_F(Installation, SameBytesOnEveryRunAndWithinItsSize) {
-  const fs::path again = *root_ / ".." / (root_->filename().string() + "-again");
+  const ::test::TempDir again_dir("assetgen-again");
+  const fs::path& again = again_dir.path();
   Output out(again.string());
   GenerateInstallation(out);
   ASSERT_EQ(out.Written(), *written_);
@@ -82,8 +84,6 @@ TEST_F(Installation, SameBytesOnEveryRunAndWithinItsSize) {
     total += entry.file_size();
     EXPECT_EQ(ReadBytes(entry.path()), ReadBytes(again / rel)) << rel;
   }
-  std::error_code ignored;
-  fs::remove_all(again, ignored);
   EXPECT_LT(total, 150u * 1000 * 1000);
 }
 

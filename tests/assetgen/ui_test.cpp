@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "common/temp_dir.h"
 #include "generate.h"
 #include "graphics/image.h"
 #include "graphics/image_lib.h"
@@ -25,18 +25,17 @@ using graphics::TA2ImageLib;
 class InterfacePictures : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::random_device random;
-    root_ = new fs::path(fs::temp_directory_path() / ("morvane-ui-test-" + std::to_string(random())));
+    tmp_ = new ::test::TempDir("ui");
+    root_ = new fs::path(tmp_->path());
     Output out(root_->string());
     GenerateInstallation(out);
     ASSERT_TRUE(out.Ok());
     files_ = new platform::Files(root_->string());
   }
   static void TearDownTestSuite() {
-    std::error_code ignored;
-    fs::remove_all(*root_, ignored);
     delete files_;
     delete root_;
+    delete tmp_;
   }
   static TA2Image Bitmap(const std::string& name) {
     TA2Image image;
@@ -44,9 +43,11 @@ class InterfacePictures : public ::testing::Test {
     EXPECT_TRUE(image.LoadFromBitmap(*files_, name, &error)) << name << ": " << error;
     return image;
   }
+  static ::test::TempDir* tmp_;
   static fs::path* root_;
   static platform::Files* files_;
 };
+::test::TempDir* InterfacePictures::tmp_ = nullptr;
 fs::path* InterfacePictures::root_ = nullptr;
 platform::Files* InterfacePictures::files_ = nullptr;
 

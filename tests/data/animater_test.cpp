@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/temp_dir.h"
 #include "animation_writers.h"
 #include "platform/files.h"
 #include "table_writers.h"
@@ -78,15 +79,8 @@ TEST(AnimationDefinitionTest, RowsBecomeRecords) {
 }
 
 struct AnimaterTest : ::testing::Test {
-  fs::path root;
-  void SetUp() override {
-    root = fs::temp_directory_path() /
-           (std::string("morvane-animater-") +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
-    fs::create_directories(root);
-  }
-  void TearDown() override { fs::remove_all(root); }
+  test::TempDir dir;
+  fs::path root = dir.path();
   void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::ofstream(root / name, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/temp_dir.h"
 #include "data/effect_data.h"
 #include "effect_writer.h"
 #include "image_writers.h"
@@ -99,8 +100,8 @@ TEST(EffectDataTest, OldFormatConvertsAndItsFrameLimit) {
 
 TEST(EffectDataTest, ListSharesByNameAndCounts) {
   namespace fs = std::filesystem;
-  const fs::path root = fs::temp_directory_path() / "morvane-effect-list";
-  fs::remove_all(root);
+  const test::TempDir dir;
+  const fs::path& root = dir.path();
   fs::create_directories(root / "effect");
   const auto bytes = formats::WriteEffect("EFD2", Sample(2));
   std::ofstream(root / "effect" / "_7.eft", std::ios::binary)
@@ -123,7 +124,6 @@ TEST(EffectDataTest, ListSharesByNameAndCounts) {
   list.Release(a);
   EXPECT_EQ(list.Held(), 2u);
   EXPECT_EQ(list.UseCount(a), 1);
-  fs::remove_all(root);
 }
 
 }  // namespace

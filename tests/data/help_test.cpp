@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/temp_dir.h"
 #include "data/help.h"
 #include "help_writer.h"
 #include "platform/files.h"
@@ -13,8 +14,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(HelpFilesTest, IndexPagesAndDecoding) {
-  const fs::path root = fs::temp_directory_path() / "morvane-help-files";
-  fs::remove_all(root);
+  const test::TempDir dir;
+  const fs::path& root = dir.path();
   fs::create_directories(root / "ect");
   const std::string start = "<page>\r\n<title>Welcome</title>\r\n<text>Hello</text>\r\n</page>";
   const auto files = formats::WriteHelp({{"start", start}, {"second", "<p>x</p>"}});
@@ -45,7 +46,6 @@ TEST(HelpFilesTest, IndexPagesAndDecoding) {
   EXPECT_EQ(help.ReadPage(installed, far), "");
   THelpClass missing;
   EXPECT_FALSE(missing.LoadIndex(installed, "ect\\none.idx"));
-  fs::remove_all(root);
 }
 
 TEST(MarkupTest, TokensTagsAndAttributes) {

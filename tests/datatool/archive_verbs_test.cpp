@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -18,14 +20,8 @@ int Tool(const std::string& args) {
 }
 
 struct ArchiveVerbsTest : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() /
-                 (std::string("morvane-archive-verbs-") +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  void SetUp() override {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  test::TempDir tmp;
+  fs::path dir = tmp.path();
   std::string P(const std::string& n) const { return (dir / n).string(); }
   void Put(const std::string& n, const std::string& s) const { std::ofstream(dir / n, std::ios::binary) << s; }
   std::string Get(const std::string& n) const {

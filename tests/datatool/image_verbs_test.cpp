@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "common/temp_dir.h"
 #include "image_writers.h"
 #include "platform/png_file.h"
 #include "run_tool.h"
@@ -16,9 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(DatatoolImageTest, ExportWritesNumberedPngsWithTransparentZero) {
-  const fs::path dir = fs::temp_directory_path() / "morvane-datatool-images";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const test::TempDir tmp;
+  const fs::path& dir = tmp.path();
   formats::LibraryPicture a{3, 2, -1, -2, {0, 0x7FFF, 0x0010, 0x7C00, 0x03E0, 0x001F}};
   formats::LibraryPicture b{4, 1, 0, 0, {1, 2, 3, 4}};
   const auto lib = formats::WriteQln1({a, b});
@@ -56,7 +56,6 @@ TEST(DatatoolImageTest, ExportWritesNumberedPngsWithTransparentZero) {
   const auto bad = Tool("export " + (dir / "junk").string() + " " + (dir / "o").string());
   EXPECT_NE(bad.first, 0);
   EXPECT_NE(bad.second.find("not a file this tool knows"), std::string::npos) << bad.second;
-  fs::remove_all(dir);
 }
 
 }  // namespace
@@ -67,9 +66,8 @@ TEST(DatatoolImageTest, ExportWritesNumberedPngsWithTransparentZero) {
 namespace {
 
 TEST(DatatoolTableTest, ExportsTablesAsUtf8Csv) {
-  const fs::path dir = fs::temp_directory_path() / "morvane-datatool-tables";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const test::TempDir tmp;
+  const fs::path& dir = tmp.path();
   const auto sdb = formats::WriteStringDb({"Name,Speed", ",comment", platform::K("가,3"), "b,4"});
   std::ofstream(dir / "x.sdb", std::ios::binary)
       .write(reinterpret_cast<const char*>(sdb.data()), static_cast<std::streamsize>(sdb.size()));
@@ -87,7 +85,6 @@ TEST(DatatoolTableTest, ExportsTablesAsUtf8Csv) {
   std::ifstream b(dir / "t" / "table.csv");
   std::string tcsv((std::istreambuf_iterator<char>(b)), {});
   EXPECT_EQ(tcsv, "source,replacement\n확인,\"OK, then\"\n");
-  fs::remove_all(dir);
 }
 
 }  // namespace
@@ -97,9 +94,8 @@ TEST(DatatoolTableTest, ExportsTablesAsUtf8Csv) {
 namespace {
 
 TEST(DatatoolTableTest, ExportsHelpPagesAsText) {
-  const fs::path dir = fs::temp_directory_path() / "morvane-datatool-help";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const test::TempDir tmp;
+  const fs::path& dir = tmp.path();
   const auto help = formats::WriteHelp({{"start", "<p>\r\n<title>Hi</title>\r\n</p>"}, {"../evil", "<p>x</p>"}});
   std::ofstream(dir / "help.idx", std::ios::binary)
       .write(reinterpret_cast<const char*>(help.index.data()), static_cast<std::streamsize>(help.index.size()));
@@ -112,7 +108,6 @@ TEST(DatatoolTableTest, ExportsHelpPagesAsText) {
   EXPECT_EQ(page, "<p>\r\n<title>Hi</title>\r\n</p>");
   EXPECT_TRUE(fs::exists(dir / "out" / ".._evil.txt"));  // a page name never leaves OUTDIR
   EXPECT_FALSE(fs::exists(dir / "evil.txt"));
-  fs::remove_all(dir);
 }
 
 }  // namespace
@@ -122,9 +117,8 @@ TEST(DatatoolTableTest, ExportsHelpPagesAsText) {
 namespace {
 
 TEST(DatatoolEffectTest, ExportsPicturesAndFrames) {
-  const fs::path dir = fs::temp_directory_path() / "morvane-datatool-effect";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const test::TempDir tmp;
+  const fs::path& dir = tmp.path();
   formats::EffectFile e;
   std::array<uint8_t, 38> f{};
   f[1] = 5;
@@ -142,7 +136,6 @@ TEST(DatatoolEffectTest, ExportsPicturesAndFrames) {
   std::getline(csv, header);
   std::getline(csv, first);
   EXPECT_EQ(first.substr(0, 4), "0,5,");
-  fs::remove_all(dir);
 }
 
 }  // namespace
@@ -152,9 +145,8 @@ TEST(DatatoolEffectTest, ExportsPicturesAndFrames) {
 namespace {
 
 TEST(DatatoolSoundTest, ExportsEverySoundOfALibrary) {
-  const fs::path dir = fs::temp_directory_path() / "morvane-datatool-sound";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const test::TempDir tmp;
+  const fs::path& dir = tmp.path();
   formats::WaveFormat f;
   const auto click = formats::WriteWave(f, formats::ToneSamples(f, 20));
   const auto lib = formats::WriteWaveLibrary({{"click.wav", click}, {"../up.wav", {1, 2, 3}}});
@@ -168,7 +160,6 @@ TEST(DatatoolSoundTest, ExportsEverySoundOfALibrary) {
   EXPECT_EQ(got, click);
   EXPECT_TRUE(fs::exists(dir / "o" / ".._up.wav"));  // names never leave OUTDIR
   EXPECT_FALSE(fs::exists(dir / "up.wav"));
-  fs::remove_all(dir);
 }
 
 }  // namespace

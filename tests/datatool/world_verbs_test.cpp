@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "common/temp_dir.h"
 #include "graphics/image.h"
 #include "platform/png_file.h"
 #include "world_writers.h"
@@ -43,11 +43,6 @@ const uint16_t kZeroShadowed = Pack(14, 7, 3);
 class DatatoolWorldTest : public testing::Test {
  protected:
   void SetUp() override {
-    const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::string tmpl = (fs::temp_directory_path() / ("morvane-test-" + name + "-XXXXXX")).string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-
     tile1_ = {1, 0, 2, 1, 1, 32, 24, {}};
     tile1_.pixels.assign(32 * 24, kGround);
     tile1_.pixels.resize(2 * 32 * 24, kGround1);
@@ -82,14 +77,14 @@ class DatatoolWorldTest : public testing::Test {
     map.At(41, 41).GroundTile = 1;  // in the fourth block
     Write(dir_ / "map.map", formats::WriteMap(map));
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::string Libraries() const {
     return P("map.map") + " " + P("tiles.til") + " " + P("objects.obj") + " " + P("roofs.obj");
   }
   std::string P(const std::string& name) const { return (dir_ / name).string(); }
 
-  fs::path dir_;
+  test::TempDir tmp_;
+  fs::path dir_ = tmp_.path();
   formats::TileRecord tile1_;
   std::vector<formats::TileRecord> tiles_;
   formats::ObjectRecord object_;

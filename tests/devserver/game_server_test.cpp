@@ -29,17 +29,17 @@ namespace {
 
 using platform::K;
 
+// The sample installation, generated once for this program into a folder of its own (removed
+// when the program ends), so no other test program ever sees it half written.
 fs::path Installation() {
-  static const fs::path dir = [] {
-    const fs::path d = fs::temp_directory_path() / "morvane-devserver-game-install";
-    if (!fs::exists(d / "South.map")) {
-      fs::create_directories(d);
-      assetgen::Output out(d.string());
-      assetgen::GenerateInstallation(out);
-    }
-    return d;
+  static const ::test::TempDir dir("devserver-game-install");
+  static const bool generated = [] {
+    assetgen::Output out(dir.path().string());
+    assetgen::GenerateInstallation(out);
+    return out.Ok();
   }();
-  return dir;
+  EXPECT_TRUE(generated) << "assetgen could not write " << dir.path();
+  return dir.path();
 }
 
 struct GameServerTest : ::testing::Test {

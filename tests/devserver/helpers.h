@@ -1,4 +1,4 @@
-// Helpers for the devserver tests: a temporary folder per test, file trees, and TestUpdater, a
+// Helpers for the devserver tests: a temporary folder per test (the tests' shared one), file trees, and TestUpdater, a
 // client of the patch protocol that carries out the server's commands in a folder with the
 // project's own TQtcClass and TQcdClass.
 #pragma once
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/temp_dir.h"
 #include "devserver/log.h"
 #include "devserver/patch_frames.h"
 #include "platform/event_loop.h"
@@ -21,17 +22,8 @@ namespace fs = std::filesystem;
 
 using Tree = std::map<std::string, std::string>;  // "/"-separated name -> contents
 
-// A fresh folder named after the running test, removed at the end.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const fs::path& path() const { return path_; }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
+// A fresh folder of its own, named after the running test, removed at the end.
+using TempDir = ::test::TempDir;
 
 void WriteTree(const fs::path& root, const Tree& tree);
 Tree ReadTree(const fs::path& root);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/temp_dir.h"
 #include "image_writers.h"
 #include "platform/files.h"
 
@@ -19,19 +20,15 @@ namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 
 struct SpriteCacheTest : ::testing::Test {
-  fs::path root;
+  test::TempDir dir;
+  fs::path root = dir.path();
   uint64_t free_bytes = 1'000'000'000;
 
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = fs::temp_directory_path() /
-           (std::string("morvane-sprites-") + info->test_suite_name() + "-" + info->name());
-    fs::remove_all(root);
     fs::create_directories(root / "Sprite");
     WriteLib(root / "item.qln", 3);
     WriteLib(root / "newmagic.qln", 2);
   }
-  void TearDown() override { fs::remove_all(root); }
 
   // A library whose first picture is `width` pixels wide, so each file can be told apart.
   static void WriteLib(const fs::path& p, int pictures, int width = 4) {

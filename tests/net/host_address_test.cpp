@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/temp_dir.h"
 #include "net/host_address.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -33,8 +34,8 @@ TEST(HostAddressTest, DropsIncompleteLinesAndGroupsOnce) {
 
 TEST(HostAddressTest, MissingFileGivesEmptyLists) {
   namespace fs = std::filesystem;
-  const fs::path root = fs::temp_directory_path() / "morvane-addr-test";
-  fs::create_directories(root);
+  const test::TempDir dir;
+  const fs::path& root = dir.path();
   platform::Files files(root.string());
   THostAddressClass none(files, "addr.txt");
   EXPECT_EQ(none.Count(), 0);
@@ -42,7 +43,6 @@ TEST(HostAddressTest, MissingFileGivesEmptyLists) {
   std::ofstream(root / "Addr.TXT") << "127.0.0.1,3051,Local,Morvane\n";
   THostAddressClass one(files, "addr.txt");
   EXPECT_EQ(one.Count(), 1);
-  fs::remove_all(root);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/temp_dir.h"
 #include "net/check_value.h"
 #include "net/sixbit.h"
 #include "net/transport.h"
@@ -191,9 +192,8 @@ namespace {
 
 TEST(TransportLogTest, OverflowLinesGoToTheLogFolderOnlyWhenItExists) {
   namespace fs = std::filesystem;
-  const fs::path root = fs::temp_directory_path() / "morvane-transport-log";
-  fs::remove_all(root);
-  fs::create_directories(root);
+  const test::TempDir dir;
+  const fs::path& root = dir.path();
   platform::Files files(root.string());
   std::vector<uint8_t> p(100, 'x');
 

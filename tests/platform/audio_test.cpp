@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/temp_dir.h"
 #include "platform/clock.h"
 
 namespace platform {
@@ -77,28 +77,20 @@ std::vector<uint8_t> SilentMp3(int frames) {
   return out;
 }
 
-class TempDir {
+// Wave files written for a test, in a folder of their own.
+class WaveDir {
  public:
-  TempDir() {
-    std::random_device random;
-    path_ = fs::temp_directory_path() / ("morvane-audio-test-" + std::to_string(random()));
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
   std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-    const fs::path file = path_ / name;
+    const fs::path file = dir_ / name;
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
     return file.string();
   }
-  std::string Missing() const { return (path_ / "missing.wav").string(); }
+  std::string Missing() const { return dir_.Str("missing.wav"); }
 
  private:
-  fs::path path_;
+  test::TempDir dir_{"audio"};
 };
 
 std::vector<std::string> Described(const std::vector<NullAudio::Request>& requests) {
@@ -191,7 +183,7 @@ TEST(NullAudio, BufferPlaysForItsLengthOnTheClock) {
 TEST(NullAudio, RecordsEveryRequest) {
   ManualClock clock;
   NullAudio audio(clock);
-  TempDir dir;
+  WaveDir dir;
   const std::string wave =
       dir.Write("a.wav", WaveFile({1, 8000, 8}, std::vector<uint8_t>(8000, 128)));
 
@@ -227,7 +219,7 @@ TEST(NullAudio, RecordsEveryRequest) {
 TEST(NullAudio, MusicPositionFollowsTheClock) {
   ManualClock clock;
   NullAudio audio(clock);
-  TempDir dir;
+  WaveDir dir;
   auto music =
       audio.OpenMusic(dir.Write("m.wav", WaveFile({2, 44100, 16}, Tone16(44100, 2, 1000, 0.5))));
   ASSERT_NE(music, nullptr);
@@ -267,7 +259,7 @@ TEST(AudioMusicFiles, BothBackEndsReadTheSameLengthsAndRefuseTheSameFiles) {
   std::string error;
   auto sdl_audio = OpenSdlAudio(clock, &error);
   ASSERT_NE(sdl_audio, nullptr) << error;
-  TempDir dir;
+  WaveDir dir;
   struct Case {
     std::string name;
     std::vector<uint8_t> bytes;
@@ -417,7 +409,7 @@ TEST_F(SdlAudioTest, ManyBuffersPlayAtOnce) {
 }
 
 TEST_F(SdlAudioTest, MusicPlaysPausesAndResumes) {
-  TempDir dir;
+  WaveDir dir;
   auto music =
       audio_->OpenMusic(dir.Write("m.wav", WaveFile({2, 44100, 16}, Tone16(44100, 2, 1000, 0.5))));
   ASSERT_NE(music, nullptr);
@@ -460,7 +452,7 @@ TEST_F(SdlAudioTest, MusicPlaysPausesAndResumes) {
 }
 
 TEST_F(SdlAudioTest, BuffersAndPlayersMayOutliveTheDevice) {
-  TempDir dir;
+  WaveDir dir;
   const std::vector<uint8_t> tone = Tone16(22050, 1, 2000, 0.5);
   auto buffer = audio_->CreateBuffer({1, 22050, 16}, tone.data(), tone.size());
   auto music = audio_->OpenMusic(dir.Write("m.wav", WaveFile({1, 22050, 16}, tone)));

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "common/temp_dir.h"
 #include "platform/display.h"
 #include "platform/font.h"
 #include "platform/png_file.h"
@@ -11,10 +12,6 @@
 
 namespace platform {
 namespace {
-
-std::string TempPng(const char* name) {
-  return (std::filesystem::temp_directory_path() / name).string();
-}
 
 TEST(HeadlessDisplayTest, FrameWrittenAsPngDecodesToTheSamePicture) {
   HeadlessDisplay d(640, 480);
@@ -30,7 +27,8 @@ TEST(HeadlessDisplayTest, FrameWrittenAsPngDecodesToTheSamePicture) {
       frame[y * 641 + x] = static_cast<uint16_t>(((x & 31) << 10) | ((y & 31) << 5) | ((x + y) & 31));
   d.Present(frame.data(), 641);
   EXPECT_EQ(d.FramesPresented(), 1);
-  const std::string path = TempPng("morvane-headless.png");
+  const test::TempDir dir;
+  const std::string path = dir.Str("headless.png");
   ASSERT_TRUE(d.WritePng(path));
   auto img = ReadPng(path);
   std::remove(path.c_str());
@@ -55,7 +53,8 @@ TEST(HeadlessDisplayTest, FrameWrittenAsPngDecodesToTheSamePicture) {
 
 TEST(HeadlessDisplayTest, TransparentZeroPng) {
   const uint16_t px[2] = {0, 0x7FFF};
-  const std::string path = TempPng("morvane-alpha.png");
+  const test::TempDir dir;
+  const std::string path = dir.Str("alpha.png");
   ASSERT_TRUE(WritePng555(path, px, 2, 1, 2, true));
   auto img = ReadPng(path);
   std::remove(path.c_str());

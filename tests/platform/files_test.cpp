@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/temp_dir.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -12,12 +13,9 @@ namespace {
 namespace fs = std::filesystem;
 
 struct InstallDir : ::testing::Test {
-  fs::path root;
+  test::TempDir dir;
+  fs::path root = dir.path();
   void SetUp() override {
-    root = fs::temp_directory_path() /
-           ("morvane-files-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
     fs::create_directories(root / "Ect");
     fs::create_directories(root / "wav");
     Write(root / "Ect" / "View.QLN", "view");
@@ -25,7 +23,6 @@ struct InstallDir : ::testing::Test {
     Write(root / "wav" / "logon.wav", "music");
     Write(root / "Ect" / "\xEB\xA7\xB5.txt", "map");  // a Korean name, UTF-8 on disk
   }
-  void TearDown() override { fs::remove_all(root); }
   static void Write(const fs::path& p, const std::string& s) { std::ofstream(p) << s; }
 };
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <thread>
 
+#include "common/temp_dir.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
@@ -13,10 +14,10 @@ namespace {
 
 TEST(ProcessTest, StartsAProgramWithoutAShell) {
   namespace fs = std::filesystem;
-  const fs::path out = fs::temp_directory_path() / "morvane-spawn.txt";
-  fs::remove(out);
+  const test::TempDir dir;
+  const fs::path out = dir / "spawn.txt";
   // /bin/echo with shell syntax in its argument: no shell means it is printed, not run.
-  const fs::path script = fs::temp_directory_path() / "morvane-spawn.sh";
+  const fs::path script = dir / "spawn.sh";
   {
     std::ofstream s(script);
     s << "#!/bin/sh\nprintf '%s|' \"$@\" > " << out.string() << "\n";

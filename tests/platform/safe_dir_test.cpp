@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/temp_dir.h"
 #include "platform/safe_dir.h"
 
 namespace platform {
@@ -12,13 +13,11 @@ namespace {
 namespace fs = std::filesystem;
 
 struct SafeDirTest : ::testing::Test {
-  fs::path base = fs::temp_directory_path() /
-                  (std::string("morvane-safedir-") +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  test::TempDir dir;
+  fs::path base = dir.path();
   fs::path root = base / "install";
   fs::path outside = base / "outside";
   void SetUp() override {
-    fs::remove_all(base);
     fs::create_directories(root / "Data");
     fs::create_directories(outside);
     Write(root / "Data" / "Map.dat", "map");
@@ -27,7 +26,6 @@ struct SafeDirTest : ::testing::Test {
     fs::create_symlink(outside / "secret.txt", root / "link.txt");  // a file link leading out
     fs::create_symlink("Data/Map.dat", root / "inner.lnk");         // a link that stays inside
   }
-  void TearDown() override { fs::remove_all(base); }
   static void Write(const fs::path& p, const std::string& s) { std::ofstream(p) << s; }
   static std::string Read(const fs::path& p) {
     std::ifstream in(p);

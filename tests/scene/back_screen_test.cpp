@@ -2,8 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 
+#include "common/temp_dir.h"
 #include "formats/image_writers.h"
 #include "formats/world_writers.h"
 #include "graphics/glyph_font.h"
@@ -23,14 +23,8 @@ using graphics::TA2Image;
 class TempInstall {
  public:
   TempInstall() {
-    std::random_device random;
-    path_ = std::filesystem::temp_directory_path() / ("morvane-back-screen-test-" + std::to_string(random()));
     std::filesystem::create_directories(path_ / "ect");
     files_ = std::make_unique<platform::Files>(path_.string());
-  }
-  ~TempInstall() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
   }
   void Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
     std::ofstream(path_ / name, std::ios::binary)
@@ -39,7 +33,8 @@ class TempInstall {
   const platform::Files& Files() const { return *files_; }
 
  private:
-  std::filesystem::path path_;
+  test::TempDir dir_{"back-screen"};
+  std::filesystem::path path_ = dir_.path();
   std::unique_ptr<platform::Files> files_;
 };
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/temp_dir.h"
 #include "platform/files.h"
 
 namespace shell {
@@ -14,14 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 
 struct IniTest : ::testing::Test {
-  fs::path root =
-      fs::temp_directory_path() / (std::string("morvane-ini-") +
-                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  void SetUp() override {
-    fs::remove_all(root);
-    fs::create_directories(root);
-  }
-  void TearDown() override { fs::remove_all(root); }
+  test::TempDir dir;
+  fs::path root = dir.path();
   void Put(const std::string& name, const std::string& text) {
     std::ofstream(root / name, std::ios::binary) << text;
   }

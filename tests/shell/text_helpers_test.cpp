@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/temp_dir.h"
 #include "platform/files.h"
 #include "platform/input.h"
 #include "shell/run_options.h"
@@ -97,13 +98,13 @@ TEST(TextToBufferTest, CopiesWithZeroAndCuts) {
 
 TEST(ShellTest, FileSizeOfAndImeModeAndRunOptions) {
   namespace fs = std::filesystem;
-  const fs::path root = fs::temp_directory_path() / "morvane-shell-test";
-  fs::create_directories(root);
-  std::ofstream(root / "Data.bin") << "12345";
-  platform::Files files(root.string());
-  EXPECT_EQ(FileSizeOf(files, ".\\data.bin"), 5);
-  EXPECT_EQ(FileSizeOf(files, "none.bin"), -1);
-  fs::remove_all(root);
+  {
+    const test::TempDir dir;
+    std::ofstream(dir / "Data.bin") << "12345";
+    platform::Files files(dir.path().string());
+    EXPECT_EQ(FileSizeOf(files, ".\\data.bin"), 5);
+    EXPECT_EQ(FileSizeOf(files, "none.bin"), -1);
+  }
 
   platform::Input input;
   SetImeMode(input, platform::ImeMode::kHangul);

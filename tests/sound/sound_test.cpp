@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/temp_dir.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
@@ -156,6 +157,7 @@ TEST(WaveIndexTest, MagicEntriesAndDamage) {
 }
 
 struct WaveLibTest : ::testing::Test {
+  test::TempDir dir;
   fs::path root;
   platform::ManualClock clock;
   platform::EventLoop loop{clock};
@@ -163,15 +165,10 @@ struct WaveLibTest : ::testing::Test {
   std::unique_ptr<platform::Files> files;
 
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = fs::temp_directory_path() /
-           (std::string("morvane-sound-") + info->test_suite_name() + "-" + info->name());
-    fs::remove_all(root);
+    root = dir.path();
     fs::create_directories(root / "wav");
     files = std::make_unique<platform::Files>(root.string());
   }
-  void TearDown() override { fs::remove_all(root); }
-
   void Write(const fs::path& p, const std::vector<uint8_t>& bytes) {
     std::ofstream(p, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),

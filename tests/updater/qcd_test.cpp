@@ -5,6 +5,7 @@
 #include <iterator>
 #include <random>
 
+#include "common/temp_dir.h"
 #include "patch_writer.h"
 #include "platform/safe_dir.h"
 #include "updater/qcd.h"
@@ -18,14 +19,8 @@ using formats::QcdRecord;
 std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
 struct QcdTest : ::testing::Test {
-  fs::path root = fs::temp_directory_path() /
-                  (std::string("morvane-qcd-") +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  void SetUp() override {
-    fs::remove_all(root);
-    fs::create_directories(root);
-  }
-  void TearDown() override { fs::remove_all(root); }
+  test::TempDir dir;
+  fs::path root = dir.path();
   void Put(const char* name, const std::vector<uint8_t>& b) {
     std::ofstream(root / name, std::ios::binary)
         .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/temp_dir.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/socket.h"
@@ -87,10 +88,8 @@ inline bool WaitForFile(const fs::path& p, int ms = 3000) {
 }
 
 struct SessionTest : ::testing::Test {
-  fs::path root = fs::temp_directory_path() /
-                  (std::string("morvane-updater-") +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() +
-                   "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  test::TempDir dir;
+  fs::path root = dir.path();
   fs::path inst = root / "inst";
   fs::path prog = root / "prog";
   fs::path outside = root / "outside";
@@ -107,14 +106,12 @@ struct SessionTest : ::testing::Test {
   std::vector<std::string> patch_texts;
 
   void SetUp() override {
-    fs::remove_all(root);
     fs::create_directories(inst);
     fs::create_directories(prog);
     fs::create_directories(outside);
   }
   void TearDown() override {
     session.reset();
-    fs::remove_all(root);
   }
 
   void MakeSession(std::vector<std::string> params = {}) {

@@ -3,10 +3,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "common/temp_dir.h"
 #include "graphics/image.h"
 #include "platform/files.h"
 #include "world/world_canvas.h"
@@ -15,17 +15,8 @@ namespace world_test {
 
 class TempInstall {
  public:
-  explicit TempInstall(const std::string& test_name) {
-    std::random_device random;
-    path_ = std::filesystem::temp_directory_path() /
-            ("morvane-" + test_name + "-" + std::to_string(random()));
-    std::filesystem::create_directories(path_);
-    files_ = std::make_unique<platform::Files>(path_.string());
-  }
-  ~TempInstall() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
+  explicit TempInstall(const std::string& test_name)
+      : dir_(test_name), files_(std::make_unique<platform::Files>(path_.string())) {}
   void Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
     const auto file = path_ / name;
     std::filesystem::create_directories(file.parent_path());
@@ -37,7 +28,8 @@ class TempInstall {
   std::string Path() const { return path_.string(); }
 
  private:
-  std::filesystem::path path_;
+  test::TempDir dir_;
+  std::filesystem::path path_ = dir_.path();
   std::unique_ptr<platform::Files> files_;
 };
 
