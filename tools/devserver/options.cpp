@@ -115,7 +115,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
 
 const char* UsageText() {
   return "usage:\n"
-         "  devserver --install DIR [options]     serve the installation in DIR on 127.0.0.1\n"
+         "  devserver --install DIR [options]     run the distribution, patch, log-on and game\n"
+         "                                        servers for the installation in DIR on 127.0.0.1\n"
          "  devserver build-patch OLD NEW --patches DIR\n"
          "                                        add the next patch level, from OLD to NEW\n"
          "\n"
@@ -123,12 +124,14 @@ const char* UsageText() {
          "  --patches DIR        the patch history (default: \"patches\" beside DIR)\n"
          "  --patch-address A    the patch server address the distribution server tells\n"
          "                       (default 127.0.0.1)\n"
+         "  --data DIR           accounts and characters (SQLite, accounts.db; default: \"data\"\n"
+         "                       beside DIR); an account is made at its first log-on\n"
+         "  --scenario FILE      server messages sent to every player after its map entry\n"
          "  --div-port N         distribution server port (default 3000)\n"
          "  --patch-port N       patch server port (default 3050)\n"
-         "  --logon-port N       log-on server port (default 3051; not served yet)\n"
-         "  --game-port N        game server port (default 3052; not served yet)\n"
-         "  --data DIR           the log-on server's data (default: \"data\" beside DIR; not used yet)\n"
-         "  --scenario FILE      the game server's scenario (not used yet)\n"
+         "  --logon-port N       log-on server port (default 3051)\n"
+         "  --game-port N        game server port (default 3052); the game server runs only when\n"
+         "                       DIR holds the world's maps\n"
          "A port of 0 takes a free port; the log says which.\n"
          "The log goes to standard error. SIGINT or SIGTERM end the servers.\n";
 }
