@@ -1,0 +1,207 @@
+// The whole client in-process on a ManualClock, a HeadlessDisplay and NullAudio, against the
+// devserver's log-on and game servers on the same event loop, over real sockets on loopback.
+// Tests step the loop, click and type through the platform's input, and read the frame, the
+// windows and what the servers logged.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "assetgen/generate.h"
+#include "common/temp_dir.h"
+#include "devserver/account_store.h"
+#include "devserver/character_store.h"
+#include "devserver/game_server.h"
+#include "devserver/game_world.h"
+#include "devserver/log.h"
+#include "devserver/logon_server.h"
+#include "devserver/transfer_desk.h"
+#include "game/client.h"
+#include "game/main_window.h"
+#include "game/message_box.h"
+#include "logon/logon_window.h"
+#include "platform/audio.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/event_loop.h"
+#include "platform/files.h"
+#include "platform/font.h"
+#include "platform/input.h"
+#include "platform/text.h"
+
+namespace game::test {
+
+namespace fs = std::filesystem;
+
+// The sample installation, made once per test program.
+inline const fs::path& SampleInstallation() {
+  static const ::test::TempDir dir("client-install");
+  static const bool generated = [] {
+    assetgen::Output out(dir.path().string());
+    assetgen::GenerateInstallation(out);
+    return out.Ok();
+  }();
+  EXPECT_TRUE(generated);
+  return dir.path();
+}
+
+// An installation of the test's own: the sample's files linked in, and its own "addr.txt" and
+// settings.
+inline void LinkInstallation(const fs::path& to, int logon_port) {
+  fs::create_directories(to);
+  for (const auto& entry : fs::directory_iterator(SampleInstallation())) {
+    const std::string name = entry.path().filename().string();
+    if (name == "addr.txt" || name == "ClientIni.ini") continue;
+    fs::create_symlink(entry.path(), to / name);
+  }
+  fs::copy_file(SampleInstallation() / "ClientIni.ini", to / "ClientIni.ini");
+  std::ofstream(to / "addr.txt", std::ios::binary)
+      << "127.0.0.1," << logon_port << "," << platform::K("로컬") << "," << platform::K("창조")
+      << "\r\n";
+}
+
+struct Servers {
+  Servers(platform::EventLoop& loop, const fs::path& data, devserver::LogOnServer::Options lo = {}) {
+    accounts = std::make_unique<devserver::AccountStore>(data.string());
+    characters = std::make_unique<devserver::CharacterStore>(accounts->Path());
+    devserver::GameWorld::Options wo;
+    wo.wanderers = false;
+    world = std::make_unique<devserver::GameWorld>(log, files, wo);
+    std::string error;
+    EXPECT_TRUE(world->Load(&error)) << error;
+    devserver::GameServer::Options go;
+    go.challenge_every_ms = 0;
+    go.status_every_ms = 0;
+    game = std::make_unique<devserver::GameServer>(loop, log, desk, *characters, *world, go);
+    EXPECT_TRUE(game->Start("127.0.0.1", 0, &error)) << error;
+    lo.game_port = game->Port();
+    logon = std::make_unique<devserver::LogOnServer>(loop, log, *accounts, desk, lo);
+    EXPECT_TRUE(logon->Start("127.0.0.1", 0, &error)) << error;
+  }
+  ~Servers() { Stop(); }
+  void Stop() {
+    if (game) game->SaveAll();
+    logon.reset();
+    game.reset();
+  }
+  bool Logged(const std::string& part) const {
+    for (const auto& l : lines)
+      if (l.find(part) != std::string::npos) return true;
+    return false;
+  }
+  std::string All() const {
+    std::string all;
+    for (const auto& l : lines) all += l + "\n";
+    return all;
+  }
+  std::vector<std::string> lines;
+  devserver::Log log{[this](const std::string& l) { lines.push_back(l); }};
+  platform::Files files{SampleInstallation().string()};
+  devserver::TransferDesk desk;
+  std::unique_ptr<devserver::AccountStore> accounts;
+  std::unique_ptr<devserver::CharacterStore> characters;
+  std::unique_ptr<devserver::GameWorld> world;
+  std::unique_ptr<devserver::GameServer> game;
+  std::unique_ptr<devserver::LogOnServer> logon;
+};
+
+// One client on its own installation.
+struct Client {
+  Client(platform::ManualClock& clock, platform::EventLoop& loop, const fs::path& install)
+      : files(install.string()), audio(clock), display(640, 480) {
+    display.Initialize(false);
+    shell::TSessionServices services{clock, loop, input, display, &audio, files, Fonts()};
+    client = std::make_unique<TClient>(services);
+    client->Main().OnPresent = [this](const graphics::TA2Image& f) { display.Present(f.Bits(), f.Width()); };
+    client->Main().OnClose = [this] { closed = true; };
+    client->Main().LogOn().Random = [](int) { return 0; };
+    client->SurfaceReady();
+  }
+  static platform::FontRenderer& Fonts() {
+    static platform::FontRenderer fonts;
+    return fonts;
+  }
+  TFrmM& Main() { return client->Main(); }
+  shell::TSession& Session() { return client->Session(); }
+
+  void Click(int x, int y) {
+    input.FeedMouseMove(x, y);
+    input.FeedMouseButton(true, platform::MouseButton::kLeft, x, y, 1);
+    input.FeedMouseButton(false, platform::MouseButton::kLeft, x, y, 1);
+  }
+  void Key(int vk) {
+    input.FeedKey(true, vk);
+    input.FeedKey(false, vk);
+  }
+  // ASCII typed key by key; anything else as committed text.
+  void Type(const std::string& utf8) {
+    for (char c : utf8) {
+      if (static_cast<unsigned char>(c) >= 0x80) {
+        input.FeedText(utf8);
+        return;
+      }
+    }
+    for (char c : utf8) {
+      const int vk = c >= 'a' && c <= 'z' ? c - 32 : c;
+      input.FeedKey(true, vk, false, c);
+      input.FeedText(std::string(1, c));
+      input.FeedKey(false, vk);
+    }
+  }
+
+  platform::Files files;
+  platform::Input input;
+  platform::NullAudio audio;
+  platform::HeadlessDisplay display;
+  std::unique_ptr<TClient> client;
+  bool closed = false;
+};
+
+struct ClientTest : ::testing::Test {
+  ::test::TempDir tmp;
+  platform::ManualClock clock;
+  platform::EventLoop loop{clock};
+  std::unique_ptr<Servers> servers;
+
+  void SetUp() override { platform::InstallTickClock(&clock); }
+  void TearDown() override { platform::InstallTickClock(nullptr); }
+
+  void StartServers(devserver::LogOnServer::Options lo = {}) {
+    servers = std::make_unique<Servers>(loop, tmp / "data", lo);
+  }
+  std::unique_ptr<Client> MakeClient(const std::string& name = "client") {
+    LinkInstallation(tmp / name, servers->logon->Port());
+    auto c = std::make_unique<Client>(clock, loop, tmp / name);
+    // A code goes out at most once per 250 ms, counted from the start of the program: a
+    // player never types that fast, a test has to wait for it.
+    RunFor(260);
+    return c;
+  }
+  // Program time passes in 10 ms steps while real time lets the sockets work; false when the
+  // condition did not come within 15 s of real time.
+  bool RunUntil(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      loop.Advance(10);
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    return true;
+  }
+  void RunFor(int ms) {
+    for (int t = 0; t < ms; t += 10) {
+      loop.Advance(10);
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+  }
+};
+
+}  // namespace game::test

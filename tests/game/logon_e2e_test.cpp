@@ -1,0 +1,246 @@
+// Log-on and character choice end to end: the real client, its windows clicked and typed into,
+// against the devserver's log-on and game servers over loopback.
+#include "client_fixture.h"
+
+#include "logon/logon_window.h"
+#include "logon/selchar_window.h"
+#include "net/connection.h"
+#include "ui/a2_controls.h"
+#include "ui/a2_edit.h"
+#include "ui/a2_listbox.h"
+
+namespace game::test {
+namespace {
+
+using platform::K;
+
+// Places of the controls on the 640 x 480 picture.
+constexpr int kAccountX = 400, kAccountY = 250, kPasswordX = 400, kPasswordY = 285;
+constexpr int kLoginX = 289, kLoginY = 325;
+constexpr int kNameX = 420, kNameY = 183, kCreateX = 420, kCreateY = 322;
+constexpr int kSelectX = 290, kSelectY = 162;
+
+struct LogOnTest : ClientTest {
+  bool LoggedOnScreen(Client& c) { return c.Session().ConnectPhase == 1; }
+  void EnterAccount(Client& c, const std::string& account, const std::string& password) {
+    c.Click(kAccountX, kAccountY);
+    c.Type(account);
+    c.Click(kPasswordX, kPasswordY);
+    c.Type(password);
+  }
+  bool Selecting(Client& c) { return c.Main().SelChar().Window().Form().Visible; }
+  bool Playing(Client& c) {
+    const toolkit::TForm* bottom = c.Main().WindowOf("TFrmBottom");
+    return bottom && bottom->Visible;
+  }
+};
+
+TEST_F(LogOnTest, NewAccountLogsOnCreatesACharacterSelectsItAndEntersTheMap) {
+  StartServers();
+  auto c = MakeClient();
+  ASSERT_TRUE(RunUntil([&] { return LoggedOnScreen(*c); }));
+  EXPECT_TRUE(c->Main().LogOn().Account().Focused()) << "the account field takes the focus";
+  EnterAccount(*c, "hero01", "secret");
+  EXPECT_TRUE(c->Main().LogOn().KeyboardVisible) << "the password field shows the keyboard";
+  c->Click(kLoginX, kLoginY);
+  EXPECT_EQ(c->Main().LogOn().Info().Caption, K("잠시 기다리세요 ..."));
+  ASSERT_TRUE(RunUntil([&] { return Selecting(*c); })) << servers->All();
+  EXPECT_FALSE(c->Main().LogOn().Window().Form().Visible) << "the server hid the log-on window";
+  EXPECT_EQ(c->Session().ConnectPhase, 2);
+
+  c->Click(kNameX, kNameY);
+  c->Type("용사");
+  c->Click(kCreateX, kCreateY);
+  ui::TA2ListBox& list = c->Main().SelChar().List();
+  ASSERT_TRUE(RunUntil([&] { return list.ItemCount() == 1; }));
+  EXPECT_EQ(list.GetItem(0), K("용사") + ":" + K("창조"));
+  EXPECT_EQ(list.ItemIndex, 0);
+
+  c->Click(kSelectX, kSelectY);
+  ASSERT_TRUE(RunUntil([&] { return Playing(*c); }));
+  EXPECT_EQ(c->Session().PlayerName, K("용사"));
+  EXPECT_GT(c->Session().PlayerId, 0);
+  EXPECT_FALSE(Selecting(*c));
+  EXPECT_FALSE(c->closed) << "the selection window was hidden by the server, not closed";
+  RunFor(60);
+  // The frame shows the bottom bar with its moulding and the attribute window.
+  const auto& frame = c->display.LastFrame();
+  EXPECT_NE(frame[400 * 640 + 100], 0) << "the bottom bar";
+  EXPECT_NE(frame[100 * 640 + 600], 0) << "the attribute window";
+  EXPECT_EQ(frame[100 * 640 + 100], 0) << "an empty game view before the scene";
+}
+
+TEST_F(LogOnTest, WrongPasswordShowsTheServersTextAndEmptiesTheFields) {
+  StartServers();
+  {
+    auto first = MakeClient("first");
+    ASSERT_TRUE(RunUntil([&] { return LoggedOnScreen(*first); }));
+    EnterAccount(*first, "hero02", "secret");
+    first->Key(platform::vk::kReturn);
+    ASSERT_TRUE(RunUntil([&] { return Selecting(*first); }));
+  }
+  auto c = MakeClient("second");
+  ASSERT_TRUE(RunUntil([&] { return LoggedOnScreen(*c); }));
+  EnterAccount(*c, "hero02", "guessed");
+  c->Key(platform::vk::kReturn);  // Enter in the password field
+  ASSERT_TRUE(RunUntil([&] { return c->Main().LogOn().Info().Caption == K("비밀번호가 틀립니다."); }));
+  EXPECT_EQ(c->Main().LogOn().Account().Text(), "");
+  EXPECT_EQ(c->Main().LogOn().Password().Text(), "");
+  EXPECT_TRUE(c->Main().LogOn().Account().Focused());
+  EXPECT_FALSE(Selecting(*c));
+}
+
+TEST_F(LogOnTest, PasswordEnterChecksTheFieldsBeforeSendingAnything) {
+  StartServers();
+  auto c = MakeClient();
+  ASSERT_TRUE(RunUntil([&] { return LoggedOnScreen(*c); }));
+  logon::TFrmLogOn& w = c->Main().LogOn();
+  struct Case {
+    const char* account;
+    const char* password;
+    bool account_focused;
+  };
+  const Case cases[] = {
+      {"a", "secret", true},      // an account of one character
+      {"hero", "abc", false},     // a password of three
+      {"he,ro", "secret", true},  // a comma in the account
+      {"hero", "sec,ret", false}, // a comma in the password
+  };
+  for (const Case& k : cases) {
+    w.Account().SetText(k.account);
+    w.Password().SetText(k.password);
+    w.Password().SetFocus();
+    c->Key(platform::vk::kReturn);
+    EXPECT_EQ(w.Account().Focused(), k.account_focused) << k.account << " / " << k.password;
+    EXPECT_EQ(w.Password().Focused(), !k.account_focused);
+  }
+  RunFor(300);
+  EXPECT_EQ(w.Connection().LastSendTick(3), 0) << "no log-on request went out";
+  EXPECT_FALSE(Selecting(*c));
+}
+
+TEST_F(LogOnTest, OnScreenKeyboardTypesThePasswordAndEnterLogsOn) {
+  StartServers();
+  auto c = MakeClient();
+  ASSERT_TRUE(RunUntil([&] { return LoggedOnScreen(*c); }));
+  logon::TFrmLogOn& w = c->Main().LogOn();
+  c->Click(kAccountX, kAccountY);
+  c->Type("hero03");
+  c->Click(kPasswordX, kPasswordY);
+  ASSERT_TRUE(w.KeyboardVisible);
+  // Random() gives 0: the keyboard's corner is at (8, 344).
+  ASSERT_EQ(w.KeyboardX, 8);
+  ASSERT_EQ(w.KeyboardY, 344);
+  auto press = [&](int kx, int ky) { c->Click(8 + kx, 344 + ky); };
+  press(80, 40);   // w
+  press(110, 66);  // d
+  press(40, 10);   // 1
+  press(54, 10);   // a gap: nothing
+  press(40, 10);   // 1
+  press(300, 10);  // <-
+  press(70, 14);   // 2
+  press(80, 44);   // w
+  EXPECT_EQ(w.Password().Text(), "wd12w");
+  EXPECT_TRUE(w.KeyboardVisible) << "the field keeps the focus";
+  c->input.FeedKey(true, platform::vk::kLShift);
+  press(40, 10);  // Shift+1 gives "!"
+  c->input.FeedKey(false, platform::vk::kLShift);
+  EXPECT_EQ(w.Password().Text(), "wd12w!");
+  press(310, 60);  // Enter: the request goes at once
+  ASSERT_TRUE(RunUntil([&] { return Selecting(*c); }));
+}
+
+TEST_F(LogOnTest, ChoosingTheConnectedServerDoesNotReconnect) {
+  StartServers();
+  auto c = MakeClient();
+  ASSERT_TRUE(RunUntil([&] { return LoggedOnScreen(*c); }));
+  logon::TFrmLogOn& w = c->Main().LogOn();
+  w.ServerBox().SetText(K("창조"));
+  w.ServerChange();
+  RunFor(200);
+  EXPECT_EQ(c->Session().ConnectPhase, 1);
+  EXPECT_TRUE(w.Connection().Connected());
+  EXPECT_EQ(servers->logon->ClientCount(), 1u);
+}
+
+TEST_F(LogOnTest, TheGameHelloGoesOnceAfterTheTransfer) {
+  StartServers();
+  auto c = MakeClient();
+  ASSERT_TRUE(RunUntil([&] { return LoggedOnScreen(*c); }));
+  EnterAccount(*c, "hero04", "secret");
+  c->Key(platform::vk::kReturn);
+  ASSERT_TRUE(RunUntil([&] { return Selecting(*c); }));
+  net::TConnection& conn = c->Main().LogOn().Connection();
+  const int32_t hello = conn.LastSendTick(2);
+  EXPECT_NE(hello, 0);
+  // The connection to the game server is made again: in phase 2 nothing is sent on connect.
+  conn.Connect("127.0.0.1", servers->game->Port());
+  ASSERT_TRUE(RunUntil([&] { return conn.Connected(); }));
+  RunFor(500);
+  EXPECT_EQ(conn.LastSendTick(2), hello);
+}
+
+TEST_F(LogOnTest, VersionRefusalShowsItsBoxAndEndsTheProgram) {
+  devserver::LogOnServer::Options lo;
+  lo.refuse_version = true;
+  StartServers(lo);
+  auto c = MakeClient();
+  ASSERT_TRUE(RunUntil([&] { return c->Main().MessageBox().Open(); }));
+  EXPECT_EQ(c->Main().MessageBox().Caption(), K("버전이틀립니다"));
+  EXPECT_NE(c->Main().MessageBox().Text().find("https://"), std::string::npos);
+  EXPECT_FALSE(c->closed) << "until the player has read it";
+  RunFor(60);
+  // The box is drawn in the frame.
+  const auto& frame = c->display.LastFrame();
+  const auto& box = c->Main().MessageBox().Window().Form();
+  EXPECT_NE(frame[(box.Top + 100) * 640 + box.Left + 200], 0);
+  c->Key(platform::vk::kReturn);
+  EXPECT_TRUE(c->closed);
+}
+
+TEST_F(LogOnTest, ClosingNoticeShowsTheServersTextAndEndsTheProgram) {
+  devserver::LogOnServer::Options lo;
+  lo.closing_text = platform::K("점검 중입니다.");
+  StartServers(lo);
+  auto c = MakeClient();
+  ASSERT_TRUE(RunUntil([&] { return c->Main().MessageBox().Open(); }));
+  EXPECT_EQ(c->Main().MessageBox().Text(), K("점검 중입니다."));
+  EXPECT_EQ(c->Main().MessageBox().Caption(), "Morvane");
+  c->Main().MessageBox().Answer(true);
+  EXPECT_TRUE(c->closed);
+}
+
+TEST_F(LogOnTest, TheServerGoingAwayDuringPlayShowsTheLostConnectionMessage) {
+  StartServers();
+  auto c = MakeClient();
+  ASSERT_TRUE(RunUntil([&] { return LoggedOnScreen(*c); }));
+  EnterAccount(*c, "hero05", "secret");
+  c->Key(platform::vk::kReturn);
+  ASSERT_TRUE(RunUntil([&] { return Selecting(*c); }));
+  c->Click(kNameX, kNameY);
+  c->Type("ab");
+  c->Click(kCreateX, kCreateY);
+  ASSERT_TRUE(RunUntil([&] { return c->Main().SelChar().List().ItemCount() == 1; }));
+  c->Main().SelChar().Select();
+  ASSERT_TRUE(RunUntil([&] { return Playing(*c); }));
+  servers->Stop();
+  ASSERT_TRUE(RunUntil([&] { return c->Main().MessageBox().Open(); }));
+  EXPECT_EQ(c->Main().MessageBox().Text(), K("서버와의 연결이 끊어졌습니다."));
+  EXPECT_FALSE(c->Main().FrameTimerEnabled()) << "the game stopped";
+  c->Main().MessageBox().Answer(true);
+  EXPECT_TRUE(c->closed);
+}
+
+TEST_F(LogOnTest, ExitButtonSendsQuitAndTheNextFrameCloses) {
+  StartServers();
+  auto c = MakeClient();
+  ASSERT_TRUE(RunUntil([&] { return LoggedOnScreen(*c); }));
+  c->Click(466, 325);
+  EXPECT_TRUE(c->Session().QuitFlag);
+  EXPECT_FALSE(c->closed);
+  RunFor(30);
+  EXPECT_TRUE(c->closed);
+}
+
+}  // namespace
+}  // namespace game::test
