@@ -23,6 +23,10 @@
 #include "shell/text_helpers.h"
 #include "sound/wave_lib.h"
 #include "windows/placeholder_windows.h"
+#include "world/map_file.h"
+#include "world/map.h"
+#include "world/object_data.h"
+#include "world/tile_data.h"
 
 namespace game {
 
@@ -45,6 +49,10 @@ TFrmM::TFrmM(shell::TSession& session)
   has_bottom_frame_ = bottom_frame_.LoadFromBitmap(session_.files, "upbottom.bmp", nullptr);
   has_attrib_frame_ = attrib_frame_.LoadFromBitmap(session_.files, "attribleft.bmp", nullptr);
   back_ = std::make_unique<scene::TBackScreen>(session_.files);
+  map_ = std::make_unique<world::TMap>(session_.files);
+  tiles_ = std::make_unique<world::TTileDataList>(session_.files);
+  objects_ = std::make_unique<world::TObjectDataList>(session_.files);
+  roofs_ = std::make_unique<world::TObjectDataList>(session_.files);
   animater_ = std::make_unique<data::TAnimater>();
   animater_->Create(session_.files);
   view_.LoadFromFile(session_.files, ".\\ect\\view.qln");
@@ -309,6 +317,7 @@ void TFrmM::FrameTick() {
   Step("scene");
   // Before the first map entry the scene is empty and only the windows are drawn.
   frame.Clear(0);
+  if (map_loaded_) DrawWorld(now);
   Step("windows");
   DrawWindows(frame);
   Step("frames");
@@ -317,6 +326,9 @@ void TFrmM::FrameTick() {
   if (attrib_ && attrib_->Visible && has_attrib_frame_)
     frame.Draw(&attrib_frame_, kWidth - attrib_frame_.Width() - attrib_->Width, 0, true);
   Step("sweep");
+  objects_->Sweep(now);
+  roofs_->Sweep(now);
+  tiles_->Sweep(now);
   Step("duel");
   if (message_box_->Open()) message_box_->Window().Painter().DrawTo(frame);
   Step("present");
@@ -347,6 +359,32 @@ void TFrmM::EnterMap(std::span<const uint8_t> record) {
   if (logon_->Window().Form().Visible) logon_->Window().Form().Hide();
   if (bottom_) bottom_->Show();
   if (attrib_) attrib_->Show();
+  // The view narrows to the left of the attribute window.
+  back_->ViewWidth = kWidth - 192;
+  back_->ViewHeight = 363;
+  map_loaded_ = map_->LoadMap(m.map, m.x, m.y) == world::TMap::Load::kLoaded;
+  tiles_->LoadFromFile(m.tiles);
+  objects_->LoadFromFile(m.objects);
+  roofs_->LoadFromFile(m.roofs);
+}
+
+void TFrmM::DrawWorld(int32_t now) {
+  map_->SetCenter(session_.PlayerX, session_.PlayerY);
+  back_->SetCamera(session_.PlayerX * world::kCellWidth + world::kCellWidth / 2,
+                   session_.PlayerY * world::kCellHeight + world::kCellHeight / 2, now);
+  map_->DrawGround(*back_, *tiles_, now);
+  // Until the scene list draws figures among them, the standing objects row by row, so that
+  // what stands lower covers what stands behind it.
+  const int cx = map_->CenterX(), cy = map_->CenterY();
+  for (int y = cy - 9; y <= cy + 23; ++y)
+    for (int x = cx - 11; x <= cx + 11; ++x) {
+      const int id = map_->GetCell(x, y).ObjectId;
+      if (id == 0) continue;
+      const world::TObjectEntry* e = objects_->GetEntry(id);
+      back_->DrawShadowedAt(objects_->GetImage(id, e ? world::ObjectFrame(*e, now) : 0, now),
+                            x * world::kCellWidth, y * world::kCellHeight);
+    }
+  if (!map_->IsInside(session_.PlayerX, session_.PlayerY)) map_->DrawRoofs(*back_, *roofs_, now);
 }
 
 }  // namespace game

@@ -29,6 +29,11 @@ class Timer;
 namespace scene {
 class TBackScreen;
 }
+namespace world {
+class TMap;
+class TObjectDataList;
+class TTileDataList;
+}  // namespace world
 namespace shell {
 class TSession;
 }
@@ -102,6 +107,8 @@ class TFrmM {
   logon::TFrmSelChar& SelChar() { return *selchar_; }
   TMessageBox& MessageBox() { return *message_box_; }
   const graphics::TA2Image& Frame() const;
+  const world::TMap& Map() const { return *map_; }
+  bool MapLoaded() const { return map_loaded_; }
   const graphics::TA2ImageLib& ViewImages() const { return view_; }
   const graphics::TA2ImageLib& MunetcImages() const { return munetc_; }
   platform::MusicPlayer* Music() { return music_.get(); }
@@ -119,6 +126,8 @@ class TFrmM {
 
  private:
   void EnterMap(std::span<const uint8_t> record);
+  // The map around the player: ground, the standing objects row by row, roofs.
+  void DrawWorld(int32_t now);
   void DrawWindows(graphics::TA2Image& target);
   void Step(const char* name) {
     if (OnStep) OnStep(name);
@@ -127,6 +136,10 @@ class TFrmM {
   shell::TSession& session_;
   std::unique_ptr<platform::Timer> frame_timer_;
   std::unique_ptr<scene::TBackScreen> back_;
+  std::unique_ptr<world::TMap> map_;
+  std::unique_ptr<world::TTileDataList> tiles_;
+  std::unique_ptr<world::TObjectDataList> objects_, roofs_;
+  bool map_loaded_ = false;
   graphics::TA2Image bottom_frame_, attrib_frame_;
   bool has_bottom_frame_ = false, has_attrib_frame_ = false;
   graphics::TA2ImageLib view_, munetc_;

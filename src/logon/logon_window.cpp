@@ -188,11 +188,9 @@ void TFrmLogOn::Connect() {
 
 void TFrmLogOn::FirstActivation(bool data_ok) {
   if (!data_ok) {
+    // The program ends once the player has read it.
     session_.ShowMessage(ui::Text("버전이틀립니다"), "Morvane", shell::TMessageButtons::kOk,
-                         [this](bool) {
-                           if (OnCloseProgram) OnCloseProgram();
-                         });
-    session_.QuitFlag = true;
+                         [this](bool) { session_.QuitFlag = true; });
     return;
   }
   const int at = servers_.IndexOfName(combo_server_->Text);

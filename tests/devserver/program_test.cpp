@@ -41,6 +41,12 @@ TEST(DevserverOptions, CommandLines) {
   EXPECT_EQ(cl.serve.patches_dir, "/p");
   EXPECT_EQ(cl.serve.data_dir, "/srv/m/data");
   EXPECT_EQ(cl.serve.patch_address, "10.0.0.2");
+  EXPECT_FALSE(cl.serve.refuse_version);
+
+  ASSERT_TRUE(ParseCommandLine({"--install", "x", "--refuse-version", "--closing-notice", "bye"},
+                               &cl, &error)) << error;
+  EXPECT_TRUE(cl.serve.refuse_version);
+  EXPECT_EQ(cl.serve.closing_notice, "bye");
 
   ASSERT_TRUE(ParseCommandLine({"build-patch", "old", "new", "--patches", "p"}, &cl, &error));
   EXPECT_EQ(cl.verb, CommandLine::Verb::kBuildPatch);

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "common/temp_dir.h"
 #include "platform/png_file.h"
 
 namespace {
@@ -36,8 +37,8 @@ bool WaitFor(Pred pred, int seconds) {
 
 TEST(SmokeTest, DevserverUpdaterAndClientTogether) {
   const fs::path bin = BIN_DIR;
-  const fs::path dir = fs::temp_directory_path() / "morvane-smoke";
-  fs::remove_all(dir);
+  const test::TempDir tmp("smoke");
+  const fs::path dir = tmp.path();
   fs::create_directories(dir / "install");
   fs::create_directories(dir / "old");
   fs::create_directories(dir / "new");
@@ -49,6 +50,16 @@ TEST(SmokeTest, DevserverUpdaterAndClientTogether) {
 
   const pid_t server = fork();
   ASSERT_GE(server, 0);
+  // The server goes whatever happens below, so that a failed check never leaves it running.
+  struct Reaper {
+    pid_t pid;
+    ~Reaper() {
+      if (pid > 0 && kill(pid, 0) == 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+      }
+    }
+  } reaper{server};
   if (server == 0) {
     freopen((dir / "devserver.log").c_str(), "w", stderr);
     execl((bin / "devserver").c_str(), "devserver", "--install", (dir / "install").c_str(),
@@ -89,12 +100,26 @@ TEST(SmokeTest, DevserverUpdaterAndClientTogether) {
   ASSERT_TRUE(frame);
   EXPECT_EQ(frame->width, 640);
   EXPECT_EQ(frame->height, 480);
+  // It shows its log-on window: this bare installation has no background pictures, so the
+  // window is black, with the three buttons the client draws itself on their places; and as it
+  // has no animation definitions either, the data check's message box stands in the middle.
+  auto lit = [&](int x0, int y0, int w, int h) {
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+      for (int x = x0; x < x0 + w; ++x) {
+        const size_t i = (static_cast<size_t>(y) * frame->width + x) * 4;
+        n += frame->rgba[i] | frame->rgba[i + 1] | frame->rgba[i + 2] ? 1 : 0;
+      }
+    return n;
+  };
+  for (int x : {250, 335, 427}) EXPECT_GT(lit(x, 313, 78, 24), 78 * 24 * 9 / 10) << "a button at " << x;
+  EXPECT_EQ(lit(0, 0, 640, 100), 0) << "nothing above the log-on panel and the box";
+  EXPECT_GT(lit(200, 160, 240, 80), 240 * 80 / 2) << "the message box";
 
   kill(server, SIGTERM);
   int status = 0;
   waitpid(server, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  fs::remove_all(dir);
 }
 
 }  // namespace

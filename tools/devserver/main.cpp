@@ -22,10 +22,12 @@
 #include "devserver/options.h"
 #include "devserver/patch_builder.h"
 #include "devserver/patch_history.h"
+#include "platform/text.h"
 #include "devserver/patch_server.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -154,6 +156,8 @@ int Serve(const devserver::ServeOptions& o) {
   devserver::LogOnServer::Options logon_options;
   logon_options.game_address = o.listen_address;
   logon_options.game_port = world_ok ? game.Port() : o.game_port;
+  logon_options.refuse_version = o.refuse_version;
+  logon_options.closing_text = platform::Utf8ToCp949(o.closing_notice);
   devserver::LogOnServer logon(loop, log, accounts, desk, logon_options);
   if (!logon.Start(o.listen_address, o.logon_port, &error)) {
     std::fprintf(stderr, "devserver: %s\n", error.c_str());

@@ -41,7 +41,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
   const TextOption texts[] = {
       {"--install", &s.install_dir},       {"--patches", &s.patches_dir},
       {"--data", &s.data_dir},             {"--scenario", &s.scenario_file},
-      {"--patch-address", &s.patch_address},
+      {"--patch-address", &s.patch_address}, {"--closing-notice", &s.closing_notice},
   };
   struct PortOption {
     const char* name;
@@ -56,6 +56,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
     if (a == "--help" || a == "-h") {
       out->verb = CommandLine::Verb::kHelp;
       return true;
+    }
+    if (a == "--refuse-version") {
+      s.refuse_version = true;
+      continue;
     }
     if (a.size() < 2 || a.compare(0, 2, "--") != 0) {
       positional.push_back(a);
@@ -132,6 +136,9 @@ const char* UsageText() {
          "  --logon-port N       log-on server port (default 3051)\n"
          "  --game-port N        game server port (default 3052); the game server runs only when\n"
          "                       DIR holds the world's maps\n"
+         "  --refuse-version     refuse every client's version at log-on (message 255)\n"
+         "  --closing-notice T   answer every log-on connection with a closing notice (252)\n"
+         "                       showing the text T\n"
          "A port of 0 takes a free port; the log says which.\n"
          "The log goes to standard error. SIGINT or SIGTERM end the servers.\n";
 }

@@ -2,6 +2,7 @@
 //
 //   devserver --install DIR [--patches DIR] [--patch-address ADDRESS] [--data DIR]
 //             [--scenario FILE] [--div-port N] [--patch-port N] [--logon-port N] [--game-port N]
+//             [--refuse-version] [--closing-notice TEXT]
 //   devserver build-patch OLD NEW --patches DIR
 //   devserver --help
 #pragma once
@@ -22,6 +23,10 @@ struct ServeOptions {
   int patch_port = 3050;
   int logon_port = 3051;
   int game_port = 3052;
+  // For trying out a client's refusals: every log-on connection gets a version refusal (255),
+  // or a closing notice (252) with this text (UTF-8).
+  bool refuse_version = false;
+  std::string closing_notice;
 };
 
 struct BuildOptions {
