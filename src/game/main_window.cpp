@@ -64,15 +64,9 @@ TFrmM::TFrmM(shell::TSession& session)
   session_.PlayEffect = [this](const std::string& name) {
     effects_->Play(name, 0, session_.EffectVolume);
   };
-  if (session_.audio) {
-    if (const auto path = session_.files.Resolve("wav\\logon.wav"); path && session_.files.Exists("wav\\logon.wav")) {
-      music_ = session_.audio->OpenMusic(*path);
-      if (music_) {
-        music_->SetVolume(session_.BaseVolume);
-        music_->Play(true);
-      }
-    }
-  }
+  // The log-on music starts right after the first frame: opening it takes a moment that the
+  // first picture need not wait for.
+  music_pending_ = true;
 
   // The main window's own surface: the game view's input surface.
   form_->Name = "FrmM";
@@ -216,6 +210,19 @@ void TFrmM::SurfaceReady() {
   logon_->FirstActivation(animater_->HasAction(kLogOnAction));
 }
 
+void TFrmM::StartLogOnMusic() {
+  music_pending_ = false;
+  // Not for a program that is ending anyway (the frame limit of a test run).
+  if (!session_.audio || session_.loop.Quitting() || !session_.files.Exists("wav\\logon.wav")) return;
+  const auto path = session_.files.Resolve("wav\\logon.wav");
+  if (!path) return;
+  music_ = session_.audio->OpenMusic(*path);
+  if (!music_) return;
+  music_->SetVolume(session_.BaseVolume);
+  music_->Play(true);
+  if (!session_.AppActive) music_->Pause();
+}
+
 void TFrmM::SetAppActive(bool active) {
   session_.AppActive = active;
   if (!music_) return;
@@ -265,10 +272,23 @@ void TFrmM::ShowEvent(const std::string& text) {
 
 const graphics::TA2Image& TFrmM::Frame() const { return back_->BackBuffer; }
 
-void TFrmM::DrawWindows(graphics::TA2Image& target) {
-  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
-    if (it->window->Visible || it->painter->FadeLevel() < ui::TA2Form::kHiddenFade)
-      if (it->window->Visible) it->painter->DrawTo(target);
+size_t TFrmM::WindowsShown(bool* covered) const {
+  // Windows behind a visible opaque window that covers the whole picture are not seen.
+  *covered = true;
+  for (size_t i = 0; i < windows_.size(); ++i) {
+    const TWindowEntry& e = windows_[i];
+    if (e.window->Visible && e.window->Left <= 0 && e.window->Top <= 0 &&
+        e.window->Left + e.window->Width >= kWidth && e.window->Top + e.window->Height >= kHeight &&
+        e.painter->ShowMethod == ui::TShowMethod::FSM_NONE && !e.painter->TransParent)
+      return i + 1;
+  }
+  *covered = false;
+  return windows_.size();
+}
+
+void TFrmM::DrawWindows(graphics::TA2Image& target, size_t count) {
+  for (size_t i = count; i-- > 0;)
+    if (windows_[i].window->Visible) windows_[i].painter->DrawTo(target);
 }
 
 void TFrmM::FrameTick() {
@@ -315,11 +335,16 @@ void TFrmM::FrameTick() {
     }
   }
   Step("scene");
-  // Before the first map entry the scene is empty and only the windows are drawn.
-  frame.Clear(0);
-  if (map_loaded_) DrawWorld(now);
+  bool covered = false;
+  const size_t shown = WindowsShown(&covered);
+  // Before the first map entry the scene is empty and only the windows are drawn; a window
+  // over the whole picture hides the scene.
+  if (!covered) {
+    frame.Clear(0);
+    if (map_loaded_) DrawWorld(now);
+  }
   Step("windows");
-  DrawWindows(frame);
+  DrawWindows(frame, shown);
   Step("frames");
   if (bottom_ && bottom_->Visible && has_bottom_frame_)
     frame.Draw(&bottom_frame_, 0, 363 - bottom_frame_.Height(), true);
@@ -333,6 +358,7 @@ void TFrmM::FrameTick() {
   if (message_box_->Open()) message_box_->Window().Painter().DrawTo(frame);
   Step("present");
   if (OnPresent) OnPresent(frame);
+  if (music_pending_) StartLogOnMusic();
   Step("walk");
   Step("click");
 }

@@ -128,7 +128,10 @@ class TFrmM {
   void EnterMap(std::span<const uint8_t> record);
   // The map around the player: ground, the standing objects row by row, roofs.
   void DrawWorld(int32_t now);
-  void DrawWindows(graphics::TA2Image& target);
+  void StartLogOnMusic();
+  // How many windows from the front are drawn; the rest lie behind an opaque full window.
+  size_t WindowsShown(bool* covered) const;
+  void DrawWindows(graphics::TA2Image& target, size_t count);
   void Step(const char* name) {
     if (OnStep) OnStep(name);
   }
@@ -146,6 +149,7 @@ class TFrmM {
   std::unique_ptr<data::TAnimater> animater_;
   std::unique_ptr<sound::TQLWaveLib> effects_;
   std::unique_ptr<platform::MusicPlayer> music_;
+  bool music_pending_ = false;
   ui::TDragItem drag_item_;
 
   // The main window's own surface: the input surface of the game view, behind all windows.

@@ -129,23 +129,56 @@ void TTextCanvas::Fill(int x, int y, int width, int height, uint16_t colour) {
   for (int r = y0; r < y1; ++r) std::fill(pixels_.Row(r) + x0, pixels_.Row(r) + std::max(x0, x1), colour);
 }
 
+const TTextCanvas::Rendered& TTextCanvas::Render(std::string_view text) {
+  ++use_counter_;
+  for (Rendered& r : cache_) {
+    if (r.size == point_size_ && r.text == text && r.font == font_name_) {
+      r.used = use_counter_;
+      return r;
+    }
+  }
+  Rendered fresh;
+  fresh.text = std::string(text);
+  fresh.font = font_name_;
+  fresh.size = point_size_;
+  fresh.used = use_counter_;
+  if (renderer_ && !text.empty()) {
+    const platform::TextBitmap bm = renderer_->Render(text, font_name_, point_size_);
+    fresh.width = bm.width;
+    fresh.height = bm.height;
+    fresh.inked.resize(bm.pixels.size());
+    for (size_t i = 0; i < bm.pixels.size(); ++i) fresh.inked[i] = bm.pixels[i] != 0;
+  }
+  if (cache_.size() < kCacheEntries) {
+    cache_.push_back(std::move(fresh));
+    return cache_.back();
+  }
+  // The one used longest ago makes room.
+  auto oldest = std::min_element(cache_.begin(), cache_.end(),
+                                 [](const Rendered& a, const Rendered& b) { return a.used < b.used; });
+  *oldest = std::move(fresh);
+  return *oldest;
+}
+
 int TTextCanvas::TextOut(int x, int y, std::string_view text, uint16_t colour) {
   if (!renderer_ || text.empty()) return 0;
-  const platform::TextBitmap bm = renderer_->Render(text, font_name_, point_size_, colour);
+  const Rendered& bm = Render(text);
+  if (colour == 0) colour = 0x7FFF;
   for (int r = 0; r < bm.height; ++r) {
     const int ty = y + r;
     if (ty < 0 || ty >= kHeight) continue;
+    const uint8_t* inked = bm.inked.data() + static_cast<size_t>(r) * bm.width;
+    uint16_t* row = pixels_.Row(ty);
     for (int c = 0; c < bm.width; ++c) {
       const int tx = x + c;
-      const uint16_t p = bm.pixels[static_cast<size_t>(r) * bm.width + c];
-      if (p && tx >= 0 && tx < kWidth) pixels_.Row(ty)[tx] = p;
+      if (inked[c] && tx >= 0 && tx < kWidth) row[tx] = colour;
     }
   }
   return bm.width;
 }
 
 int TTextCanvas::TextWidth(std::string_view text) {
-  return renderer_ ? renderer_->TextWidth(text, font_name_, point_size_) : 0;
+  return renderer_ && !text.empty() ? Render(text).width : 0;
 }
 
 int TTextCanvas::TextHeight() {

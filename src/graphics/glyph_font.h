@@ -77,10 +77,23 @@ class TTextCanvas {
   const TA2Image& Pixels() const { return pixels_; }
 
  private:
+  // Texts rendered lately, in their shape only (the colour is applied when they are drawn):
+  // the controls draw the same few texts every frame.
+  struct Rendered {
+    std::string text, font;
+    int size = 0;
+    int width = 0, height = 0;
+    std::vector<uint8_t> inked;
+    uint64_t used = 0;
+  };
+  static constexpr size_t kCacheEntries = 64;
+  const Rendered& Render(std::string_view text);
   platform::FontRenderer* renderer_;
   std::string font_name_ = "Arial";
   int point_size_ = 9;
   TA2Image pixels_;
+  std::vector<Rendered> cache_;
+  uint64_t use_counter_ = 0;
 };
 
 void InstallTextCanvas(TTextCanvas* canvas);

@@ -62,7 +62,9 @@ struct FontRenderer::Face {
 };
 
 FontRenderer::FontRenderer() {
-  ttf_started_ = TTF_WasInit() > 0 || TTF_Init() == 0;
+  // SDL_ttf counts its users: every renderer takes one and gives it back, so one renderer's
+  // end never closes the library under another's fonts.
+  ttf_started_ = TTF_Init() == 0;
 }
 
 FontRenderer::~FontRenderer() {

@@ -1,0 +1,167 @@
+// The client measured against this machine in the same run:
+// - composing one frame of the log-on screen (background, controls, the on-screen keyboard),
+//   as memcpys of one 640 x 480 x 2-byte frame;
+// - the Client program from its start to its first presented frame on the sample installation
+//   (whole runs of MORVANE_FRAMES=1, so start-up plus exit: an upper bound), minimum and median
+//   of many runs;
+// - its largest resident memory while it shows the log-on screen for two seconds.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assetgen/generate.h"
+#include "bench_util.h"
+#include "game/client.h"
+#include "game/main_window.h"
+#include "logon/logon_window.h"
+#include "platform/audio.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/event_loop.h"
+#include "platform/files.h"
+#include "platform/font.h"
+#include "platform/input.h"
+#include "ui/a2_edit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr size_t kFrameBytes = 640 * 480 * 2;
+
+const fs::path& Installation() {
+  static const fs::path* root = [] {
+    std::string tmpl = (fs::temp_directory_path() / "morvane-bench-client-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) std::abort();
+    auto* p = new fs::path(tmpl);
+    assetgen::Output out(p->string());
+    assetgen::GenerateInstallation(out);
+    // Nobody listens on port 1: the client stays at its log-on screen.
+    std::FILE* f = std::fopen((*p / "addr.txt").c_str(), "wb");
+    std::fputs("127.0.0.1,1,local,main\r\n", f);
+    std::fclose(f);
+    std::atexit([] { fs::remove_all(*root); });
+    return p;
+  }();
+  return *root;
+}
+
+void BM_LogOnFrame(benchmark::State& state) {
+  platform::ManualClock clock;
+  platform::InstallTickClock(&clock);
+  platform::EventLoop loop(clock);
+  platform::Input input;
+  platform::HeadlessDisplay display(640, 480);
+  display.Initialize(false);
+  platform::NullAudio audio(clock);
+  platform::Files files(Installation().string());
+  platform::FontRenderer fonts;
+  game::TClient client({clock, loop, input, display, &audio, files, fonts});
+  client.SurfaceReady();
+  client.Main().LogOn().Password().SetFocus();  // the on-screen keyboard shows
+  loop.Advance(100);
+  int presented = 0;
+  client.Main().OnPresent = [&](const graphics::TA2Image&) { ++presented; };
+  for (auto _ : state) {
+    client.Main().FrameTick();
+    benchmark::DoNotOptimize(client.Main().Frame().Bits());
+  }
+  if (presented == 0) state.SkipWithError("no frame was composed");
+  bench::ReportMemcpys(state, "memcpys", kFrameBytes);
+  platform::InstallTickClock(nullptr);
+}
+BENCHMARK(BM_LogOnFrame)->Unit(benchmark::kMicrosecond);
+
+// Runs Client once on the installation; seconds of the run and its largest resident memory.
+bool RunClient(int frames, double* seconds, long* max_rss_kb) {
+  const std::string install = Installation().string();  // made here, never in the child
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    setenv("MORVANE_INSTALL", install.c_str(), 1);
+    setenv("MORVANE_FRAMES", std::to_string(frames).c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::freopen("/dev/null", "w", stderr);
+    execl(CLIENT_PATH, "Client", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid) return false;
+  *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  *max_rss_kb = usage.ru_maxrss;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// In this process: from making the client to its first composed frame (the files read, the
+// windows made, the first frame), on a real clock and a headless display.
+double InProcessStartUp() {
+  platform::SteadyClock clock;
+  platform::InstallTickClock(&clock);
+  const auto start = std::chrono::steady_clock::now();
+  double first = 0;
+  {
+    platform::EventLoop loop(clock);
+    platform::Input input;
+    platform::HeadlessDisplay display(640, 480);
+    display.Initialize(false);
+    platform::NullAudio audio(clock);
+    platform::Files files(Installation().string());
+    platform::FontRenderer fonts;
+    game::TClient client({clock, loop, input, display, &audio, files, fonts});
+    client.Main().OnPresent = [&](const graphics::TA2Image&) {
+      if (first == 0)
+        first = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    client.SurfaceReady();
+    client.Main().FrameTick();
+  }
+  platform::InstallTickClock(nullptr);
+  return first;
+}
+
+void ReportProgram() {
+  std::vector<double> inside;
+  for (int i = 0; i < 21; ++i) inside.push_back(InProcessStartUp());
+  std::sort(inside.begin(), inside.end());
+  std::printf("client made to first frame, in process (21 runs): minimum %.3f s, median %.3f s\n",
+              inside.front(), inside[inside.size() / 2]);
+  std::vector<double> runs;
+  double s = 0;
+  long rss = 0;
+  for (int i = 0; i < 21; ++i) {
+    if (!RunClient(1, &s, &rss)) {
+      std::printf("Client did not run on %s\n", Installation().c_str());
+      return;
+    }
+    runs.push_back(s);
+  }
+  std::sort(runs.begin(), runs.end());
+  std::printf("Client program, start to first frame and exit (21 runs): minimum %.3f s, median "
+              "%.3f s, maximum %.3f s (goal to the first frame: 0.3 s)\n",
+              runs.front(), runs[runs.size() / 2], runs.back());
+  if (RunClient(66, &s, &rss))
+    std::printf("Client at its log-on screen for 2 s: largest resident memory %.1f MB (goal 60 MB)\n",
+                rss / 1024.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  ReportProgram();
+  return 0;
+}
