@@ -55,17 +55,33 @@ const fs::path& Installation() {
   return *root;
 }
 
+// A client on the sample installation, headless, on the given clock.
+struct HeadlessClient {
+  explicit HeadlessClient(platform::Clock& clock)
+      : loop(clock), display(640, 480), audio(clock), files(Installation().string()) {
+    platform::InstallTickClock(&clock);
+    display.Initialize(false);
+    client = std::make_unique<game::TClient>(
+        shell::TSessionServices{clock, loop, input, display, &audio, files, fonts});
+  }
+  ~HeadlessClient() {
+    client.reset();
+    platform::InstallTickClock(nullptr);
+  }
+  platform::EventLoop loop;
+  platform::Input input;
+  platform::HeadlessDisplay display;
+  platform::NullAudio audio;
+  platform::Files files;
+  platform::FontRenderer fonts;
+  std::unique_ptr<game::TClient> client;
+};
+
 void BM_LogOnFrame(benchmark::State& state) {
   platform::ManualClock clock;
-  platform::InstallTickClock(&clock);
-  platform::EventLoop loop(clock);
-  platform::Input input;
-  platform::HeadlessDisplay display(640, 480);
-  display.Initialize(false);
-  platform::NullAudio audio(clock);
-  platform::Files files(Installation().string());
-  platform::FontRenderer fonts;
-  game::TClient client({clock, loop, input, display, &audio, files, fonts});
+  HeadlessClient h(clock);
+  game::TClient& client = *h.client;
+  platform::EventLoop& loop = h.loop;
   client.SurfaceReady();
   client.Main().LogOn().Password().SetFocus();  // the on-screen keyboard shows
   loop.Advance(100);
@@ -77,7 +93,6 @@ void BM_LogOnFrame(benchmark::State& state) {
   }
   if (presented == 0) state.SkipWithError("no frame was composed");
   bench::ReportMemcpys(state, "memcpys", kFrameBytes);
-  platform::InstallTickClock(nullptr);
 }
 BENCHMARK(BM_LogOnFrame)->Unit(benchmark::kMicrosecond);
 
@@ -108,26 +123,16 @@ bool RunClient(int frames, double* seconds, long* max_rss_kb) {
 // windows made, the first frame), on a real clock and a headless display.
 double InProcessStartUp() {
   platform::SteadyClock clock;
-  platform::InstallTickClock(&clock);
+  Installation();
   const auto start = std::chrono::steady_clock::now();
   double first = 0;
-  {
-    platform::EventLoop loop(clock);
-    platform::Input input;
-    platform::HeadlessDisplay display(640, 480);
-    display.Initialize(false);
-    platform::NullAudio audio(clock);
-    platform::Files files(Installation().string());
-    platform::FontRenderer fonts;
-    game::TClient client({clock, loop, input, display, &audio, files, fonts});
-    client.Main().OnPresent = [&](const graphics::TA2Image&) {
-      if (first == 0)
-        first = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    client.SurfaceReady();
-    client.Main().FrameTick();
-  }
-  platform::InstallTickClock(nullptr);
+  HeadlessClient h(clock);
+  h.client->Main().OnPresent = [&](const graphics::TA2Image&) {
+    if (first == 0)
+      first = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  h.client->SurfaceReady();
+  h.client->Main().FrameTick();
   return first;
 }
 

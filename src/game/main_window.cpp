@@ -343,6 +343,12 @@ void TFrmM::FrameTick() {
     frame.Clear(0);
     if (map_loaded_) DrawWorld(now);
   }
+  // The event label, over the game view, in its changing colour.
+  if (!covered && !event_text_.empty()) {
+    const int x = (back_->ViewWidth - graphics::TextWidth(event_text_)) / 2;
+    graphics::DrawText(frame, x + 1, 41, event_text_, ui::TA2Form::kShadowBlack);
+    graphics::DrawText(frame, x, 40, event_text_, event_colour_ ? event_colour_ : 32767);
+  }
   Step("windows");
   DrawWindows(frame, shown);
   Step("frames");

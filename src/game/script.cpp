@@ -206,6 +206,12 @@ void TScriptRunner::Step() {
   timer_->SetEnabled(false);
 }
 
+void TScriptRunner::Fail(const TScriptCommand& c, const std::string& why) {
+  timer_->SetEnabled(false);
+  next_ = script_.commands.size();
+  if (hooks_.fail) hooks_.fail(3, "script line " + std::to_string(c.line) + ": " + why);
+}
+
 void TScriptRunner::Key(int vk, char ch, uint32_t shift) {
   if (shift & platform::kShift) input_.FeedKey(true, platform::vk::kLShift);
   if (shift & platform::kCtrl) input_.FeedKey(true, platform::vk::kLControl);
@@ -255,14 +261,8 @@ bool TScriptRunner::Run(const TScriptCommand& c) {
       return elapsed >= c.a;
     case Op::kAwait:
       if (std::find(seen_.begin(), seen_.end(), static_cast<uint8_t>(c.a)) != seen_.end()) return true;
-      if (elapsed >= c.b) {
-        timer_->SetEnabled(false);
-        if (hooks_.fail)
-          hooks_.fail(3, "script line " + std::to_string(c.line) + ": no message " +
-                             std::to_string(c.a) + " within " + std::to_string(c.b) + " ms");
-        next_ = script_.commands.size();
-        return false;
-      }
+      if (elapsed >= c.b)
+        Fail(c, "no message " + std::to_string(c.a) + " within " + std::to_string(c.b) + " ms");
       return false;
     case Op::kMove:
       input_.FeedMouseMove(c.a, c.b);
@@ -303,8 +303,11 @@ bool TScriptRunner::Run(const TScriptCommand& c) {
       Type(c.text);
       return true;
     case Op::kAnswer:
-      // Waits for a box to answer.
-      return hooks_.answer && hooks_.answer(c.text == "ok");
+      // Waits for a box to answer, as long as an await would.
+      if (hooks_.answer && hooks_.answer(c.text == "ok")) return true;
+      if (elapsed >= kDefaultAwaitMs)
+        Fail(c, "no message box to answer within " + std::to_string(kDefaultAwaitMs) + " ms");
+      return false;
     case Op::kShot:
       if (hooks_.shot) hooks_.shot(c.text);
       return true;

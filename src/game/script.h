@@ -9,7 +9,7 @@
 //   key NAME [shift] [ctrl] [alt]   Windows key names: Enter Esc Tab Back Space Up Down Left
 //                           Right F1..F12 A..Z 0..9 PrintScreen Hangul
 //   type TEXT               the rest of the line (UTF-8), typed character by character
-//   answer ok|cancel        answers the next message box
+//   answer ok|cancel        answers the next message box (waits for one as await does)
 //   shot FILE.png           writes the current frame
 //   quit                    as the exit button
 #pragma once
@@ -74,6 +74,8 @@ class TScriptRunner {
  private:
   void Step();
   bool Run(const TScriptCommand& c);  // false: the command is still waiting
+  // Ends the script: the program ends with status 3, naming the line.
+  void Fail(const TScriptCommand& c, const std::string& why);
   void Key(int vk, char ch, uint32_t shift);
   void Type(const std::string& utf8);
 

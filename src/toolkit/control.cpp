@@ -81,7 +81,7 @@ bool TControl::Contains(const TControl* c) const {
 }
 
 TControl* TControl::ControlAt(int x, int y) {
-  if (!Visible || !Enabled || !ClientRect().Contains(x, y)) return nullptr;
+  if (!Visible || !Enabled || !HitTest(x, y)) return nullptr;
   for (auto it = children_.rbegin(); it != children_.rend(); ++it)
     if (TControl* hit = (*it)->ControlAt(x - (*it)->Left, y - (*it)->Top)) return hit;
   return this;

@@ -109,6 +109,9 @@ class TControl {
   void Remove(TControl* child);
   const std::vector<std::unique_ptr<TControl>>& Controls() const { return children_; }
 
+  // Whether (x, y) of this control's coordinates is on it (its client rectangle, unless a
+  // control reaches further, as an open drop-down list does).
+  virtual bool HitTest(int x, int y) const { return ClientRect().Contains(x, y); }
   // The frontmost visible and enabled control at (x, y) of this control's coordinates: this
   // control, one of its descendants, or nullptr when the point is outside.
   TControl* ControlAt(int x, int y);

@@ -296,35 +296,35 @@ void TA2ProgressBar::AdxPaint() {
 
 // ---- animated controls
 
-namespace {
-bool LoadQln(graphics::TA2ImageLib& lib, toolkit::TControl& c, const platform::Files& files,
-             const std::string& name) {
-  const bool ok = lib.LoadFromFile(files, name) != graphics::TA2ImageLib::Load::kMissing &&
-                  lib.Count() > 0;
-  if (const TA2Image* first = lib.Images(0)) {
-    c.Width = first->Width();
-    c.Height = first->Height();
-  }
-  return ok;
-}
-}  // namespace
-
-TA2AnimateButton::TA2AnimateButton(platform::EventLoop& loop)
-    : timer_(std::make_unique<platform::Timer>(loop, kIntervalMs)) {
+TA2QlnControl::TA2QlnControl(platform::EventLoop& loop, int interval_ms)
+    : timer_(std::make_unique<platform::Timer>(loop, interval_ms)) {
   timer_->OnTimer = [this] { Tick(); };
 }
-TA2AnimateButton::~TA2AnimateButton() = default;
+TA2QlnControl::~TA2QlnControl() = default;
 
-bool TA2AnimateButton::LoadLibrary(const platform::Files& files) {
-  return LoadQln(lib_, *this, files, QlnFileName);
-}
-
-void TA2AnimateButton::SetLibrary(graphics::TA2ImageLib lib) {
-  lib_ = std::move(lib);
+void TA2QlnControl::TakeSize() {
   if (const TA2Image* first = lib_.Images(0)) {
     Width = first->Width();
     Height = first->Height();
   }
+}
+
+bool TA2QlnControl::LoadLibrary(const platform::Files& files) {
+  const bool ok = lib_.LoadFromFile(files, QlnFileName) != graphics::TA2ImageLib::Load::kMissing &&
+                  lib_.Count() > 0;
+  TakeSize();
+  return ok;
+}
+
+void TA2QlnControl::SetLibrary(graphics::TA2ImageLib lib) {
+  lib_ = std::move(lib);
+  TakeSize();
+}
+
+void TA2QlnControl::AdxPaint() {
+  if (!ADXForm || !Showing()) return;
+  const auto [x, y] = WindowPos(*this);
+  if (const TA2Image* img = lib_.Images(frame_)) ADXForm->WindowImage().Draw(img, x, y, true);
 }
 
 bool TA2AnimateButton::TimerRunning() const { return timer_->Enabled(); }
@@ -344,40 +344,13 @@ void TA2AnimateButton::Tick() {
   }
 }
 
-void TA2AnimateButton::AdxPaint() {
-  if (!ADXForm || !Showing()) return;
-  const auto [x, y] = WindowPos(*this);
-  if (const TA2Image* img = lib_.Images(frame_)) ADXForm->WindowImage().Draw(img, x, y, true);
-}
-
-TA2AnimateImage::TA2AnimateImage(platform::EventLoop& loop)
-    : timer_(std::make_unique<platform::Timer>(loop, kIntervalMs)) {
-  timer_->OnTimer = [this] { Tick(); };
+TA2AnimateImage::TA2AnimateImage(platform::EventLoop& loop) : TA2QlnControl(loop, kIntervalMs) {
   timer_->SetEnabled(true);
-}
-TA2AnimateImage::~TA2AnimateImage() = default;
-
-bool TA2AnimateImage::LoadLibrary(const platform::Files& files) {
-  return LoadQln(lib_, *this, files, QlnFileName);
-}
-
-void TA2AnimateImage::SetLibrary(graphics::TA2ImageLib lib) {
-  lib_ = std::move(lib);
-  if (const TA2Image* first = lib_.Images(0)) {
-    Width = first->Width();
-    Height = first->Height();
-  }
 }
 
 void TA2AnimateImage::Tick() {
   ++frame_;
   if (frame_ > QlnImageCount - 1) frame_ = 0;
-}
-
-void TA2AnimateImage::AdxPaint() {
-  if (!ADXForm || !Showing()) return;
-  const auto [x, y] = WindowPos(*this);
-  if (const TA2Image* img = lib_.Images(frame_)) ADXForm->WindowImage().Draw(img, x, y, true);
 }
 
 }  // namespace ui

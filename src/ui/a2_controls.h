@@ -145,6 +145,9 @@ class TA2ComboBox : public toolkit::TControl, public TA2Control {
   // The list's rectangle in the control's coordinates.
   toolkit::TRect ListRect() const;
 
+  bool HitTest(int x, int y) const override {
+    return ClientRect().Contains(x, y) || (dropped_ && ListRect().Contains(x, y));
+  }
   void MouseDown(platform::MouseButton button, int x, int y) override;
   void MouseMove(int x, int y) override;
   void KeyDown(int key, uint32_t shift) override;
@@ -176,47 +179,45 @@ class TA2ProgressBar : public TA2Label {
 
 // Frames of an image library played by a timer: the button runs forward while the pointer is
 // over it and back to frame 0 after; the image loops.
-class TA2AnimateButton : public toolkit::TControl, public TA2Control {
+class TA2QlnControl : public toolkit::TControl, public TA2Control {
  public:
-  static constexpr int kIntervalMs = 80;
-  explicit TA2AnimateButton(platform::EventLoop& loop);
-  ~TA2AnimateButton() override;
+  TA2QlnControl(platform::EventLoop& loop, int interval_ms);
+  ~TA2QlnControl() override;
   std::string QlnFileName;
   int QlnImageCount = 0;
   // Loads the library; the control takes image 0's size.
   bool LoadLibrary(const platform::Files& files);
   void SetLibrary(graphics::TA2ImageLib lib);
   int FrameIndex() const { return frame_; }
-  void Tick();
-  void MouseEnter() override;
-  void MouseLeave() override { hover_ = false; }
+  virtual void Tick() = 0;
+  // The current frame at the control's place, with transparency; nothing outside the library.
   void AdxPaint() override;
-  bool TimerRunning() const;
 
- private:
+ protected:
+  void TakeSize();
   graphics::TA2ImageLib lib_;
   int frame_ = 0;
-  bool hover_ = false;
   std::unique_ptr<platform::Timer> timer_;
 };
 
-class TA2AnimateImage : public toolkit::TControl, public TA2Control {
+class TA2AnimateButton : public TA2QlnControl {
+ public:
+  static constexpr int kIntervalMs = 80;
+  explicit TA2AnimateButton(platform::EventLoop& loop) : TA2QlnControl(loop, kIntervalMs) {}
+  void Tick() override;
+  void MouseEnter() override;
+  void MouseLeave() override { hover_ = false; }
+  bool TimerRunning() const;
+
+ private:
+  bool hover_ = false;
+};
+
+class TA2AnimateImage : public TA2QlnControl {
  public:
   static constexpr int kIntervalMs = 100;
   explicit TA2AnimateImage(platform::EventLoop& loop);
-  ~TA2AnimateImage() override;
-  std::string QlnFileName;
-  int QlnImageCount = 0;
-  bool LoadLibrary(const platform::Files& files);
-  void SetLibrary(graphics::TA2ImageLib lib);
-  int FrameIndex() const { return frame_; }
-  void Tick();
-  void AdxPaint() override;
-
- private:
-  graphics::TA2ImageLib lib_;
-  int frame_ = 0;
-  std::unique_ptr<platform::Timer> timer_;
+  void Tick() override;
 };
 
 // The input surface of the main window: paints nothing itself; OnPaint is its painting.

@@ -117,8 +117,7 @@ std::unique_ptr<toolkit::TControl> Make(const TControlDesc& d, const TUiContext&
   c->Visible = d.visible;
   if (auto* a2 = dynamic_cast<TA2Control*>(c.get())) a2->ADXForm = painter;
   if (auto* l = dynamic_cast<TA2ListBox*>(c.get())) l->UpdateRowCount();
-  if (auto* a = dynamic_cast<TA2AnimateButton*>(c.get()); a && *d.qln) a->LoadLibrary(ctx.files);
-  if (auto* a = dynamic_cast<TA2AnimateImage*>(c.get()); a && *d.qln) a->LoadLibrary(ctx.files);
+  if (auto* a = dynamic_cast<TA2QlnControl*>(c.get()); a && *d.qln) a->LoadLibrary(ctx.files);
   return c;
 }
 

@@ -67,7 +67,8 @@ TEST_F(LogOnTest, NewAccountLogsOnCreatesACharacterSelectsItAndEntersTheMap) {
   const auto& frame = c->display.LastFrame();
   EXPECT_NE(frame[400 * 640 + 100], 0) << "the bottom bar";
   EXPECT_NE(frame[100 * 640 + 600], 0) << "the attribute window";
-  EXPECT_EQ(frame[100 * 640 + 100], 0) << "an empty game view before the scene";
+  EXPECT_TRUE(c->Main().MapLoaded());
+  EXPECT_NE(frame[100 * 640 + 100], 0) << "the ground of the map around the player";
 }
 
 TEST_F(LogOnTest, WrongPasswordShowsTheServersTextAndEmptiesTheFields) {

@@ -78,6 +78,14 @@ TEST_F(OfflineTest, QuitFlagClosesTheWindowOnTheNextFrame) {
   EXPECT_EQ(c->display.FramesPresented(), frames) << "no frame after closing";
 }
 
+TEST_F(OfflineTest, EventLabelShowsForOneAndAHalfSeconds) {
+  c->Main().ShowEvent("Event!");
+  loop.Advance(1200);
+  EXPECT_EQ(c->Main().EventText(), "Event!");
+  loop.Advance(400);
+  EXPECT_EQ(c->Main().EventText(), "") << "gone after 150 ticks";
+}
+
 TEST(StatusText, AColourInAngleBracketsColoursTheNameOthersAreWhite) {
   struct Case {
     std::string text, shown;

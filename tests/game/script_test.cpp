@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "game/script.h"
+#include "platform/clock.h"
+#include "platform/event_loop.h"
 #include "platform/input.h"
 
 namespace game {
@@ -77,6 +79,63 @@ TEST(ScriptParser, NamesTheLineItCannotRead) {
     EXPECT_EQ(line, k.line) << k.text;
     EXPECT_FALSE(why.empty()) << k.text;
   }
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+TEST(ScriptRunner, PlaysInputInOrderWaitsAndFailsOnTimeOut) {
+  platform::ManualClock clock;
+  platform::EventLoop loop(clock);
+  platform::Input input;
+  std::vector<std::string> seen;
+  input.OnEvent = [&](const platform::InputEvent& e) {
+    using K = platform::InputEvent::Kind;
+    if (e.kind == K::kMouseDown) seen.push_back("down " + std::to_string(e.x) + "," + std::to_string(e.y));
+    if (e.kind == K::kText) seen.push_back("text " + e.text);
+    if (e.kind == K::kKeyDown && e.key == platform::vk::kReturn) seen.push_back("enter");
+  };
+  auto script = ParseScript("click 5 6\nwait 100\ntype ab\nawait 9 200\nkey Enter\nanswer ok\n", nullptr, nullptr);
+  ASSERT_TRUE(script);
+  int failed = 0;
+  std::string why;
+  bool box = false;
+  TScriptRunner::Hooks hooks;
+  hooks.fail = [&](int status, const std::string& w) {
+    failed = status;
+    why = w;
+  };
+  hooks.answer = [&](bool) { return box; };
+  TScriptRunner runner(std::move(*script), loop, input, hooks);
+  runner.Start();
+  loop.Advance(50);
+  EXPECT_EQ(seen, (std::vector<std::string>{"down 5,6"})) << "the wait holds the typing back";
+  loop.Advance(100);
+  EXPECT_EQ(seen.back(), "text b");
+  runner.MessageHandled(3);  // not the awaited code
+  loop.Advance(100);
+  EXPECT_EQ(seen.back(), "text b");
+  runner.MessageHandled(9);
+  loop.Advance(20);
+  EXPECT_EQ(seen.back(), "enter");
+  EXPECT_FALSE(runner.Done()) << "waiting for a box to answer";
+  box = true;
+  loop.Advance(20);
+  EXPECT_TRUE(runner.Done());
+  EXPECT_EQ(failed, 0);
+
+  // An awaited message that never comes ends the program with 3, naming the line.
+  auto late = ParseScript("wait 10\nawait 9 200\nclick 1 1\n", nullptr, nullptr);
+  TScriptRunner runner2(std::move(*late), loop, input, hooks);
+  seen.clear();
+  runner2.Start();
+  loop.Advance(300);
+  EXPECT_EQ(failed, 3);
+  EXPECT_NE(why.find("line 2"), std::string::npos) << why;
+  EXPECT_TRUE(seen.empty()) << "nothing after the failed line";
 }
 
 }  // namespace

@@ -372,3 +372,72 @@ TEST_F(ListFixture, SelectedRowUsesTheSelectionColourAndEmphasisDrawsAShadow) {
 
 }  // namespace
 }  // namespace ui
+
+namespace ui {
+namespace {
+
+TEST(KitImageLabel, GameImageIsDrawnCentredOnItsBackColourWithTheDye) {
+  toolkit::TForm form(nullptr, 40, 40);
+  TA2Form painter(form);
+  auto* label = form.Add<TA2ILabel>();
+  label->SetBounds(4, 4, 20, 20);
+  label->ADXForm = &painter;
+  ASSERT_TRUE(painter.Load(platform::Files("/nonexistent")));
+  form.Show();
+  // A 4 x 4 item: pure green (dyed) in its left half, red in its right half.
+  TA2Image item(4, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) item.Row(y)[x] = x < 2 ? Pack(0, 31, 0) : kRed;
+  int repaints = 0;
+  label->OnPaint = [&] { ++repaints; };
+  label->SetA2Image(&item);
+  label->SetBackColor(Pack(0, 0, 10));
+  EXPECT_EQ(repaints, 2) << "setting the image and the back colour repaint at once";
+  label->DyeColor = Pack(31, 0, 0);
+  TA2Image scene(40, 40);
+  painter.DrawTo(scene);
+  // Centred: (20 - 4) / 2 = 8 into the label.
+  EXPECT_EQ(scene.Pixel(4 + 8 + 3, 4 + 8 + 1), kRed) << "other pixels are copied";
+  EXPECT_NE(scene.Pixel(4 + 8, 4 + 8), Pack(0, 31, 0)) << "pure green takes the dye";
+  EXPECT_EQ(scene.Pixel(5, 5), Pack(0, 0, 10)) << "the back colour around it";
+  label->SetA2Image(nullptr);
+  scene.Clear(kGrey);
+  painter.DrawTo(scene);
+  EXPECT_EQ(scene.Pixel(4 + 8 + 3, 4 + 8 + 1), 0) << "no image: the form's colour";
+}
+
+TEST(KitComboBox, DropsDownChoosesWithTheMouseAndStepsWithTheKeys) {
+  toolkit::TForm form(nullptr, 200, 200);
+  TA2Form painter(form);
+  auto* combo = form.Add<TA2ComboBox>();
+  combo->SetBounds(10, 10, 100, 18);
+  combo->ADXForm = &painter;
+  combo->Items = {"one", "two", "three"};
+  combo->SetText("one");
+  int changes = 0;
+  combo->OnChange = [&] { ++changes; };
+  form.HandleInput(Mouse(Kind::kMouseDown, 20, 15));
+  form.HandleInput(Mouse(Kind::kMouseUp, 20, 15));
+  ASSERT_TRUE(combo->DroppedDown());
+  EXPECT_TRUE(combo->Focused());
+  // The list's rows start one pixel below the box, 14 pixels each: row 2 is "three".
+  const int y = 10 + 18 + 1 + 2 * TA2ComboBox::kRowHeight + 5;
+  form.HandleInput(Mouse(Kind::kMouseDown, 20, y));
+  form.HandleInput(Mouse(Kind::kMouseUp, 20, y));
+  EXPECT_EQ(combo->Text, "three");
+  EXPECT_FALSE(combo->DroppedDown());
+  EXPECT_EQ(changes, 1);
+  combo->KeyDown(platform::vk::kUp, 0);
+  EXPECT_EQ(combo->Text, "two");
+  combo->KeyDown(platform::vk::kDown, 0);
+  combo->KeyDown(platform::vk::kDown, 0);
+  EXPECT_EQ(combo->Text, "three") << "stays on the last entry";
+  EXPECT_EQ(changes, 3);
+  // Choosing the entry it shows is no change.
+  combo->SetDroppedDown(true);
+  form.HandleInput(Mouse(Kind::kMouseDown, 20, y));
+  EXPECT_EQ(changes, 3);
+}
+
+}  // namespace
+}  // namespace ui
