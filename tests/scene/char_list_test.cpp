@@ -1,0 +1,221 @@
+// The scene list: how figures choose their actions, idle and time out their bubbles, how
+// composed figures stack their part layers, pooling, dynamic objects, free cells and picking.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "formats/animation_writers.h"
+#include "common/temp_dir.h"
+#include "data/animater.h"
+#include "graphics/sprite_cache.h"
+#include "formats/image_writers.h"
+#include "platform/files.h"
+#include "scene/back_screen.h"
+#include "scene/char_list.h"
+
+namespace scene {
+namespace {
+
+using graphics::Pack;
+namespace fs = std::filesystem;
+
+void Put(const fs::path& p, const std::vector<uint8_t>& bytes) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                           static_cast<std::streamsize>(bytes.size()));
+}
+
+// A library of `count` pictures, all blank but the one at `at`: 8 x 8 of one colour.
+std::vector<uint8_t> Library(int count, int at, uint16_t colour) {
+  std::vector<formats::LibraryPicture> pics;
+  for (int i = 0; i < count; ++i) {
+    formats::LibraryPicture p{8, 8, -4, -4, std::vector<uint16_t>(64, i == at ? colour : 0)};
+    pics.push_back(p);
+  }
+  return formats::WriteQln1(pics);
+}
+
+formats::AnimationRow Row(const char* action, std::vector<int> images, int frame_time = 5) {
+  formats::AnimationRow r;
+  r.action = action;
+  r.direction = "DR_0";
+  r.frame = std::to_string(images.size());
+  r.frame_time = frame_time;
+  r.offset_x.assign(images.size(), 0);
+  r.offset_y.assign(images.size(), 0);
+  r.images = std::move(images);
+  return r;
+}
+
+struct SceneFixture : ::testing::Test {
+  test::TempDir dir;
+  std::unique_ptr<platform::Files> files;
+  data::TAnimater animater;
+  std::unique_ptr<graphics::TQlnClass> sprites;
+  std::unique_ptr<TCharList> list;
+
+  void SetUp() override {
+    Put(dir / "0.qld", formats::WriteAnimationDefinition(
+                           {Row("TURN", {0, 1}), Row("TURNNING", {2, 3}), Row("MOVE", {4, 5}),
+                            Row("MOVE2", {6}), Row("MOVE3", {7}), Row("HIT10R", {1036, 1037}),
+                            Row("SEATDOWN", {8})}));
+    // Part layer 6 (g) and the weapon layer 9 (j), sprite number 1, image group 2: both draw
+    // image 36 and image 37 over the same pixels in their own colours.
+    std::vector<formats::LibraryPicture> g, j;
+    for (int i = 0; i < 38; ++i) {
+      const bool drawn = i >= 36;
+      g.push_back({8, 8, -4, -4, std::vector<uint16_t>(64, drawn ? Pack(0, 31, 0) : 0)});
+      j.push_back({8, 8, -4, -4, std::vector<uint16_t>(64, drawn ? Pack(31, 0, 0) : 0)});
+    }
+    Put(dir / "sprite" / "g12.qln", formats::WriteQln1(g));
+    Put(dir / "sprite" / "j12.qln", formats::WriteQln1(j));
+    Put(dir / "sprite" / "x1.qln", Library(6, 0, Pack(10, 10, 10)));
+    files = std::make_unique<platform::Files>(dir.path().string());
+    animater.Create(*files);
+    sprites = std::make_unique<graphics::TQlnClass>(*files, ".\\sprite\\", 0, [] { return 0ull; });
+    TSceneContext ctx;
+    ctx.animater = &animater;
+    ctx.sprites = sprites.get();
+    list = std::make_unique<TCharList>(ctx);
+  }
+
+  static TFeature Feature(int kind, int state) {
+    TFeature f{};
+    f[0] = static_cast<uint8_t>(kind);
+    f[2] = static_cast<uint8_t>(state);
+    f[5 + 2 * 6] = 1;  // layer 6: sprite 1
+    f[5 + 2 * 9] = 1;  // weapon: sprite 1
+    return f;
+  }
+};
+
+TEST(SceneTables, ActionsDyesNamesAndTheWeaponLayer) {
+  struct Case {
+    int kind, state, request, action;
+  };
+  const Case cases[] = {
+      {1, 2, kMove, 22}, {0, 2, kMove, 20}, {0, 3, kMove, 23}, {1, 0, kMove, 20},
+      {1, 5, kTurn, 15}, {0, 3, kTurnning, 43}, {0, 1, kTurn, 10}, {1, 6, kMove, 22},
+      {1, 2, 31, 31},
+  };
+  for (const Case& c : cases) {
+    TFeature f{};
+    f[0] = static_cast<uint8_t>(c.kind);
+    f[2] = static_cast<uint8_t>(c.state);
+    EXPECT_EQ(ChooseAction(f, c.request), c.action) << c.kind << "/" << c.state << "/" << c.request;
+  }
+  EXPECT_FALSE(WeaponFirst(1037)) << "group 2, image 37: layers 6, 7, 8, 9";
+  EXPECT_TRUE(WeaponFirst(1036));
+  EXPECT_TRUE(WeaponFirst(0));
+  EXPECT_FALSE(WeaponFirst(296)) << "past group 0's table";
+  EXPECT_FALSE(WeaponFirst(500)) << "group 1 has no table";
+  EXPECT_EQ(DyeOf(300).tint, DyeOf(0).tint);
+  EXPECT_EQ(DyeOf(300).brightness, 0);
+  EXPECT_EQ(DyeOf(12).tint, 0x7C00);
+  EXPECT_EQ(DyeOf(48).brightness, 3);
+  EXPECT_EQ(NameColour(103), 0x7C00);
+  EXPECT_EQ(NameColour(99), 32767);
+  EXPECT_EQ(NameColour(121), 32767);
+}
+
+TEST_F(SceneFixture, WalkingAndIdlingChooseTheirAnimations) {
+  TCharClass* c = list->AddCharacter(7, "hero", Feature(1, 2), 10, 10, 0);
+  c->MoveTo(0, 10, 9, 100);
+  ASSERT_NE(c->Animation.Record(), nullptr);
+  EXPECT_EQ(c->Animation.Record()->Action, 22) << "kind 1 seated walks with MOVE2";
+  EXPECT_EQ(c->CellY, 9);
+  // An ended animation falls back to TURNNING, or to TURN within 200 ticks of the last one.
+  TCharClass* d = list->AddCharacter(8, "guard", Feature(0, 0), 5, 5, 0);
+  d->Update(300);
+  EXPECT_EQ(d->Animation.Record()->Action, kTurnning);
+  for (int32_t t = 300; t < 340 && d->Animation.Record()->Action == kTurnning; t += 6) d->Update(t);
+  EXPECT_EQ(d->Animation.Record()->Action, kTurn) << "TURNNING started less than 200 ticks ago";
+  EXPECT_EQ(d->MotionKind, TMotion::kTurn);
+  EXPECT_TRUE(d->CanAct());
+  d->SetFeature(Feature(0, 2), 400);
+  EXPECT_EQ(d->Animation.Record()->Action, kSeatDown) << "sitting down plays SEATDOWN";
+  EXPECT_FALSE(d->CanAct()) << "a seated figure cannot act";
+}
+
+TEST_F(SceneFixture, BubbleAndHealthBarTimeOut) {
+  TCharClass* c = list->AddCharacter(7, "hero", Feature(0, 0), 10, 10, 0);
+  c->Say("hello there", 1000);
+  c->ShowHealth(50, 1000);
+  c->Update(1200);
+  EXPECT_FALSE(c->SpeechLines.empty());
+  EXPECT_NE(c->HealthShown, 0);
+  c->Update(1201);
+  EXPECT_EQ(c->HealthShown, 0) << "hidden after 200 ticks";
+  c->Update(1300);
+  EXPECT_FALSE(c->SpeechLines.empty());
+  c->Update(1301);
+  EXPECT_TRUE(c->SpeechLines.empty()) << "cleared after 300 ticks";
+}
+
+TEST_F(SceneFixture, ComposedFiguresStackTheWeaponByTheBackLayerTable) {
+  TCharClass* c = list->AddCharacter(7, "hero", Feature(0, 0), 10, 10, 0);
+  auto pixel_at_image = [&](int index) {
+    c->ImageIndex = index;
+    TBackScreen back(*files);
+    c->Draw(back, 0);
+    const graphics::TA2Image* img = c->CurrentImage();
+    EXPECT_NE(img, nullptr);
+    // The figure's middle: the anchor in the composition.
+    return img ? img->Pixel(-img->PivotX, -img->PivotY) : 0;
+  };
+  EXPECT_EQ(pixel_at_image(1037), Pack(31, 0, 0)) << "the weapon last";
+  EXPECT_EQ(pixel_at_image(1036), Pack(0, 31, 0)) << "the weapon first, layer 6 over it";
+  EXPECT_EQ(c->Composed(), 2);
+  pixel_at_image(1037);
+  EXPECT_EQ(c->Composed(), 2) << "a shown image comes from the cache";
+  // Removing and adding reuses the entry, without the old compositions.
+  list->RemoveCharacter(7);
+  TCharClass* again = list->AddCharacter(9, "other", Feature(0, 0), 1, 1, 0);
+  EXPECT_EQ(again, c);
+  EXPECT_EQ(again->CurrentImage(), nullptr);
+  again->ImageIndex = 1037;
+  TBackScreen back(*files);
+  again->Draw(back, 0);
+  EXPECT_EQ(again->Composed(), 3) << "composed anew";
+}
+
+TEST_F(SceneFixture, DynamicObjectsDrawAndBlockByTheirIdentifierAndCells) {
+  const std::vector<uint8_t> occupied = {2, 1, static_cast<uint8_t>(-1), 0, 0, 0, 0, 0, 0, 0, 0,
+                                         0, 2, 0, 0, 0, 0, 0, 0, 0, 0};
+  list->AddDynamicObject(10015, "gate", 20, 20, 1, 0, 0, 5, occupied);
+  list->AddDynamicObject(10016, "fire", 30, 30, 1, 1, 0, 5, {});
+  EXPECT_TRUE(list->FindDynamicObject(10015)->Drawn());
+  EXPECT_FALSE(list->FindDynamicObject(10016)->Drawn());
+  EXPECT_FALSE(list->IsCellFree(20, 20));
+  EXPECT_FALSE(list->IsCellFree(21, 20)) << "offset (1, 0)";
+  EXPECT_FALSE(list->IsCellFree(19, 22)) << "offset (-1, 2)";
+  EXPECT_TRUE(list->IsCellFree(22, 20));
+  EXPECT_TRUE(list->IsCellFree(30, 30)) << "an object that is not drawn blocks nothing";
+  // Characters block their cell; the dead only when they may not be walked over.
+  TFeature dead = Feature(0, 3);
+  list->AddCharacter(5, "body", dead, 40, 40, 0);
+  EXPECT_FALSE(list->IsCellFree(40, 40));
+  list->WalkOverDead = true;
+  EXPECT_TRUE(list->IsCellFree(40, 40));
+  // Mode 0 plays once and holds the last frame.
+  TDynamicObject* gate = list->FindDynamicObject(10015);
+  for (int32_t t = 20; t < 400; t += 16) gate->Update(t);
+  EXPECT_EQ(gate->CurrentFrame, 6);
+  EXPECT_NE(gate->Image, nullptr);
+}
+
+TEST_F(SceneFixture, PickingFindsTheFigureUnderThePixel) {
+  TCharClass* c = list->AddCharacter(7, "hero", Feature(0, 0), 10, 10, 0);
+  c->Update(0);
+  c->ImageIndex = 1037;
+  TBackScreen back(*files);
+  c->Draw(back, 0);
+  list->PickAt(c->PixelX, c->PixelY);
+  EXPECT_EQ(list->HoverChar, 7);
+  list->PickAt(c->PixelX + 40, c->PixelY);
+  EXPECT_EQ(list->HoverChar, 0);
+}
+
+}  // namespace
+}  // namespace scene
