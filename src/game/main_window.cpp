@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "data/animater.h"
+#include "game/dispatcher.h"
 #include "game/message_box.h"
+#include "graphics/sprite_cache.h"
+#include "scene/char_list.h"
 #include "graphics/glyph_font.h"
 #include "logon/logon_window.h"
 #include "logon/selchar_window.h"
@@ -53,8 +56,18 @@ TFrmM::TFrmM(shell::TSession& session)
   tiles_ = std::make_unique<world::TTileDataList>(session_.files);
   objects_ = std::make_unique<world::TObjectDataList>(session_.files);
   roofs_ = std::make_unique<world::TObjectDataList>(session_.files);
+  // The sprite cache (and the libraries it preloads) comes with the first map entry: the log-on
+  // screen needs none of it.
+  scene::TSceneContext scene_ctx;
   animater_ = std::make_unique<data::TAnimater>();
   animater_->Create(session_.files);
+  scene_ctx.animater = animater_.get();
+  scene_ctx.random = [this](int n) {
+    event_seed_ = event_seed_ * 1103515245u + 12345u;
+    return n > 0 ? static_cast<int>((event_seed_ >> 8) % static_cast<uint32_t>(n)) : 0;
+  };
+  scene_ = std::make_unique<scene::TCharList>(scene_ctx);
+  dispatcher_ = std::make_unique<TDispatcher>(*this);
   view_.LoadFromFile(session_.files, ".\\ect\\view.qln");
   munetc_.LoadFromFile(session_.files, ".\\ect\\munetc.qln");
 
@@ -114,6 +127,7 @@ TFrmM::TFrmM(shell::TSession& session)
 
 TFrmM::~TFrmM() {
   frame_timer_->SetEnabled(false);
+  if (sprites_) sprites_->Destroy(Tick());
   session_.ShowMessageHook = nullptr;
   session_.PlayEffect = nullptr;
   if (music_) music_->Stop();
@@ -360,6 +374,7 @@ void TFrmM::FrameTick() {
   objects_->Sweep(now);
   roofs_->Sweep(now);
   tiles_->Sweep(now);
+  if (sprites_) sprites_->Sweep(now);
   Step("duel");
   if (message_box_->Open()) message_box_->Window().Painter().DrawTo(frame);
   Step("present");
@@ -369,54 +384,76 @@ void TFrmM::FrameTick() {
   Step("click");
 }
 
-void TFrmM::Dispatch(std::span<const uint8_t> record) {
-  if (record.size() < 3) return;
-  switch (record[2]) {
-    case 9:
-      EnterMap(record);
-      break;
-    default:
-      break;
-  }
-}
+void TFrmM::Dispatch(std::span<const uint8_t> record) { dispatcher_->HandleServerMessage(record); }
 
-void TFrmM::EnterMap(std::span<const uint8_t> record) {
-  const auto m = net::ReadMessage<net::SEnterMap>(record);
+int32_t TFrmM::Tick() const { return platform::TicksOf(session_.clock); }
+
+void TFrmM::EnterMap(const net::SEnterMap& m) {
+  const int32_t now = Tick();
+  if (!sprites_) {
+    sprites_ = std::make_unique<graphics::TQlnClass>(session_.files, ".\\sprite\\", now);
+    scene_->Context().sprites = sprites_.get();
+  }
+  scene_->Clear();
   session_.PlayerId = static_cast<int32_t>(m.id);
   session_.PlayerName = m.character;
   session_.PlayerX = m.x;
   session_.PlayerY = m.y;
+  scene_->Context().player_id = session_.PlayerId;
   session_.Log.Write(1, std::to_string(m.id) + " " + m.character);
-  if (selchar_->Window().Form().Visible) selchar_->HideForGame();
-  if (logon_->Window().Form().Visible) logon_->Window().Form().Hide();
-  if (bottom_) bottom_->Show();
-  if (attrib_) attrib_->Show();
+  objects_->LoadFromFile(m.objects);
+  tiles_->LoadFromFile(m.tiles);
+  roofs_->LoadFromFile(m.roofs);
+  map_loaded_ = map_->LoadMap(m.map, m.x, m.y) == world::TMap::Load::kLoaded;
+  map_entered_ = true;
+  back_->SetCamera(m.x * world::kCellWidth, m.y * world::kCellHeight, now);
+  map_->SetCenter(m.x, m.y);
+  back_->BackBuffer.Clear(0);
+  if (m.has_weather && m.rain != 0) back_->StartWeather(true, 3, 0, 1080000, 20, 100, now);
   // The view narrows to the left of the attribute window.
   back_->ViewWidth = kWidth - 192;
   back_->ViewHeight = 363;
-  map_loaded_ = map_->LoadMap(m.map, m.x, m.y) == world::TMap::Load::kLoaded;
-  tiles_->LoadFromFile(m.tiles);
-  objects_->LoadFromFile(m.objects);
-  roofs_->LoadFromFile(m.roofs);
+  if (selchar_->Window().Form().Visible) selchar_->HideForGame();
+  if (logon_->Window().Form().Visible) logon_->Window().Form().Hide();
+  if (toolkit::TForm* mini = WindowOf("TFrmMiniMap")) mini->Hide();
+  if (attrib_) attrib_->Show();
+  if (bottom_) bottom_->Show();
 }
 
 void TFrmM::DrawWorld(int32_t now) {
-  map_->SetCenter(session_.PlayerX, session_.PlayerY);
-  back_->SetCamera(session_.PlayerX * world::kCellWidth + world::kCellWidth / 2,
-                   session_.PlayerY * world::kCellHeight + world::kCellHeight / 2, now);
+  scene_->Update(now, back_.get(), map_.get());
+  if (const scene::TCharClass* me = scene_->FindCharacter(session_.PlayerId)) {
+    session_.PlayerX = me->CellX;
+    session_.PlayerY = me->CellY;
+  } else {
+    back_->SetCamera(session_.PlayerX * world::kCellWidth + world::kCellWidth / 2,
+                     session_.PlayerY * world::kCellHeight + world::kCellHeight / 2, now);
+  }
   map_->DrawGround(*back_, *tiles_, now);
-  // Until the scene list draws figures among them, the standing objects row by row, so that
-  // what stands lower covers what stands behind it.
-  const int cx = map_->CenterX(), cy = map_->CenterY();
-  for (int y = cy - 9; y <= cy + 23; ++y)
-    for (int x = cx - 11; x <= cx + 11; ++x) {
-      const int id = map_->GetCell(x, y).ObjectId;
-      if (id == 0) continue;
-      const world::TObjectEntry* e = objects_->GetEntry(id);
-      back_->DrawShadowedAt(objects_->GetImage(id, e ? world::ObjectFrame(*e, now) : 0, now),
-                            x * world::kCellWidth, y * world::kCellHeight);
-    }
+  scene_->DrawScene(*back_, *map_, *objects_, now);
   if (!map_->IsInside(session_.PlayerX, session_.PlayerY)) map_->DrawRoofs(*back_, *roofs_, now);
+  scene_->DrawLabels(*back_, now);
+  back_->DrawWeather(now, *map_);
+}
+
+void TFrmM::PlayMusic(const std::string& name) {
+  music_pending_ = false;
+  if (music_) music_->Stop();
+  music_.reset();
+  if (name.empty() || !session_.audio) return;
+  const std::string file = "wav\\" + name;
+  const auto path = session_.files.Resolve(file);
+  if (!path || !session_.files.Exists(file)) return;
+  music_ = session_.audio->OpenMusic(*path);
+  if (!music_) return;
+  music_->SetVolume(session_.BaseVolume);
+  music_->Play(true);
+  if (!session_.AppActive) music_->Pause();
+}
+
+void TFrmM::PlaySoundAt(const std::string& wave, int source_x) {
+  if (!session_.AppActive) return;
+  effects_->Play(wave, 500 * (source_x - session_.PlayerX), session_.EffectVolume);
 }
 
 }  // namespace game

@@ -26,8 +26,15 @@ namespace platform {
 class MusicPlayer;
 class Timer;
 }  // namespace platform
+namespace graphics {
+class TQlnClass;
+}
+namespace net {
+struct SEnterMap;
+}
 namespace scene {
 class TBackScreen;
+class TCharList;
 }
 namespace world {
 class TMap;
@@ -50,6 +57,7 @@ class TPlaceholderWindow;
 
 namespace game {
 
+class TDispatcher;
 class TMessageBox;
 
 class TFrmM {
@@ -123,10 +131,26 @@ class TFrmM {
 
   // Messages the log-on window passes on (every code it does not handle itself).
   void Dispatch(std::span<const uint8_t> record);
+  TDispatcher& Dispatcher() { return *dispatcher_; }
+
+  // What the dispatcher works on.
+  shell::TSession& Session() { return session_; }
+  scene::TCharList& Scene() { return *scene_; }
+  scene::TBackScreen& BackScreen() { return *back_; }
+  world::TMap& WorldMap() { return *map_; }
+  int32_t Tick() const;
+  // The map entry: the scene emptied, the player's identity, the libraries and the map around
+  // the cell, the camera, the weather, the bottom bar and the attribute window shown.
+  void EnterMap(const net::SEnterMap& m);
+  bool MapEntered() const { return map_entered_; }
+  // "wav" + name looping (paused while the program is not active); empty stops the music.
+  void PlayMusic(const std::string& name);
+  // An effect sound placed by the source's cell against the player's, only while active.
+  void PlaySoundAt(const std::string& wave, int source_x);
 
  private:
-  void EnterMap(std::span<const uint8_t> record);
-  // The map around the player: ground, the standing objects row by row, roofs.
+  // The map around the player: ground, the scene row by row with the standing objects, roofs,
+  // names and bubbles, the weather.
   void DrawWorld(int32_t now);
   void StartLogOnMusic();
   // How many windows from the front are drawn; the rest lie behind an opaque full window.
@@ -143,6 +167,10 @@ class TFrmM {
   std::unique_ptr<world::TTileDataList> tiles_;
   std::unique_ptr<world::TObjectDataList> objects_, roofs_;
   bool map_loaded_ = false;
+  bool map_entered_ = false;
+  std::unique_ptr<graphics::TQlnClass> sprites_;
+  std::unique_ptr<scene::TCharList> scene_;
+  std::unique_ptr<TDispatcher> dispatcher_;
   graphics::TA2Image bottom_frame_, attrib_frame_;
   bool has_bottom_frame_ = false, has_attrib_frame_ = false;
   graphics::TA2ImageLib view_, munetc_;

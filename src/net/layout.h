@@ -247,6 +247,32 @@ bool ParseField(std::string_view value, T& msg, const Field<T, M>& f, std::strin
 
 }  // namespace detail
 
+namespace detail {
+template <class T, class M>
+constexpr size_t FieldMinEnd(const Field<T, M>& f) {
+  if constexpr (requires { T::kOptionalFrom; }) {
+    if (f.offset >= T::kOptionalFrom) return 0;
+  }
+  switch (f.kind) {
+    case Kind::kWordText: return f.offset + 2u;
+    case Kind::kShortText: return f.offset + 1u;
+    case Kind::kZText: return f.offset;
+    default: return static_cast<size_t>(f.offset) + f.size;
+  }
+}
+}  // namespace detail
+
+// The bytes a message needs to hold every field of its layout (a text counts its length field
+// only); a layout may name kOptionalFrom, the offset from which fields may be left out. A
+// shorter message is cut short: its handlers refuse it.
+template <class T>
+constexpr size_t MinimumLength() {
+  size_t end = T::kCodeOffset + 1;
+  std::apply([&](const auto&... f) { ((end = std::max(end, detail::FieldMinEnd(f))), ...); },
+             T::Fields());
+  return end;
+}
+
 // Fills a message from its bytes (a client message from its code byte, a server record from
 // its length field). Fields past the end read as zeros or empty texts.
 template <class T>

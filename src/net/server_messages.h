@@ -122,6 +122,7 @@ struct SEnterMap : ServerMessage {
                       F("unused", &SEnterMap::unused, 106),
                       F("rain", &SEnterMap::rain, 107)};
   }
+  static constexpr uint16_t kOptionalFrom = 106;  // the weather bytes
   static void AfterRead(SEnterMap& m, const shell::ByteReader& r) {
     m.has_weather = r.U16At(0) == 106;
     if (!m.has_weather) m.unused = m.rain = 0;

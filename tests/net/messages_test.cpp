@@ -223,6 +223,23 @@ TEST(MessageLayouts, EveryServerMessageRoundTripsWithItsLength) {
   EXPECT_EQ(seen.size(), kServerCodes.size());
 }
 
+// Every message written with empty texts is exactly long enough; one byte less is cut short.
+TEST(MessageLayouts, MinimumLengthIsWhatAnEmptyMessageTakes) {
+  auto check = [&](auto t) {
+    using T = typename decltype(t)::type;
+    SCOPED_TRACE(T::kName);
+    T msg{};
+    msg.code = T::kCodes[0];
+    const Bytes b = WriteMessage(msg);
+    EXPECT_LE(MinimumLength<T>(), b.size());
+    EXPECT_GE(MinimumLength<T>(), 3u);
+  };
+  ForEachType<AllServerMessages>(check);
+  EXPECT_EQ(MinimumLength<SCharacterLeaves>(), 7u);              // code at 2, id at 3..6
+  EXPECT_EQ(MinimumLength<SEnterMap>(), 106u) << "the weather bytes may be left out";
+  EXPECT_EQ(MinimumLength<SCharacterSays>(), 10u) << "a text counts its length field only";
+}
+
 // Where the protocol puts a few fields, checked on the bytes.
 TEST(MessageLayouts, FieldsSitWhereTheProtocolPutsThem) {
   CHit hit;

@@ -1,0 +1,256 @@
+#include "game/dispatcher.h"
+
+#include "data/word_filter.h"
+#include "game/main_window.h"
+#include "logon/logon_window.h"
+#include "net/client_messages.h"
+#include "net/connection.h"
+#include "net/layout.h"
+#include "net/server_messages.h"
+#include "platform/clock.h"
+#include "platform/text.h"
+#include "scene/back_screen.h"
+#include "scene/char_list.h"
+#include "shell/session.h"
+#include "world/map.h"
+
+namespace game {
+
+namespace {
+int32_t Now(const TFrmM& m) { return m.Tick(); }
+}  // namespace
+
+template <class T, class Fn>
+void TDispatcher::On(Fn fn) {
+  for (uint8_t code : T::kCodes) {
+    Entry& e = table_[code];
+    e.name = T::kName;
+    e.minimum = net::MinimumLength<T>();
+    e.apply = [fn](std::span<const uint8_t> record) { return fn(net::ReadMessage<T>(record)); };
+    e.window = nullptr;
+  }
+}
+
+void TDispatcher::Route(std::initializer_list<uint8_t> codes, const char* window) {
+  for (uint8_t code : codes) table_[code].window = window;
+}
+
+void TDispatcher::Log(uint8_t code, Trouble trouble) {
+  if (!logged_.insert({code, static_cast<int>(trouble)}).second) return;
+  const char* what = trouble == Trouble::kBeforeMap ? "arrived before the map entry"
+                     : trouble == Trouble::kShort   ? "is shorter than its layout"
+                                                    : "names an identifier not in view";
+  std::string line = "message " + std::to_string(code);
+  if (table_[code].name) line += std::string(" (") + table_[code].name + ")";
+  line += " " + std::string(what) + " and was dropped (the message before it: " +
+          std::to_string(previous_code_) + "); further ones are not logged";
+  problems_.push_back(line);
+  if (OnLog) OnLog(line);
+}
+
+TDispatcher::TDispatcher(TFrmM& main) : main_(main) {
+  TFrmM& m = main_;
+  scene::TCharList& scene = m.Scene();
+
+  On<net::SEnterMap>([&m, this](const net::SEnterMap& e) {
+    HitsAllowed = true;
+    m.EnterMap(e);
+    return true;
+  });
+  On<net::SCharacterEnters>([&m, &scene](const net::SCharacterEnters& e) {
+    scene.AddCharacter(static_cast<int32_t>(e.id), e.name, scene::FeatureFrom(e.feature.bytes),
+                       e.x, e.y, e.direction);
+    (void)m;
+    return true;
+  });
+  On<net::SCharacterLeaves>([&scene](const net::SCharacterLeaves& e) {
+    if (!scene.FindCharacter(static_cast<int32_t>(e.id))) return false;
+    scene.RemoveCharacter(static_cast<int32_t>(e.id));
+    return true;
+  });
+  On<net::SCharacterSays>([&m, &scene](const net::SCharacterSays& e) {
+    // The chat line goes to the chat history (still to be built); the bubble shows here.
+    scene::TCharClass* c = scene.FindCharacter(static_cast<int32_t>(e.id));
+    if (!c) return true;  // not on screen: the line only
+    const size_t colon = e.text.find(':');
+    const std::string speech = colon == std::string::npos ? e.text : e.text.substr(colon + 1);
+    c->Say(data::FilterWords(speech), Now(m));
+    return true;
+  });
+  On<net::SCharacterWalks>([&m, &scene](const net::SCharacterWalks& e) {
+    scene::TCharClass* c = scene.FindCharacter(static_cast<int32_t>(e.id));
+    if (!c) return false;
+    c->MoveTo(e.direction, e.x, e.y, Now(m));
+    return true;
+  });
+  On<net::SCharacterPlaced>([&m, &scene](const net::SCharacterPlaced& e) {
+    scene::TCharClass* c = scene.FindCharacter(static_cast<int32_t>(e.id));
+    if (!c) return false;
+    c->Turn(e.direction, e.x, e.y, Now(m));
+    return true;
+  });
+  On<net::SFeatureChange>([&m, &scene](const net::SFeatureChange& e) {
+    const int32_t id = static_cast<int32_t>(e.id);
+    if (scene::TCharClass* c = scene.FindCharacter(id)) {
+      c->SetFeature(scene::FeatureFrom(e.feature.bytes), Now(m));
+      return true;
+    }
+    if (scene::TItemClass* i = scene.FindItem(id)) {
+      i->SetPicture(e.ItemPicture(), e.ItemDye());
+      return true;
+    }
+    // A scenery object's effect comes with the effects.
+    return scene.FindDynamicObject(id) != nullptr;
+  });
+  On<net::SCharacterAction>([&m, &scene](const net::SCharacterAction& e) {
+    scene::TCharClass* c = scene.FindCharacter(static_cast<int32_t>(e.id));
+    if (!c) return false;
+    c->SetSwingOverlay(e.SwingOverlay());
+    c->PlayAction(e.action, Now(m));
+    return true;
+  });
+  On<net::SEventText>([&m](const net::SEventText& e) {
+    if (e.text != platform::K("재능")) m.ShowEvent(e.text);
+    return true;
+  });
+  On<net::SHealthBar>([&m, &scene](const net::SHealthBar& e) {
+    const int32_t id = static_cast<int32_t>(e.id);
+    if (e.kind == 1) {
+      scene::TCharClass* c = scene.FindCharacter(id);
+      if (!c) return false;
+      c->ShowHealth(e.percent, Now(m));
+    } else if (e.kind == 5) {
+      scene::TDynamicObject* o = scene.FindDynamicObject(id);
+      if (!o) return false;
+      o->HealthShown = Now(m);
+      o->HealthPercent = e.percent;
+    }
+    return true;
+  });
+  On<net::SItemEnters>([&scene](const net::SItemEnters& e) {
+    scene.AddItem(static_cast<int32_t>(e.id), e.name, e.x, e.y, e.picture, e.dye, e.kind);
+    return true;
+  });
+  On<net::SItemLeaves>([&scene](const net::SItemLeaves& e) {
+    if (!scene.FindItem(static_cast<int32_t>(e.id))) return false;
+    scene.RemoveItem(static_cast<int32_t>(e.id));
+    return true;
+  });
+  On<net::SSpeechBubble>([&m, &scene](const net::SSpeechBubble& e) {
+    scene::TCharClass* c = scene.FindCharacter(static_cast<int32_t>(e.id));
+    if (!c) return false;
+    c->Say(e.text, Now(m));
+    return true;
+  });
+  On<net::SHitPermission>([this](const net::SHitPermission& e) {
+    HitsAllowed = e.forbidden == 0;
+    return true;
+  });
+  On<net::SWeather>([&m](const net::SWeather& e) {
+    m.BackScreen().StartWeather(true, static_cast<int>(e.fall_speed), e.kind,
+                                static_cast<int32_t>(e.duration), static_cast<int>(e.lighten),
+                                static_cast<int>(e.max_particles), Now(m));
+    return true;
+  });
+  On<net::SMusic>([&m](const net::SMusic& e) {
+    m.PlayMusic(e.file);
+    return true;
+  });
+  On<net::SSoundEffect>([&m](const net::SSoundEffect& e) {
+    m.PlaySoundAt(e.wave, e.x);
+    return true;
+  });
+  On<net::SRename>([&scene](const net::SRename& e) {
+    const int32_t id = static_cast<int32_t>(e.id);
+    if (scene::TCharClass* c = scene.FindCharacter(id)) c->SetName(e.name);
+    else if (scene::TItemClass* i = scene.FindItem(id)) i->Name = e.name;
+    else if (scene::TDynamicObject* o = scene.FindDynamicObject(id)) o->Name = e.name;
+    else return false;
+    return true;
+  });
+  On<net::SObjectEnters>([&scene](const net::SObjectEnters& e) {
+    std::array<uint8_t, 21> occupied{};
+    const int n = e.ExtraCells();
+    occupied[0] = static_cast<uint8_t>(n);
+    for (int i = 0; i < n; ++i) {
+      occupied[static_cast<size_t>(1 + i)] = static_cast<uint8_t>(e.extra_x[static_cast<size_t>(i)]);
+      occupied[static_cast<size_t>(11 + i)] = static_cast<uint8_t>(e.extra_y[static_cast<size_t>(i)]);
+    }
+    scene.AddDynamicObject(static_cast<int32_t>(e.id), e.name, e.x, e.y, e.sprite, e.mode,
+                           e.first_frame, e.last_frame, occupied);
+    return true;
+  });
+  On<net::SObjectLeaves>([&scene](const net::SObjectLeaves& e) {
+    if (!scene.FindDynamicObject(static_cast<int32_t>(e.id))) return false;
+    scene.RemoveDynamicObject(static_cast<int32_t>(e.id));
+    return true;
+  });
+  On<net::SObjectFrames>([&scene](const net::SObjectFrames& e) {
+    if (!scene.FindDynamicObject(static_cast<int32_t>(e.id))) return false;
+    scene.SetDynamicFrames(static_cast<int32_t>(e.id), e.mode, e.first_frame, e.last_frame);
+    return true;
+  });
+  On<net::SStatusQuestion>([&m](const net::SStatusQuestion& e) {
+    net::CStatusAnswer a;
+    a.question = e.question;
+    a.answer = e.question == 1 ? (m.MapLoaded() ? 1u : 0u)
+                               : static_cast<uint32_t>(m.Session().clock.NowMs());
+    m.Session().SendData(net::WriteMessage(a));
+    return true;
+  });
+  On<net::SChallenge>([&m](const net::SChallenge& e) {
+    m.LogOn().Connection().AnswerChallenge(e);
+    return true;
+  });
+  On<net::SMovementState>([&m, &scene](const net::SMovementState& e) {
+    if (static_cast<int32_t>(e.id) != m.Session().PlayerId) return true;
+    if (scene::TCharClass* c = scene.FindCharacter(m.Session().PlayerId)) c->Feature[45] = e.state;
+    return true;
+  });
+  On<net::SScreenShake>([&m](const net::SScreenShake& e) {
+    if (e.shake == 1) m.BackScreen().Shake(static_cast<int32_t>(e.duration), 4, Now(m));
+    return true;
+  });
+
+  // The windows and effects still to be built get their messages by name.
+  Route({4, 84}, "TfrmHistory");
+  Route({33, 91}, "TEffectClass");
+  Route({42}, "TFrmSearch");
+  Route({43, 44}, "TFrmExchange");
+  Route({45}, "TFrmQuantity");
+  Route({50, 55}, "TFrmDepository");
+  Route({51}, "TFrmDepository");
+  Route({53, 54, 58, 95}, "TPersonBat");
+  Route({57}, "TFrmMiniMap");
+  Route({59}, "TFrmAttrib");
+  Route({60}, "TFrmPassEtc");
+  Route({62}, "TFrmEnergy");
+  Route({63}, "TfrmHelp");
+  Route({65, 66, 67, 80}, "TfrmNPCTrade");
+  Route({68, 69, 70}, "TfrmSkill");
+  Route({73}, "TfrmItemHelp");
+  Route({82}, "TFrmBottom");
+  Route({88, 89, 90}, "TfrmBestMagic");
+  Route({94}, "TfrmEventInput");
+  Route({96}, "TfrmCharAttrib");
+}
+
+void TDispatcher::HandleServerMessage(std::span<const uint8_t> record) {
+  if (record.size() < 3) return;
+  const uint8_t code = record[2];
+  const Entry& e = table_[code];
+  if (e.apply || e.window) {
+    if (code != 9 && !main_.MapLoaded() && !main_.MapEntered()) {
+      Log(code, Trouble::kBeforeMap);
+    } else if (e.apply && record.size() < e.minimum) {
+      Log(code, Trouble::kShort);
+    } else if (e.apply) {
+      if (!e.apply(record)) Log(code, Trouble::kUnknownId);
+    } else {
+      routed_.push_back(code);
+    }
+  }
+  previous_code_ = code;
+}
+
+}  // namespace game
