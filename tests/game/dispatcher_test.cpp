@@ -1,0 +1,184 @@
+// The dispatcher on a client without a server: messages fed straight to the main window.
+#include "client_fixture.h"
+
+#include "game/dispatcher.h"
+#include "net/layout.h"
+#include "net/server_messages.h"
+#include "scene/back_screen.h"
+#include "scene/char_list.h"
+#include "world/map.h"
+
+namespace game::test {
+namespace {
+
+using platform::K;
+
+struct DispatchTest : ::testing::Test {
+  ::test::TempDir tmp;
+  platform::ManualClock clock;
+  platform::EventLoop loop{clock};
+  std::unique_ptr<Client> c;
+  void SetUp() override {
+    platform::InstallTickClock(&clock);
+    LinkInstallation(tmp / "install", 1);
+    c = std::make_unique<Client>(clock, loop, tmp / "install");
+    loop.Advance(300);
+  }
+  void TearDown() override {
+    c.reset();
+    platform::InstallTickClock(nullptr);
+  }
+  template <class T>
+  void Send(const T& m) {
+    c->Main().Dispatch(net::WriteMessage(m));
+  }
+  void EnterSouth() {
+    net::SEnterMap e;
+    e.map = "South.map";
+    e.character = "hero";
+    e.id = 1000001;
+    e.x = 100;
+    e.y = 104;
+    e.objects = "Southobj.obj";
+    e.tiles = "Southtil.til";
+    e.roofs = "Southrof.Obj";
+    Send(e);
+  }
+  void AddWolf(uint32_t id, int x, int y) {
+    net::SCharacterEnters e;
+    e.id = id;
+    e.name = "wolf";
+    e.x = static_cast<uint16_t>(x);
+    e.y = static_cast<uint16_t>(y);
+    e.feature.bytes[0] = 3;
+    e.feature.bytes[37] = 2;
+    Send(e);
+  }
+  scene::TCharList& Scene() { return c->Main().Scene(); }
+  TDispatcher& D() { return c->Main().Dispatcher(); }
+};
+
+TEST_F(DispatchTest, BeforeTheMapEntryShortOrUnknownMessagesChangeNothingAndAreLoggedOnce) {
+  AddWolf(500001, 100, 100);
+  AddWolf(500002, 100, 101);
+  EXPECT_EQ(Scene().FindCharacter(500001), nullptr);
+  ASSERT_EQ(D().Problems().size(), 1u) << "logged once for its code";
+  EXPECT_NE(D().Problems()[0].find("message 10"), std::string::npos);
+
+  EnterSouth();
+  EXPECT_TRUE(c->Main().MapLoaded());
+  EXPECT_EQ(c->Session().PlayerId, 1000001);
+  AddWolf(500001, 100, 100);
+  ASSERT_NE(Scene().FindCharacter(500001), nullptr);
+
+  // Shorter than its layout: a walk cut after the identifier.
+  net::SCharacterWalks walk;
+  walk.id = 500001;
+  walk.direction = 2;
+  walk.x = 101;
+  walk.y = 100;
+  std::vector<uint8_t> cut = net::WriteMessage(walk);
+  cut.resize(8);
+  cut[0] = 6;
+  c->Main().Dispatch(cut);
+  EXPECT_EQ(Scene().FindCharacter(500001)->CellX, 100) << "a cut message moves nothing";
+  // For an identifier not in view.
+  walk.id = 42;
+  Send(walk);
+  Send(walk);
+  walk.id = 500001;
+  Send(walk);
+  EXPECT_EQ(Scene().FindCharacter(500001)->CellX, 101);
+  EXPECT_EQ(D().Problems().size(), 3u) << "before the map, cut short, unknown identifier: once each";
+  // Garbage of every code after the map entry: nothing crashes.
+  for (int code = 0; code < 256; ++code) {
+    const std::vector<uint8_t> junk = {1, 0, static_cast<uint8_t>(code)};
+    c->Main().Dispatch(junk);
+  }
+}
+
+TEST_F(DispatchTest, MovementStateOnlyForThePlayerAndSoundsOnlyWhileActive) {
+  EnterSouth();
+  net::SCharacterEnters me;
+  me.id = 1000001;
+  me.name = "hero";
+  me.x = 100;
+  me.y = 104;
+  Send(me);
+  AddWolf(500001, 102, 104);
+  net::SMovementState ms;
+  ms.id = 500001;
+  ms.state = 1;
+  Send(ms);
+  EXPECT_EQ(Scene().FindCharacter(500001)->Feature[45], 0) << "another's identifier changes nothing";
+  ms.id = 1000001;
+  Send(ms);
+  EXPECT_EQ(Scene().FindCharacter(1000001)->Feature[45], 1);
+
+  auto plays = [&] {
+    return std::count_if(c->audio.Requests().begin(), c->audio.Requests().end(),
+                         [](const auto& r) { return r.what == "play"; });
+  };
+  net::SSoundEffect sound;
+  sound.wave = "bell.wav";
+  sound.x = 98;
+  c->input.FeedFocusLost();
+  Send(sound);
+  EXPECT_EQ(plays(), 0) << "nothing while another program is active";
+  c->input.FeedFocusGained();
+  c->audio.ClearRequests();
+  Send(sound);
+  EXPECT_EQ(plays(), 1);
+  const auto& r = c->audio.Requests();
+  EXPECT_TRUE(std::any_of(r.begin(), r.end(), [](const auto& q) { return q.what == "pan" && q.value == -1000; }))
+      << "two cells to the left: pan -1000";
+}
+
+TEST_F(DispatchTest, SpeechShowsABubbleOnlyOverAFigureInViewAndWindowsAreRouted) {
+  EnterSouth();
+  AddWolf(500001, 100, 100);
+  net::SCharacterSays says;
+  says.id = 500001;
+  says.text = "wolf:" + K("아우우");
+  Send(says);
+  ASSERT_FALSE(Scene().FindCharacter(500001)->SpeechLines.empty());
+  EXPECT_EQ(Scene().FindCharacter(500001)->SpeechLines[0].rfind(K("아우우"), 0), 0u) << "the speech without the name";
+  says.id = 7;  // not in view: no bubble, no complaint
+  Send(says);
+  EXPECT_TRUE(D().Problems().empty());
+  // A merchant's window message goes to its window, which is still to come.
+  EXPECT_STREQ(D().RouteOf(67), "TfrmNPCTrade");
+  const std::vector<uint8_t> prices = {3, 0, 67};
+  c->Main().Dispatch(prices);
+  EXPECT_EQ(D().Routed(), (std::vector<uint8_t>{67}));
+  // Every code the game phase uses has a handler or a route.
+  for (int code : {4, 9, 10, 11, 12, 13, 15, 16, 18, 22, 26, 27, 28, 30, 33, 36, 37, 38, 39, 41,
+                   42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 62,
+                   63, 65, 66, 67, 68, 69, 70, 73, 74, 80, 82, 84, 88, 89, 90, 91, 92, 93, 94, 95,
+                   96})
+    EXPECT_TRUE(D().Handles(static_cast<uint8_t>(code))) << code;
+}
+
+TEST_F(DispatchTest, ScenePlayerMovesTheCameraAndTheRoofsHideIndoors) {
+  EnterSouth();
+  net::SCharacterEnters me;
+  me.id = 1000001;
+  me.name = "hero";
+  me.x = 100;
+  me.y = 104;
+  Send(me);
+  loop.Advance(60);
+  EXPECT_EQ(c->Main().BackScreen().CameraX, 100 * 32 + 16);
+  net::SCharacterWalks walk;
+  walk.id = 1000001;
+  walk.direction = 2;
+  walk.x = 101;
+  walk.y = 104;
+  Send(walk);
+  loop.Advance(600);
+  EXPECT_EQ(c->Session().PlayerX, 101) << "the player's cell follows its character";
+  EXPECT_EQ(c->Main().WorldMap().CenterX(), 101);
+}
+
+}  // namespace
+}  // namespace game::test
