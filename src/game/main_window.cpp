@@ -5,6 +5,7 @@
 #include "data/animater.h"
 #include "game/dispatcher.h"
 #include "game/message_box.h"
+#include "game/player_input.h"
 #include "graphics/sprite_cache.h"
 #include "scene/char_list.h"
 #include "graphics/glyph_font.h"
@@ -86,6 +87,33 @@ TFrmM::TFrmM(shell::TSession& session)
   paint_label_ = form_->Add<ui::TPaintLabel>();
   paint_label_->Name = "PaintLabel";
   paint_label_->SetBounds(0, 0, kWidth, kHeight);
+  // The player's mouse on the game view, once the game runs.
+  input_ = std::make_unique<TPlayerInput>(*this);
+  paint_label_->DragThreshold = TPlayerInput::kDragDistance;
+  paint_label_->OnMouseMove = [this](int x, int y) {
+    if (map_entered_) input_->MouseMove(x, y, form_->Shift());
+  };
+  paint_label_->OnMouseDown = [this](platform::MouseButton b, int x, int y) {
+    if (map_entered_) input_->MouseDown(b, x, y, form_->Shift());
+  };
+  paint_label_->OnMouseUp = [this](platform::MouseButton b, int x, int y) {
+    if (map_entered_) input_->MouseUp(b, x, y);
+  };
+  paint_label_->OnClick = [this] {
+    if (map_entered_) input_->Click(form_->Shift());
+  };
+  paint_label_->OnDblClick = [this] {
+    if (map_entered_) input_->DblClick(form_->Shift());
+  };
+  paint_label_->OnStartDrag = [this]() -> toolkit::TDragObject* {
+    return map_entered_ ? input_->StartDrag() : nullptr;
+  };
+  paint_label_->OnDragOver = [this](toolkit::TDragObject& o, int x, int y) {
+    return map_entered_ && input_->DragOver(o, x, y);
+  };
+  paint_label_->OnDragDrop = [this](toolkit::TDragObject& o, int x, int y) {
+    if (map_entered_) input_->DragDrop(o, x, y);
+  };
   desktop_.AddBack(form_.get());
   desktop_.Activate(form_.get());
   desktop_.OnFocusChanging = [this] { session_.input.CommitComposition(); };
@@ -381,7 +409,11 @@ void TFrmM::FrameTick() {
   if (OnPresent) OnPresent(frame);
   if (music_pending_) StartLogOnMusic();
   Step("walk");
+  if (const scene::TCharClass* me = scene_->FindCharacter(session_.PlayerId);
+      me && (me->Feature[45] == 0 || me->Feature[45] == 2))
+    input_->WalkStep(now);
   Step("click");
+  input_->SendPendingClick(now);
 }
 
 void TFrmM::Dispatch(std::span<const uint8_t> record) { dispatcher_->HandleServerMessage(record); }
@@ -395,6 +427,7 @@ void TFrmM::EnterMap(const net::SEnterMap& m) {
     scene_->Context().sprites = sprites_.get();
   }
   scene_->Clear();
+  input_->WalkHeld = false;
   session_.PlayerId = static_cast<int32_t>(m.id);
   session_.PlayerName = m.character;
   session_.PlayerX = m.x;

@@ -59,6 +59,7 @@ namespace game {
 
 class TDispatcher;
 class TMessageBox;
+class TPlayerInput;
 
 class TFrmM {
  public:
@@ -132,6 +133,7 @@ class TFrmM {
   // Messages the log-on window passes on (every code it does not handle itself).
   void Dispatch(std::span<const uint8_t> record);
   TDispatcher& Dispatcher() { return *dispatcher_; }
+  TPlayerInput& PlayerInput() { return *input_; }
 
   // What the dispatcher works on.
   shell::TSession& Session() { return session_; }
@@ -171,6 +173,7 @@ class TFrmM {
   std::unique_ptr<graphics::TQlnClass> sprites_;
   std::unique_ptr<scene::TCharList> scene_;
   std::unique_ptr<TDispatcher> dispatcher_;
+  std::unique_ptr<TPlayerInput> input_;
   graphics::TA2Image bottom_frame_, attrib_frame_;
   bool has_bottom_frame_ = false, has_attrib_frame_ = false;
   graphics::TA2ImageLib view_, munetc_;

@@ -76,12 +76,14 @@ class TControl {
   std::function<void()> OnEnter;
   std::function<void()> OnExit;
 
-  // Drag and drop. A left press on a control with OnStartDrag that moves 4 pixels away starts
+  // Drag and drop. A left press on a control with OnStartDrag that moves more than DragThreshold pixels starts
   // a drag: the handler returns the record (nullptr: no drag); the record must live until
   // OnEndDrag. While dragging, the control under the pointer is asked OnDragOver (no handler:
   // refused); releasing over one that accepted runs its OnDragDrop. OnEndDrag tells the source
   // where the drag ended (nullptr: refused or nowhere).
   std::function<TDragObject*()> OnStartDrag;
+  // How far (horizontal plus vertical pixels) the pointer must move before a drag starts.
+  int DragThreshold = 4;
   std::function<bool(TDragObject& source, int x, int y)> OnDragOver;
   std::function<void(TDragObject& source, int x, int y)> OnDragDrop;
   std::function<void(TControl* target)> OnEndDrag;

@@ -169,7 +169,7 @@ void TDesktop::HandleInput(const platform::InputEvent& e) {
     }
     case Kind::kMouseMove: {
       if (drag_candidate_ && capture_ &&
-          (std::abs(e.x - press_x_) >= kDragThreshold || std::abs(e.y - press_y_) >= kDragThreshold)) {
+          std::abs(e.x - press_x_) + std::abs(e.y - press_y_) > drag_candidate_->DragThreshold) {
         TControl* source = drag_candidate_;
         drag_candidate_ = nullptr;
         if (TDragObject* obj = source->OnStartDrag()) {

@@ -16,8 +16,6 @@ namespace toolkit {
 
 class TDesktop {
  public:
-  static constexpr int kDragThreshold = 4;
-
   TDesktop() = default;
   ~TDesktop();
   TDesktop(const TDesktop&) = delete;
