@@ -1,6 +1,7 @@
 // Client: the game. It works on the installation named by MORVANE_INSTALL (default: the
 // current directory) and reads no other parameters. MORVANE_SCRIPT plays input from a script,
-// MORVANE_RECORD records the connection (README).
+// MORVANE_RECORD records the connection, MORVANE_REPLAY plays a recording's server side
+// (README).
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -83,6 +84,26 @@ int main() {
       recorder->Attach(main_window.LogOn().Connection());
     else
       std::fprintf(stderr, "Client: cannot record to %s\n", path.c_str());
+  }
+
+  // A replay plays the server's side of a recording instead of connecting anywhere.
+  std::unique_ptr<net::TWireReplayer> replayer;
+  if (const std::string path = Env("MORVANE_REPLAY"); !path.empty()) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    if (!in.good() && !in.eof()) {
+      std::fprintf(stderr, "Client: cannot read the recording %s\n", path.c_str());
+      return 2;
+    }
+    if (!net::IsWireRecording(bytes)) {
+      std::fprintf(stderr, "Client: %s is not a recording of a connection\n", path.c_str());
+      return 2;
+    }
+    replayer = std::make_unique<net::TWireReplayer>(host.loop(), main_window.LogOn().Connection(),
+                                                    std::move(bytes));
+    if (!replayer->Ok())
+      std::fprintf(stderr, "Client: %s: %s (what came before plays)\n", path.c_str(),
+                   replayer->Error().c_str());
   }
 
   int status = 0;

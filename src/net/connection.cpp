@@ -40,13 +40,36 @@ TConnection::~TConnection() {
 int32_t TConnection::Tick() const { return platform::TicksOf(loop_.clock()); }
 
 bool TConnection::Connect(const std::string& address, int port) {
+  if (replay_) return true;  // the recording connects
   socket_.Close();
   socket_.SetAddress(address);
   socket_.SetPort(port);
   return socket_.SetActive(true);
 }
 
-void TConnection::Disconnect() { socket_.Close(); }
+void TConnection::Disconnect() {
+  if (!replay_) socket_.Close();
+}
+
+void TConnection::ReplayConnect() {
+  replay_connected_ = true;
+  sequence_ = 0;
+  sender_.Clear();
+  receiver_.Clear();
+  if (OnConnect) OnConnect();
+}
+
+void TConnection::ReplayDisconnect() {
+  if (!replay_connected_) return;
+  replay_connected_ = false;
+  sender_.Clear();
+  receiver_.Clear();
+  if (OnDisconnect) OnDisconnect();
+}
+
+void TConnection::ReplayReceived(std::span<const uint8_t> bytes) {
+  if (replay_connected_) receiver_.PutData(bytes.data(), static_cast<int32_t>(bytes.size()));
+}
 
 void TConnection::HandleConnect() {
   sequence_ = 0;
@@ -119,11 +142,14 @@ bool TConnection::AnswerChallenge(const SChallenge& c) {
 
 void TConnection::Pump() {
   const int64_t now = loop_.clock().NowMs();
-  sender_.Flush(now);
+  if (replay_)
+    sender_.Clear();  // the client's own messages go nowhere in a replay
+  else
+    sender_.Flush(now);
   receiver_.Process(now);
   if (receiver_.PacketCount() == 0) return;
   for (int i = 0; i < kMaxMessagesPerTick; ++i) {
-    if (!socket_.Active() || receiver_.PacketCount() == 0) return;
+    if (!Active() || receiver_.PacketCount() == 0) return;
     uint32_t len = 0;
     if (!receiver_.GetPacket(packet_.data(), &len)) return;
     if (len < 8 || len - 8 >= 4096) continue;

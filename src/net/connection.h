@@ -48,8 +48,17 @@ class TConnection {
   // Starts a connect; false when it cannot even start (StartError says why).
   bool Connect(const std::string& address, int port);
   void Disconnect();
-  bool Connected() const { return socket_.Connected(); }
-  bool Active() const { return socket_.Active(); }
+  bool Connected() const { return replay_ ? replay_connected_ : socket_.Connected(); }
+  bool Active() const { return replay_ ? replay_connected_ : socket_.Active(); }
+
+  // Replay of a recording: the socket stays closed; the connects, disconnects and bytes the
+  // recording says came from the server arrive through the calls below, and whatever the
+  // client sends is dropped.
+  void SetReplay(bool on) { replay_ = on; }
+  bool Replaying() const { return replay_; }
+  void ReplayConnect();
+  void ReplayDisconnect();
+  void ReplayReceived(std::span<const uint8_t> bytes);
   const std::string& StartError() const { return socket_.StartError(); }
 
   // Sends one message (code byte and body). False when the code went out less than 250 ms
@@ -100,6 +109,8 @@ class TConnection {
   TPacketReceiver receiver_;
   platform::Timer pump_;
   int32_t sequence_ = 0;
+  bool replay_ = false;
+  bool replay_connected_ = false;
   int32_t walk_counter_ = 0;
   std::array<int32_t, 256> last_send_tick_{};
   std::array<uint8_t, kMaxPayload> work_{};

@@ -134,4 +134,31 @@ std::string WireEventName(uint8_t kind) {
   return "kind " + std::to_string(kind);
 }
 
+TWireReplayer::TWireReplayer(platform::EventLoop& loop, TConnection& connection,
+                             std::vector<uint8_t> file)
+    : loop_(loop), connection_(connection), file_(std::move(file)) {
+  records_ = ReadWireRecording(file_, &error_);
+  connection_.SetReplay(true);
+  start_ms_ = loop_.clock().NowMs();
+  timer_ = std::make_unique<platform::Timer>(loop_, kStepMs);
+  timer_->OnTimer = [this] { Step(); };
+  timer_->SetEnabled(true);
+}
+
+TWireReplayer::~TWireReplayer() = default;
+
+void TWireReplayer::Step() {
+  const int64_t elapsed = loop_.clock().NowMs() - start_ms_;
+  while (next_ < records_.size() && records_[next_].time_ms <= elapsed) {
+    const SWireRecord& r = records_[next_++];
+    switch (static_cast<WireEvent>(r.kind)) {
+      case WireEvent::kConnected: connection_.ReplayConnect(); break;
+      case WireEvent::kDisconnected: connection_.ReplayDisconnect(); break;
+      case WireEvent::kReceived: connection_.ReplayReceived(r.bytes); break;
+      default: break;  // the client's own bytes and errors are not played
+    }
+  }
+  if (Done()) timer_->SetEnabled(false);
+}
+
 }  // namespace net

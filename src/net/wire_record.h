@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "net/connection.h"
+#include "platform/event_loop.h"
 
 namespace platform {
 class Clock;
@@ -87,5 +88,32 @@ std::vector<SWireRecord> ReadWireRecording(std::span<const uint8_t> file, std::s
 
 // "sent", "received", "connected", "disconnected", "error", or "kind N".
 std::string WireEventName(uint8_t kind);
+
+// Plays the server's side of a recording into a connection at the recorded times, counted from
+// the moment the replayer is made: connects, disconnects and the received bytes; what the
+// client sends is dropped. The connection is put into replay mode at once.
+class TWireReplayer {
+ public:
+  static constexpr int kStepMs = 10;
+  // False in Ok() with the reader's error when the recording cannot be read; what was whole
+  // before the damage still plays.
+  TWireReplayer(platform::EventLoop& loop, TConnection& connection, std::vector<uint8_t> file);
+  ~TWireReplayer();
+  bool Ok() const { return error_.empty(); }
+  const std::string& Error() const { return error_; }
+  bool Done() const { return next_ >= records_.size(); }
+  size_t Played() const { return next_; }
+
+ private:
+  void Step();
+  platform::EventLoop& loop_;
+  TConnection& connection_;
+  std::vector<uint8_t> file_;
+  std::vector<SWireRecord> records_;
+  std::string error_;
+  size_t next_ = 0;
+  int64_t start_ms_ = 0;
+  std::unique_ptr<platform::Timer> timer_;
+};
 
 }  // namespace net

@@ -245,3 +245,58 @@ TEST_F(LogOnTest, ExitButtonSendsQuitAndTheNextFrameCloses) {
 
 }  // namespace
 }  // namespace game::test
+
+#include "net/wire_record.h"
+#include "scene/char_list.h"
+
+namespace game::test {
+namespace {
+
+TEST_F(ClientTest, ARecordedSessionReplayedWithoutAServerReachesTheSameScene) {
+  StartServers();
+  const std::string recording = (tmp / "session.rec").string();
+  std::vector<int32_t> live_ids;
+  std::string live_name;
+  {
+    LinkInstallation(tmp / "live", servers->logon->Port());
+    auto c = std::make_unique<Client>(clock, loop, tmp / "live");
+    // Recorded from the start: the connect has begun but nothing has happened on it yet.
+    net::TWireRecorder recorder(clock, recording);
+    ASSERT_TRUE(recorder.Ok());
+    recorder.Attach(c->Main().LogOn().Connection());
+    ASSERT_TRUE(RunUntil([&] { return c->Session().ConnectPhase == 1; }));
+    RunFor(300);
+    c->Main().LogOn().Account().SetText("replayer");
+    c->Main().LogOn().Password().SetText("secret");
+    c->Main().LogOn().LogOnRequest();
+    ASSERT_TRUE(RunUntil([&] { return c->Main().SelChar().Window().Form().Visible; }));
+    c->Main().SelChar().NameEdit().SetText("rp");
+    c->Main().SelChar().Create();
+    ASSERT_TRUE(RunUntil([&] { return c->Main().SelChar().List().ItemCount() == 1; }));
+    RunFor(300);
+    c->Main().SelChar().Select();
+    ASSERT_TRUE(RunUntil([&] { return c->Main().MapEntered(); }));
+    RunFor(1000);
+    live_name = c->Session().PlayerName;
+    for (const auto& ch : c->Main().Scene().Characters())
+      if (ch->Active) live_ids.push_back(ch->Id);
+  }
+  servers->Stop();
+  // No server now: the recording plays the server's side.
+  LinkInstallation(tmp / "replay", 1);
+  Client replay(clock, loop, tmp / "replay");
+  std::ifstream in(recording, std::ios::binary);
+  std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  net::TWireReplayer replayer(loop, replay.Main().LogOn().Connection(), std::move(bytes));
+  ASSERT_TRUE(replayer.Ok()) << replayer.Error();
+  std::vector<int> codes;
+  replay.Main().LogOn().OnMessageHandled = [&](uint8_t code) { codes.push_back(code); };
+  ASSERT_TRUE(RunUntil([&] { return replayer.Done(); }));
+  RunFor(100);
+  EXPECT_TRUE(replay.Main().MapEntered()) << ::testing::PrintToString(codes) << " played " << replayer.Played();
+  EXPECT_EQ(replay.Session().PlayerName, live_name);
+  for (int32_t id : live_ids) EXPECT_NE(replay.Main().Scene().FindCharacter(id), nullptr) << id;
+}
+
+}  // namespace
+}  // namespace game::test
