@@ -188,7 +188,8 @@ void TA2ListBox::DblClick() {
 void TA2ListBox::AdxPaint() {
   if (!ADXForm || !Showing()) return;
   graphics::TA2Image& image = ADXForm->WindowImage();
-  const auto [x0, y0] = WindowPos(*this);
+  const auto origin = WindowPos(*this);
+  const int x0 = origin.first, y0 = origin.second;
   if (back_) image.Draw(back_, x0, y0, true);
   const int row_w = ScrollBarView ? Width - kBar - ItemMerginX : Width - 2 * ItemMerginX;
   if (row_w > 0 && ItemHeight > 0) {
