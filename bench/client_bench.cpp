@@ -24,6 +24,9 @@
 #include "game/client.h"
 #include "game/main_window.h"
 #include "logon/logon_window.h"
+#include "net/layout.h"
+#include "net/server_messages.h"
+#include "scene/char_list.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -95,6 +98,88 @@ void BM_LogOnFrame(benchmark::State& state) {
   bench::ReportMemcpys(state, "memcpys", kFrameBytes);
 }
 BENCHMARK(BM_LogOnFrame)->Unit(benchmark::kMicrosecond);
+
+// The village plaza in full: 60 composed figures walking (all ten part layers, dyed, with
+// shadows), 20 items, 10 animated objects, names and 5 speech bubbles; one whole frame of the
+// loop (scene, map, windows, present) as memcpys of a frame.
+void BM_PlazaFrame(benchmark::State& state) {
+  platform::ManualClock clock;
+  HeadlessClient h(clock);
+  game::TFrmM& m = h.client->Main();
+  h.client->SurfaceReady();
+  net::SEnterMap e;
+  e.map = "South.map";
+  e.character = "hero";
+  e.id = 1000001;
+  e.x = 100;
+  e.y = 104;
+  e.objects = "Southobj.obj";
+  e.tiles = "Southtil.til";
+  e.roofs = "Southrof.Obj";
+  m.Dispatch(net::WriteMessage(e));
+  for (int i = 0; i < 60; ++i) {
+    net::SCharacterEnters c;
+    c.id = i == 0 ? 1000001u : static_cast<uint32_t>(500000 + i);
+    c.name = "villager";
+    c.x = static_cast<uint16_t>(100 + i % 12 - 6);
+    c.y = static_cast<uint16_t>(104 + i / 12 - 3);
+    c.direction = static_cast<uint16_t>(i % 8);
+    c.feature.bytes[3] = static_cast<uint8_t>(i % 2);
+    for (int p = 0; p < 10; ++p) {
+      c.feature.bytes[5 + 2 * p] = static_cast<uint8_t>(1 + (i + p) % 2);
+      c.feature.bytes[6 + 2 * p] = static_cast<uint8_t>(48 + (i * 7 + p) % 200);
+    }
+    m.Dispatch(net::WriteMessage(c));
+  }
+  for (int i = 0; i < 20; ++i) {
+    net::SItemEnters it;
+    it.id = static_cast<uint32_t>(300000 + i);
+    it.name = "item";
+    it.x = static_cast<uint16_t>(96 + i % 10);
+    it.y = static_cast<uint16_t>(100 + i / 10 * 8);
+    it.picture = static_cast<uint16_t>(i);
+    m.Dispatch(net::WriteMessage(it));
+  }
+  for (int i = 0; i < 10; ++i) {
+    net::SObjectEnters o;
+    o.id = static_cast<uint32_t>(10005 + 10 * i);
+    o.name = "brazier";
+    o.x = static_cast<uint16_t>(94 + i * 2);
+    o.y = 98;
+    o.sprite = 2;
+    o.mode = 1;
+    o.last_frame = 5;
+    m.Dispatch(net::WriteMessage(o));
+  }
+  for (int i = 1; i <= 5; ++i) {
+    net::SSpeechBubble b;
+    b.id = static_cast<uint32_t>(500000 + i * 7);
+    b.text = "Hello from the plaza, traveller!";
+    m.Dispatch(net::WriteMessage(b));
+  }
+  int32_t tick = 0;
+  int step = 0;
+  for (auto _ : state) {
+    // Every figure takes a step now and then, so walking frames are composed and drawn.
+    if (++step % 20 == 0) {
+      for (int i = 1; i < 60; i += 3) {
+        net::SCharacterWalks w;
+        w.id = static_cast<uint32_t>(500000 + i);
+        w.direction = static_cast<uint16_t>((step / 20 + i) % 8);
+        w.x = static_cast<uint16_t>(100 + i % 12 - 6);
+        w.y = static_cast<uint16_t>(104 + i / 12 - 3);
+        m.Dispatch(net::WriteMessage(w));
+      }
+    }
+    m.Scene().HoverChar = 500003;
+    clock.Advance(30);
+    tick += 3;
+    m.FrameTick();
+    benchmark::DoNotOptimize(m.Frame().Bits());
+  }
+  bench::ReportMemcpys(state, "memcpys", kFrameBytes);
+}
+BENCHMARK(BM_PlazaFrame)->Unit(benchmark::kMicrosecond);
 
 // Runs Client once on the installation; seconds of the run and its largest resident memory.
 bool RunClient(int frames, double* seconds, long* max_rss_kb) {
