@@ -111,10 +111,12 @@ FeatureRecord PersonFeature(int family, int variant) {
   f.SetAnimationSet(static_cast<uint8_t>(figures.person_set));
   f.SetPartFamily(static_cast<uint8_t>(family));
   f.SetAttackAction(30);  // HIT
-  // Body, legs, torso (dyed), hair, and a weapon; a cape and headwear on the second look.
+  // Body, legs (dyed), torso (dyed), hair, and a weapon; a cape and headwear on the second look.
   f.SetPart(0, 1, 0);
-  f.SetPart(1, static_cast<uint8_t>(1 + variant % 2), 0);
-  f.SetPart(2, static_cast<uint8_t>(1 + variant % 2), static_cast<uint8_t>(48 + (variant * 7) % 40));
+  // Dye codes from 48 on, leaving out every fourth (pale greens that look undyed).
+  auto dye = [](int n) { return static_cast<uint8_t>(48 + (n % 30) / 3 * 4 + n % 3); };
+  f.SetPart(1, static_cast<uint8_t>(1 + variant % 2), dye(variant * 11 + 5));
+  f.SetPart(2, static_cast<uint8_t>(1 + variant % 2), dye(variant * 7));
   f.SetPart(4, static_cast<uint8_t>(1 + (variant / 2) % 2), 0);
   if (variant % 3 == 1) f.SetPart(5, 1, static_cast<uint8_t>(60 + variant));
   if (variant % 4 == 2) f.SetPart(7, 1, 0);
