@@ -105,3 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+// The installation is made before the fuzzing starts, outside the time limit of each input.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  TheGame();
+  return 0;
+}
