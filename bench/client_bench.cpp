@@ -24,6 +24,7 @@
 #include "game/client.h"
 #include "game/main_window.h"
 #include "logon/logon_window.h"
+#include "assetgen/sample_entry.h"
 #include "net/layout.h"
 #include "net/server_messages.h"
 #include "scene/char_list.h"
@@ -107,15 +108,7 @@ void BM_PlazaFrame(benchmark::State& state) {
   HeadlessClient h(clock);
   game::TFrmM& m = h.client->Main();
   h.client->SurfaceReady();
-  net::SEnterMap e;
-  e.map = "South.map";
-  e.character = "hero";
-  e.id = 1000001;
-  e.x = 100;
-  e.y = 104;
-  e.objects = "Southobj.obj";
-  e.tiles = "Southtil.til";
-  e.roofs = "Southrof.Obj";
+  const net::SEnterMap e = assetgen::SampleMapEntry(1000001, "hero");
   m.Dispatch(net::WriteMessage(e));
   for (int i = 0; i < 60; ++i) {
     net::SCharacterEnters c;

@@ -15,6 +15,7 @@
 #include "assetgen/generate.h"
 #include "game/client.h"
 #include "game/main_window.h"
+#include "assetgen/sample_entry.h"
 #include "net/layout.h"
 #include "net/server_messages.h"
 #include "platform/audio.h"
@@ -55,15 +56,7 @@ struct Game {
   }
 
   void Enter() {
-    net::SEnterMap e;
-    e.map = "South.map";
-    e.character = "hero";
-    e.id = 1000001;
-    e.x = 100;
-    e.y = 104;
-    e.objects = "Southobj.obj";
-    e.tiles = "Southtil.til";
-    e.roofs = "Southrof.Obj";
+    const net::SEnterMap e = assetgen::SampleMapEntry(1000001, "hero");
     client->Main().Dispatch(net::WriteMessage(e));
     for (uint32_t id : {1000001u, 500001u, 500002u}) {
       net::SCharacterEnters c;

@@ -2,6 +2,7 @@
 #include "client_fixture.h"
 
 #include "game/dispatcher.h"
+#include "assetgen/sample_entry.h"
 #include "net/layout.h"
 #include "net/server_messages.h"
 #include "scene/back_screen.h"
@@ -33,15 +34,7 @@ struct DispatchTest : ::testing::Test {
     c->Main().Dispatch(net::WriteMessage(m));
   }
   void EnterSouth() {
-    net::SEnterMap e;
-    e.map = "South.map";
-    e.character = "hero";
-    e.id = 1000001;
-    e.x = 100;
-    e.y = 104;
-    e.objects = "Southobj.obj";
-    e.tiles = "Southtil.til";
-    e.roofs = "Southrof.Obj";
+    const net::SEnterMap e = assetgen::SampleMapEntry(1000001, "hero");
     Send(e);
   }
   void AddWolf(uint32_t id, int x, int y) {

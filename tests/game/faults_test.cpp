@@ -7,6 +7,7 @@
 #include "game/dispatcher.h"
 #include "logon/logon_window.h"
 #include "net/connection.h"
+#include "assetgen/sample_entry.h"
 #include "net/layout.h"
 #include "net/server_messages.h"
 #include "ui/a2_controls.h"
@@ -61,15 +62,7 @@ struct FaultTest : ::testing::Test {
     return devserver::FrameRecord(net::WriteMessage(m), sequence++);
   }
   void EnterMap() {
-    net::SEnterMap e;
-    e.map = "South.map";
-    e.character = "hero";
-    e.id = 1000001;
-    e.x = 100;
-    e.y = 104;
-    e.objects = "Southobj.obj";
-    e.tiles = "Southtil.til";
-    e.roofs = "Southrof.Obj";
+    const net::SEnterMap e = assetgen::SampleMapEntry(1000001, "hero");
     Send(Framed(e));
     ASSERT_TRUE(RunUntil([&] { return c->Main().MapEntered(); }));
   }

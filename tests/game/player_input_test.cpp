@@ -6,6 +6,7 @@
 #include "game/dispatcher.h"
 #include "game/player_input.h"
 #include "net/connection.h"
+#include "assetgen/sample_entry.h"
 #include "net/layout.h"
 #include "net/server_messages.h"
 #include "scene/back_screen.h"
@@ -37,15 +38,7 @@ struct InputTest : ::testing::Test {
     }
     ASSERT_TRUE(Conn().Connected());
     loop.Advance(300);
-    net::SEnterMap e;
-    e.map = "South.map";
-    e.character = "hero";
-    e.id = 1000001;
-    e.x = 100;
-    e.y = 104;
-    e.objects = "Southobj.obj";
-    e.tiles = "Southtil.til";
-    e.roofs = "Southrof.Obj";
+    const net::SEnterMap e = assetgen::SampleMapEntry(1000001, "hero");
     c->Main().Dispatch(net::WriteMessage(e));
     net::SCharacterEnters me;
     me.id = 1000001;
