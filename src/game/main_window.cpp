@@ -125,9 +125,9 @@ TFrmM::TFrmM(shell::TSession& session)
   selchar_ = std::make_unique<logon::TFrmSelChar>(session_, ctx);
   RegisterWindow(&selchar_->Window().Form(), &selchar_->Window().Painter(), "TFrmSelChar");
   logon_->SetSelection(selchar_.get());
-  for (const auto& spec : windows::PlaceholderSpecs()) {
-    auto w = std::make_unique<windows::TPlaceholderWindow>(spec, ctx);
-    RegisterWindow(&w->Window().Form(), &w->Window().Painter(), spec.class_name);
+  for (const auto& layout : windows::PlaceholderLayouts()) {
+    auto w = std::make_unique<windows::TPlaceholderWindow>(layout, ctx);
+    RegisterWindow(&w->Window().Form(), &w->Window().Painter(), layout.class_name);
     placeholders_.push_back(std::move(w));
   }
   bottom_ = WindowOf("TFrmBottom");

@@ -9,8 +9,8 @@ const uint16_t kLeather = graphics::Pack(5, 3, 2);
 using SM = ui::TShowMethod;
 }  // namespace
 
-const std::vector<TPlaceholderSpec>& PlaceholderSpecs() {
-  static const std::vector<TPlaceholderSpec> specs = {
+const std::vector<TPlaceholderLayout>& PlaceholderLayouts() {
+  static const std::vector<TPlaceholderLayout> layouts = {
       {"TFrmBottom", 0, 363, 640, 117, "", kLeather, SM::FSM_NONE, false},
       {"TFrmAttrib", 460, 0, 180, 363, "", kLeather, SM::FSM_NONE, false},
       {"TFrmExchange", Centre(360), Middle(240), 360, 240, "", kLeather, SM::FSM_NONE, false},
@@ -35,21 +35,21 @@ const std::vector<TPlaceholderSpec>& PlaceholderSpecs() {
       {"TfrmSpecialMagic", Centre(256), Middle(256), 256, 256, "magicwnd.bmp", 0, SM::FSM_NONE, false},
       {"TfrmBestMagic", Centre(256), Middle(256), 256, 256, "magicwnd.bmp", 0, SM::FSM_NONE, false},
   };
-  return specs;
+  return layouts;
 }
 
-TPlaceholderWindow::TPlaceholderWindow(const TPlaceholderSpec& spec, const ui::TUiContext& ctx)
-    : class_name_(spec.class_name) {
+TPlaceholderWindow::TPlaceholderWindow(const TPlaceholderLayout& layout, const ui::TUiContext& ctx)
+    : class_name_(layout.class_name) {
   ui::TWindowDesc d;
-  d.name = spec.class_name;
-  d.left = spec.left;
-  d.top = spec.top;
-  d.width = spec.width;
-  d.height = spec.height;
-  d.image_file = spec.image_file;
-  d.color = spec.color;
-  d.show_method = spec.show_method;
-  d.transparent = spec.transparent;
+  d.name = layout.class_name;
+  d.left = layout.left;
+  d.top = layout.top;
+  d.width = layout.width;
+  d.height = layout.height;
+  d.image_file = layout.image_file;
+  d.color = layout.color;
+  d.show_method = layout.show_method;
+  d.transparent = layout.transparent;
   window_ = std::make_unique<ui::TWindow>(d, ctx);
 }
 

@@ -11,7 +11,7 @@
 
 namespace windows {
 
-struct TPlaceholderSpec {
+struct TPlaceholderLayout {
   const char* class_name;
   int left, top, width, height;
   const char* image_file;
@@ -21,11 +21,11 @@ struct TPlaceholderSpec {
 };
 
 // Windows 4 to 26 of the window set, in creation order.
-const std::vector<TPlaceholderSpec>& PlaceholderSpecs();
+const std::vector<TPlaceholderLayout>& PlaceholderLayouts();
 
 class TPlaceholderWindow {
  public:
-  TPlaceholderWindow(const TPlaceholderSpec& spec, const ui::TUiContext& ctx);
+  TPlaceholderWindow(const TPlaceholderLayout& layout, const ui::TUiContext& ctx);
   const std::string& ClassName() const { return class_name_; }
   ui::TWindow& Window() { return *window_; }
 

@@ -204,4 +204,23 @@ struct ClientTest : ::testing::Test {
   }
 };
 
+// A client whose "addr.txt" names a port where nobody listens: no server, the messages are fed
+// to it straight.
+struct OfflineTest : ::testing::Test {
+  ::test::TempDir tmp;
+  platform::ManualClock clock;
+  platform::EventLoop loop{clock};
+  std::unique_ptr<Client> c;
+  void SetUp() override {
+    platform::InstallTickClock(&clock);
+    LinkInstallation(tmp / "install", 1);
+    c = std::make_unique<Client>(clock, loop, tmp / "install");
+    loop.Advance(300);
+  }
+  void TearDown() override {
+    c.reset();
+    platform::InstallTickClock(nullptr);
+  }
+};
+
 }  // namespace game::test

@@ -14,21 +14,7 @@ namespace {
 
 using platform::K;
 
-struct DispatchTest : ::testing::Test {
-  ::test::TempDir tmp;
-  platform::ManualClock clock;
-  platform::EventLoop loop{clock};
-  std::unique_ptr<Client> c;
-  void SetUp() override {
-    platform::InstallTickClock(&clock);
-    LinkInstallation(tmp / "install", 1);
-    c = std::make_unique<Client>(clock, loop, tmp / "install");
-    loop.Advance(300);
-  }
-  void TearDown() override {
-    c.reset();
-    platform::InstallTickClock(nullptr);
-  }
+struct DispatchTest : OfflineTest {
   template <class T>
   void Send(const T& m) {
     c->Main().Dispatch(net::WriteMessage(m));

@@ -17,23 +17,6 @@ namespace {
 
 using platform::K;
 
-// A client whose "addr.txt" names a port where nobody listens.
-struct OfflineTest : ::testing::Test {
-  ::test::TempDir tmp;
-  platform::ManualClock clock;
-  platform::EventLoop loop{clock};
-  std::unique_ptr<Client> c;
-  void SetUp() override {
-    platform::InstallTickClock(&clock);
-    LinkInstallation(tmp / "install", 1);
-    c = std::make_unique<Client>(clock, loop, tmp / "install");
-    loop.Advance(300);
-  }
-  void TearDown() override {
-    c.reset();
-    platform::InstallTickClock(nullptr);
-  }
-};
 
 TEST_F(OfflineTest, EveryWindowOfTheSetIsRegisteredHiddenInCreationOrder) {
   const auto& w = c->Main().Windows();
