@@ -1,6 +1,9 @@
 #include "scene/back_screen.h"
 
 #include <algorithm>
+#include <climits>
+
+#include <algorithm>
 
 #include "graphics/colour_tables.h"
 #include "graphics/glyph_font.h"
@@ -155,9 +158,10 @@ void TBackScreen::StartWeather(bool on, int speed, int kind, int32_t duration, i
   WeatherOn = on;
   WeatherSpeed = speed;
   WeatherKind = kind;
-  WeatherUntil = now + duration;
+  // A server's values are kept within what a screen can hold and a tick counter can count.
+  WeatherUntil = static_cast<int32_t>(std::clamp<int64_t>(int64_t{now} + duration, INT32_MIN, INT32_MAX));
   WeatherPercent = percent;
-  WeatherMax = max;
+  WeatherMax = std::clamp(max, 0, kMaxParticles);
 }
 
 void TBackScreen::DrawWeather(int32_t now, const world::TMap& map) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 
@@ -233,6 +234,17 @@ TEST_F(WeatherTest, ParticlesAppearAtMostMaxOverTwentyPerFrame) {
     EXPECT_GE(p.StartY, -200);
     EXPECT_LT(p.StartY, 280);
   }
+}
+
+TEST_F(WeatherTest, AServersHugeWeatherIsKeptWithinTheScreensMeasure) {
+  TBackScreen screen(dir.Files(), 7);
+  // Numbers from a message: a particle maximum of 640 million and a duration that would pass
+  // the tick counter's range.
+  screen.StartWeather(true, 3, 0, INT32_MAX, 20, 0x26262626, 1000);
+  EXPECT_EQ(screen.WeatherMax, TBackScreen::kMaxParticles);
+  EXPECT_EQ(screen.WeatherUntil, INT32_MAX);
+  for (int frame = 0; frame < 300; ++frame) screen.DrawWeather(1000 + frame, map);
+  EXPECT_LE(screen.Particles.size(), static_cast<size_t>(TBackScreen::kMaxParticles + 50));
 }
 
 TEST_F(WeatherTest, RainSplashesOutsideAndEndsUnderRoofs) {
