@@ -95,6 +95,19 @@ void TPlayerInput::MouseUp(platform::MouseButton, int x, int y) {
   }
 }
 
+// A click (20) or double click (21) on the game view: what is under the pointer, the keys held
+// and the aim.
+net::CPointer TPlayerInput::PointerRecord(uint8_t code) const {
+  const scene::TCharList& scene = main_.Scene();
+  net::CPointer p;
+  p.code = code;
+  p.window = 3;
+  p.keys = ModifierState;
+  p.id = scene.HoverItem ? scene.HoverItem : scene.HoverChar ? scene.HoverChar : scene.HoverObject;
+  p.slot = static_cast<uint16_t>(AimDirection());
+  return p;
+}
+
 void TPlayerInput::Click(uint32_t shift) {
   if (double_press_) return;  // the second press of a double click makes no click
   if (main_.ModalWindowOpen()) return;
@@ -104,13 +117,7 @@ void TPlayerInput::Click(uint32_t shift) {
     HitAttempt(now);
     return;
   }
-  const scene::TCharList& scene = main_.Scene();
-  net::CPointer p;
-  p.code = 20;
-  p.window = 3;
-  p.keys = ModifierState;
-  p.id = scene.HoverItem ? scene.HoverItem : scene.HoverChar ? scene.HoverChar : scene.HoverObject;
-  p.slot = static_cast<uint16_t>(AimDirection());
+  net::CPointer p = PointerRecord(20);
   int cx = 0, cy = 0;
   CellAt(MouseX, MouseY, &cx, &cy);
   p.x = static_cast<uint16_t>(cx);
@@ -124,14 +131,7 @@ void TPlayerInput::DblClick(uint32_t shift) {
   const scene::TCharClass* me = main_.Scene().FindCharacter(main_.Session().PlayerId);
   if (!me || me->ActionFlag) return;
   ModifierState = Modifiers(shift);
-  const scene::TCharList& scene = main_.Scene();
-  net::CPointer p;
-  p.code = 21;
-  p.window = 3;
-  p.keys = ModifierState;
-  p.id = scene.HoverItem ? scene.HoverItem : scene.HoverChar ? scene.HoverChar : scene.HoverObject;
-  p.slot = static_cast<uint16_t>(AimDirection());
-  PendingClick = p;
+  PendingClick = PointerRecord(21);
   PendingClickTick = main_.Tick();
 }
 

@@ -56,6 +56,7 @@ class TPlayerInput {
   uint8_t ModifierState = 0;  // bit 0 Shift, bit 1 Alt, bit 2 Ctrl
 
  private:
+  net::CPointer PointerRecord(uint8_t code) const;
   void UpdateHover(bool dragging);
   void HitAttempt(int32_t now);
   bool PendingEmpty() const { return PendingClick.window == 0; }

@@ -36,6 +36,7 @@
 #include "platform/font.h"
 #include "platform/input.h"
 #include "platform/text.h"
+#include "scene/back_screen.h"
 
 namespace game::test {
 
@@ -131,6 +132,11 @@ struct Client {
   }
   TFrmM& Main() { return client->Main(); }
   shell::TSession& Session() { return client->Session(); }
+  // The point of the game view over a cell's middle.
+  std::pair<int, int> ScreenOf(int cx, int cy) {
+    const scene::TBackScreen& b = Main().BackScreen();
+    return {cx * 32 + 16 - b.CameraX + b.ViewWidth / 2, cy * 24 + 12 - b.CameraY + b.ViewHeight / 2};
+  }
 
   void Click(int x, int y) {
     input.FeedMouseMove(x, y);
@@ -177,9 +183,12 @@ struct ClientTest : ::testing::Test {
   void StartServers(devserver::LogOnServer::Options lo = {}) {
     servers = std::make_unique<Servers>(loop, tmp / "data", lo);
   }
-  std::unique_ptr<Client> MakeClient(const std::string& name = "client") {
+  // `made` sees the client before any time passes (to record it from the start, say).
+  std::unique_ptr<Client> MakeClient(const std::string& name = "client",
+                                     const std::function<void(Client&)>& made = {}) {
     LinkInstallation(tmp / name, servers->logon->Port());
     auto c = std::make_unique<Client>(clock, loop, tmp / name);
+    if (made) made(*c);
     // A code goes out at most once per 250 ms, counted from the start of the program: a
     // player never types that fast, a test has to wait for it.
     RunFor(260);

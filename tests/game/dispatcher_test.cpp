@@ -23,6 +23,15 @@ struct DispatchTest : OfflineTest {
     const net::SEnterMap e = assetgen::SampleMapEntry(1000001, "hero");
     Send(e);
   }
+  // The player's own character, where the map entry puts it.
+  void AddHero() {
+    net::SCharacterEnters me;
+    me.id = 1000001;
+    me.name = "hero";
+    me.x = 100;
+    me.y = 104;
+    Send(me);
+  }
   void AddWolf(uint32_t id, int x, int y) {
     net::SCharacterEnters e;
     e.id = id;
@@ -78,12 +87,7 @@ TEST_F(DispatchTest, BeforeTheMapEntryShortOrUnknownMessagesChangeNothingAndAreL
 
 TEST_F(DispatchTest, MovementStateOnlyForThePlayerAndSoundsOnlyWhileActive) {
   EnterSouth();
-  net::SCharacterEnters me;
-  me.id = 1000001;
-  me.name = "hero";
-  me.x = 100;
-  me.y = 104;
-  Send(me);
+  AddHero();
   AddWolf(500001, 102, 104);
   net::SMovementState ms;
   ms.id = 500001;
@@ -140,12 +144,7 @@ TEST_F(DispatchTest, SpeechShowsABubbleOnlyOverAFigureInViewAndWindowsAreRouted)
 
 TEST_F(DispatchTest, ScenePlayerMovesTheCameraAndTheRoofsHideIndoors) {
   EnterSouth();
-  net::SCharacterEnters me;
-  me.id = 1000001;
-  me.name = "hero";
-  me.x = 100;
-  me.y = 104;
-  Send(me);
+  AddHero();
   loop.Advance(60);
   EXPECT_EQ(c->Main().BackScreen().CameraX, 100 * 32 + 16);
   net::SCharacterWalks walk;

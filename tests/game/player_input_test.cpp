@@ -57,11 +57,7 @@ struct InputTest : ::testing::Test {
   net::TConnection& Conn() { return c->Main().LogOn().Connection(); }
   TPlayerInput& In() { return c->Main().PlayerInput(); }
   scene::TCharList& Scene() { return c->Main().Scene(); }
-  // The point of the game view over a cell's middle.
-  std::pair<int, int> ScreenOf(int cx, int cy) {
-    const scene::TBackScreen& b = c->Main().BackScreen();
-    return {cx * 32 + 16 - b.CameraX + b.ViewWidth / 2, cy * 24 + 12 - b.CameraY + b.ViewHeight / 2};
-  }
+  std::pair<int, int> ScreenOf(int cx, int cy) { return c->ScreenOf(cx, cy); }
   void AddFigure(int32_t id, int kind, int x, int y) {
     net::SCharacterEnters e;
     e.id = static_cast<uint32_t>(id);

@@ -1,11 +1,15 @@
-// The living world end to end: two clients on one devserver see each other; a walk into the
-// water is refused and the figure put back.
+// The living world end to end: two clients on one devserver see each other enter, turn, walk,
+// speak, hit and leave; a refused step puts the figure back; an item goes from the ground into
+// the inventory; a recorded session replays frame for frame.
 #include "client_fixture.h"
+
+#include <map>
 
 #include "game/player_input.h"
 #include "logon/logon_window.h"
 #include "logon/selchar_window.h"
 #include "net/client_messages.h"
+#include "net/wire_record.h"
 #include "net/connection.h"
 #include "net/layout.h"
 #include "scene/char_list.h"
@@ -19,8 +23,9 @@ namespace {
 
 struct WorldTest : ClientTest {
   // Logs on, makes a character and enters the map.
-  std::unique_ptr<Client> Player(const std::string& account, const std::string& name) {
-    auto c = MakeClient(account);
+  std::unique_ptr<Client> Player(const std::string& account, const std::string& name,
+                                 const std::function<void(Client&)>& made = {}) {
+    auto c = MakeClient(account, made);
     EXPECT_TRUE(RunUntil([&] { return c->Session().ConnectPhase == 1; }));
     c->Main().LogOn().Account().SetText(account);
     c->Main().LogOn().Password().SetText("secret");
@@ -46,7 +51,7 @@ TEST_F(WorldTest, TwoPlayersSeeEachOtherEnterWalkSpeakAndLeave) {
       << "A sees B enter";
   ASSERT_NE(b->Main().Scene().FindCharacter(id_a), nullptr) << "B sees A, who was there";
 
-  // A walks one step (the same message the right button sends).
+  // A turns, then walks one step (the same messages the right button sends).
   scene::TCharClass* a_in_b = b->Main().Scene().FindCharacter(id_a);
   const int from_x = a_in_b->CellX, from_y = a_in_b->CellY;
   scene::TCharClass* me = a->Main().Scene().FindCharacter(id_a);
@@ -54,12 +59,14 @@ TEST_F(WorldTest, TwoPlayersSeeEachOtherEnterWalkSpeakAndLeave) {
   for (int d = 0; d < 8 && dir < 0; ++d) {
     int x = me->CellX, y = me->CellY;
     world::StepCell(d, x, y);
-    if (a->Main().WorldMap().CanMove(x, y) && a->Main().Scene().IsCellFree(x, y)) dir = d;
+    if (d != me->Direction && a->Main().WorldMap().CanMove(x, y) && a->Main().Scene().IsCellFree(x, y))
+      dir = d;
   }
   ASSERT_GE(dir, 0);
   net::CTurn turn;
   turn.direction = static_cast<uint16_t>(dir);
   a->Session().SendData(net::WriteMessage(turn));
+  ASSERT_TRUE(RunUntil([&] { return a_in_b->Direction == dir; })) << "B sees A turn";
   RunFor(300);
   net::CWalk walk;
   walk.direction = static_cast<uint16_t>(dir);
@@ -70,6 +77,22 @@ TEST_F(WorldTest, TwoPlayersSeeEachOtherEnterWalkSpeakAndLeave) {
     const scene::TCharClass* seen = b->Main().Scene().FindCharacter(id_a);
     return seen && (seen->CellX != from_x || seen->CellY != from_y);
   })) << "B sees A walk";
+  RunFor(600);
+
+  // A hits B with Ctrl and the left button on B's figure: B sees A swing, and A sees B (a
+  // person, not to be fought) answer with a bubble.
+  scene::TCharClass* b_in_a = a->Main().Scene().FindCharacter(id_b);
+  ASSERT_NE(b_in_a, nullptr);
+  const auto [bx, by] = a->ScreenOf(b_in_a->CellX, b_in_a->CellY);
+  a->input.FeedMouseMove(bx, by - 20);
+  ASSERT_TRUE(RunUntil([&] { return a->Main().Scene().HoverChar == id_b; }))
+      << "the pointer finds B's figure";
+  a->input.FeedKey(true, platform::vk::kControl);
+  a->Click(bx, by - 20);
+  a->input.FeedKey(false, platform::vk::kControl);
+  ASSERT_TRUE(RunUntil([&] { return a_in_b->MotionKind == scene::TMotion::kAction; }))
+      << "B sees A swing";
+  ASSERT_TRUE(RunUntil([&] { return !b_in_a->SpeechLines.empty(); })) << "B's answer";
 
   // A speaks: B shows the bubble over A.
   net::CSay say;
@@ -101,6 +124,139 @@ TEST_F(WorldTest, AStepTheServerRefusesPutsTheFigureBack) {
   me->MoveTo(2, x + 1, y, a->Main().Tick());
   ASSERT_TRUE(RunUntil([&] { return me->CellX == x && me->CellY == y; })) << "put back";
   EXPECT_TRUE(servers->Logged("refused") || servers->Logged("Refused")) << servers->All();
+}
+
+TEST_F(WorldTest, AnItemDraggedFromTheGroundGoesIntoTheInventory) {
+  StartServers();
+  auto a = Player("foxtrot", "foxtrot");
+  const int32_t id = a->Session().PlayerId;
+  const scene::TCharClass* me = a->Main().Scene().FindCharacter(id);
+  const scene::TItemClass* item = nullptr;
+  for (const auto& it : a->Main().Scene().Items())
+    if (it->Active && it->Kind != 6 && std::max(std::abs(it->CellX - me->CellX), std::abs(it->CellY - me->CellY)) <= 3)
+      item = it.get();
+  ASSERT_NE(item, nullptr) << "the village has something lying within reach of the start";
+  const int32_t item_id = item->Id;
+  const std::string name = item->Name;
+
+  // Pressed on the item and moved past the drag distance: the game view starts the drag.
+  const auto [x, y] = a->ScreenOf(item->CellX, item->CellY);
+  a->input.FeedMouseMove(x, y);
+  ASSERT_TRUE(RunUntil([&] { return a->Main().Scene().HoverItem == item_id; }));
+  a->input.FeedMouseButton(true, platform::MouseButton::kLeft, x, y, 1);
+  for (int i = 1; i <= 12; ++i) a->input.FeedMouseMove(x + i, y);
+  ASSERT_TRUE(a->Main().Desktop().Dragging());
+  const ui::TDragItem drag = a->Main().DragItem();
+  EXPECT_EQ(drag.SourceId, item_id);
+  EXPECT_EQ(drag.SourceKind, ui::drag::kGameView);
+  // The inventory's slot answers a drop with this message (its window is not built yet).
+  net::CDragDrop drop;
+  drop.source_window = static_cast<uint8_t>(drag.SourceKind);
+  drop.destination_window = 1;
+  drop.source_id = static_cast<uint32_t>(drag.SourceId);
+  drop.source_x = drag.SourceX;
+  drop.source_y = drag.SourceY;
+  drop.destination_slot = 0;
+  ASSERT_TRUE(a->Session().SendData(net::WriteMessage(drop)));
+  a->input.FeedMouseButton(false, platform::MouseButton::kLeft, x + 12, y, 1);
+
+  ASSERT_TRUE(RunUntil([&] { return a->Main().Scene().FindItem(item_id) == nullptr; }))
+      << "gone from the ground";
+  bool carried = false;
+  for (const auto& c : servers->world->Snapshot(static_cast<uint32_t>(id)).items) carried |= c.name == name;
+  EXPECT_TRUE(carried) << "in the inventory the server keeps";
+}
+
+// FNV-1a over a frame's pixels.
+uint64_t FrameSum(const graphics::TA2Image& f) {
+  uint64_t h = 1469598103934665603ull;
+  const auto* p = reinterpret_cast<const uint8_t*>(f.Bits());
+  for (size_t i = 0, n = static_cast<size_t>(f.Width()) * f.Height() * 2; i < n; ++i) {
+    h ^= p[i];
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+TEST_F(WorldTest, ARecordedSessionReplaysTheSameFramesAtTheSameTicks) {
+  StartServers();
+  const std::string recording = (tmp / "session.rec").string();
+  int64_t start = 0;
+  std::map<int64_t, uint64_t> live;  // frame time from the client's start -> sum, once on the map
+  std::unique_ptr<net::TWireRecorder> recorder;
+  auto watch = [](Client& c, const platform::Clock& clk, int64_t from, std::map<int64_t, uint64_t>& into) {
+    auto present = c.Main().OnPresent;
+    c.Main().OnPresent = [&c, &clk, from, &into, present](const graphics::TA2Image& f) {
+      present(f);
+      if (c.Main().MapEntered()) into[clk.NowMs() - from] = FrameSum(f);
+    };
+  };
+  {
+    auto a = Player("golf", "golf", [&](Client& c) {
+      start = clock.NowMs();
+      recorder = std::make_unique<net::TWireRecorder>(clock, recording);
+      recorder->Attach(c.Main().LogOn().Connection());
+      watch(c, clock, start, live);
+    });
+    // Someone else comes, walks and speaks: all of it reaches A as server messages only.
+    auto b = Player("hotel", "hotel");
+    const int32_t id_b = b->Session().PlayerId;
+    ASSERT_TRUE(RunUntil([&] { return a->Main().Scene().FindCharacter(id_b) != nullptr; }));
+    scene::TCharClass* me = b->Main().Scene().FindCharacter(id_b);
+    for (int step = 0; step < 3; ++step) {
+      for (int d = 0; d < 8; ++d) {
+        int x = me->CellX, y = me->CellY;
+        world::StepCell(d, x, y);
+        if (!b->Main().WorldMap().CanMove(x, y) || !b->Main().Scene().IsCellFree(x, y)) continue;
+        net::CWalk walk;
+        walk.direction = static_cast<uint16_t>(d);
+        walk.x = static_cast<uint16_t>(me->CellX);
+        walk.y = static_cast<uint16_t>(me->CellY);
+        b->Session().SendData(net::WriteMessage(walk));
+        me->MoveTo(d, x, y, b->Main().Tick());
+        break;
+      }
+      RunFor(400);
+    }
+    net::CSay say;
+    say.text = "hello golf";
+    b->Session().SendData(net::WriteMessage(say));
+    RunFor(1500);
+    b.reset();
+    RunFor(500);
+    a->Main().OnPresent = [](const graphics::TA2Image&) {};
+  }
+  recorder.reset();
+  servers->Stop();
+  ASSERT_GT(live.size(), 50u);
+
+  // The replay runs on a clock of its own that starts where the live client's did.
+  platform::ManualClock replay_clock(start);
+  platform::EventLoop replay_loop{replay_clock};
+  platform::InstallTickClock(&replay_clock);
+  std::map<int64_t, uint64_t> replayed;
+  {
+    LinkInstallation(tmp / "replay", 1);
+    Client r(replay_clock, replay_loop, tmp / "replay");
+    watch(r, replay_clock, start, replayed);
+    std::ifstream in(recording, std::ios::binary);
+    net::TWireReplayer replayer(replay_loop, r.Main().LogOn().Connection(), {std::istreambuf_iterator<char>(in), {}});
+    ASSERT_TRUE(replayer.Ok()) << replayer.Error();
+    while (replay_clock.NowMs() - start <= live.rbegin()->first) replay_loop.Advance(10);
+    r.Main().OnPresent = [](const graphics::TA2Image&) {};
+  }
+  platform::InstallTickClock(&clock);
+
+  size_t compared = 0;
+  std::string differ;
+  for (const auto& [t, sum] : live) {
+    auto it = replayed.find(t);
+    if (it == replayed.end()) continue;
+    ++compared;
+    if (it->second != sum && differ.size() < 200) differ += std::to_string(t) + " ";
+  }
+  EXPECT_GE(compared, live.size() - 2) << "frames at the same times";
+  EXPECT_TRUE(differ.empty()) << "frames that differ (ms from the start): " << differ;
 }
 
 }  // namespace
