@@ -34,7 +34,23 @@ void TA2Image::SetSize(int width, int height) {
   bits_.assign(static_cast<size_t>(width_) * height_, 0);
 }
 
-void TA2Image::Clear(uint16_t colour) { std::fill(bits_.begin(), bits_.end(), colour); }
+void TA2Image::Clear(uint16_t colour) {
+  if (bits_.empty()) return;
+  uint16_t* p = bits_.data();
+  const size_t n = bits_.size();
+  if ((colour & 0xFF) == (colour >> 8)) {  // black and the like: a byte fill
+    std::memset(p, colour & 0xFF, n * sizeof(uint16_t));
+    return;
+  }
+  // Any other colour: a short run, then copies of what is already filled, doubling.
+  size_t filled = std::min<size_t>(n, 64);
+  std::fill_n(p, filled, colour);
+  while (filled < n) {
+    const size_t k = std::min(filled, n - filled);
+    std::memcpy(p + filled, p, k * sizeof(uint16_t));
+    filled += k;
+  }
+}
 
 void TA2Image::FillSpan(int x, int y, uint16_t colour, int length) {
   if (x < 0 || length < 0 || x + length >= width_ || y < 0 || y >= height_) return;
@@ -59,32 +75,45 @@ void TA2Image::Resize(int new_width, int new_height) {
 }
 
 void TA2Image::TrimToContent() {
-  int min_x = width_, max_x = -1, min_y = height_, max_y = -1;
-  for (int y = 0; y < height_; ++y) {
-    const uint16_t* row = Row(y);
-    for (int x = 0; x < width_; ++x) {
-      if (row[x] == TransparentColor) continue;
-      min_x = std::min(min_x, x);
-      max_x = std::max(max_x, x);
-      min_y = std::min(min_y, y);
-      max_y = std::max(max_y, y);
-    }
+  TA2Image out;
+  out.CopyContent(*this, 0, 0, Width(), Height());
+  *this = std::move(out);
+}
+
+void TA2Image::CopyContent(const TA2Image& source, int left, int top, int right, int bottom) {
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, source.Width());
+  bottom = std::min(bottom, source.Height());
+  const uint16_t clear = source.TransparentColor;
+  int min_x = right, max_x = -1, min_y = bottom, max_y = -1;
+  for (int y = top; y < bottom; ++y) {
+    const uint16_t* row = source.Row(y);
+    int x = left;
+    while (x < right && row[x] == clear) ++x;
+    if (x == right) continue;
+    int last = right - 1;
+    while (row[last] == clear) --last;
+    min_x = std::min(min_x, x);
+    max_x = std::max(max_x, last);
+    min_y = std::min(min_y, y);
+    max_y = std::max(max_y, y);
   }
+  PivotX = source.PivotX;
+  PivotY = source.PivotY;
+  TransparentColor = clear;
+  view_ = nullptr;
   if (max_x >= 0 && (min_x < max_x || min_y < max_y)) {
     const int w = RoundWidth(max_x - min_x + 1);
     const int h = max_y - min_y + 1;
-    std::vector<uint16_t> out(static_cast<size_t>(w) * h, TransparentColor);
-    for (int y = 0; y < h; ++y) {
-      const int n = std::min(w, width_ - min_x);
-      std::memcpy(out.data() + static_cast<size_t>(y) * w, Row(min_y + y) + min_x,
-                  static_cast<size_t>(n) * 2);
-    }
-    PivotX += min_x;
-    PivotY += min_y;
     width_ = w;
     height_ = h;
-    bits_ = std::move(out);
-    view_ = nullptr;
+    bits_.assign(static_cast<size_t>(w) * h, clear);
+    const int n = std::min(w, source.Width() - min_x);
+    for (int y = 0; y < h; ++y)
+      std::memcpy(Row(y), source.Row(min_y + y) + min_x, static_cast<size_t>(n) * 2);
+    PivotX += min_x;
+    PivotY += min_y;
   } else {
     SetSize(4, 4);
   }

@@ -73,6 +73,11 @@ class TA2Image {
   // Cuts down to the smallest rectangle holding every pixel other than TransparentColor (width
   // rounded up to 4); a blank image, or one with a single such pixel, becomes 4 x 4 of 0.
   void TrimToContent();
+  // Becomes the smallest part of `source` within [left, right) x [top, bottom) that holds every
+  // pixel other than the source's TransparentColor, cut as TrimToContent cuts (so the same
+  // result when nothing lies outside the rectangle), with the source's pivots moved by the cut.
+  // Reuses this picture's storage; `source` must not be this picture.
+  void CopyContent(const TA2Image& source, int left, int top, int right, int bottom);
   // Cuts away empty columns left and right, keeping one column of margin (no rounding); used
   // on glyphs.
   void TrimWidth();

@@ -140,16 +140,26 @@ void TBackScreen::WrapSpeech(std::vector<std::string>& lines, std::string text) 
 
 void TBackScreen::DrawSpeech(int x, int y, uint16_t colour, const std::vector<std::string>& lines) {
   if (lines.empty()) return;
+  DrawSpeechBox(x, y, SpeechBox(colour, lines));
+}
+
+TA2Image TBackScreen::SpeechBox(uint16_t colour, const std::vector<std::string>& lines) {
+  if (lines.empty()) return {};
   const auto [w, hl] = graphics::MeasureLines(lines);
   const int n = static_cast<int>(lines.size());
   const int h = n * hl + n - 1;
-  TA2Image box(w + 8, h + 6);
+  TA2Image box(w + 8, h + 6, -(w + 8) / 2, -h - 42);
   box.Clear(graphics::kShadowMarker);
   for (int i = 0; i < n; ++i)
     graphics::DrawText(box, 8, 3 + i * (h / n + 1) + 1, lines[static_cast<size_t>(i)], Pack(3, 3, 3));
   for (int i = 0; i < n; ++i)
     graphics::DrawText(box, 7, 3 + i * (h / n + 1), lines[static_cast<size_t>(i)], colour);
-  BackBuffer.DrawWithShadow(&box, ScreenX(x) - (w + 8) / 2, ScreenY(y) - h - 42,
+  return box;
+}
+
+void TBackScreen::DrawSpeechBox(int x, int y, const TA2Image& box) {
+  if (box.Width() == 0) return;
+  BackBuffer.DrawWithShadow(&box, ScreenX(x) + box.PivotX, ScreenY(y) + box.PivotY,
                             graphics::Tables().darken4, graphics::kShadowMarker);
 }
 

@@ -97,6 +97,10 @@ class TBackScreen : public world::TWorldCanvas {
   static void WrapSpeech(std::vector<std::string>& lines, std::string text);
   // The lines in a darkened box above the world point.
   void DrawSpeech(int x, int y, uint16_t colour, const std::vector<std::string>& lines);
+  // The same in two halves, so that a figure can keep its box while its words stay: the box
+  // (its pivots place it over the point) and its drawing.
+  static graphics::TA2Image SpeechBox(uint16_t colour, const std::vector<std::string>& lines);
+  void DrawSpeechBox(int x, int y, const graphics::TA2Image& box);
 
   void StartWeather(bool on, int speed, int kind, int32_t duration, int percent, int max,
                     int32_t now);

@@ -249,7 +249,6 @@ const TA2Image* TCharClass::Compose(int32_t now) {
       break;
     }
   if (!slot) slot = &slots_[static_cast<size_t>(ctx_.random(kCompositions - 1))];
-  slot->image = TA2Image(kComposeSize, kComposeSize);
   slot->index = i;
   slot->used = true;
   ++composed_;
@@ -261,8 +260,22 @@ const TA2Image* TCharClass::Compose(int32_t now) {
     return lib ? lib->Images(n) : nullptr;
   };
   constexpr int c = kComposeSize / 2;
-  if (const TA2Image* shadow = layer_image(PartName(second ? '1' : '0', Feature[5], g)))
-    slot->image.Draw(shadow, shadow->PivotX + c, shadow->PivotY + c, false);
+  TA2Image& canvas = ctx_.compose_canvas;
+  if (canvas.Width() != kComposeSize || canvas.Height() != kComposeSize)
+    canvas = TA2Image(kComposeSize, kComposeSize);
+  // The layers are drawn on the shared canvas; only the rectangle they covered is cut out and
+  // cleared again.
+  int left = kComposeSize, top = kComposeSize, right = 0, bottom = 0;
+  auto covered = [&](const TA2Image* img, int x, int y) {
+    left = std::min(left, x);
+    top = std::min(top, y);
+    right = std::max(right, x + img->Width());
+    bottom = std::max(bottom, y + img->Height());
+  };
+  if (const TA2Image* shadow = layer_image(PartName(second ? '1' : '0', Feature[5], g))) {
+    canvas.Draw(shadow, shadow->PivotX + c, shadow->PivotY + c, false);
+    covered(shadow, shadow->PivotX + c, shadow->PivotY + c);
+  }
   int v = c;
   const int hover = U16(Feature, 49);
   if (hover >= 1 && hover <= 31) v = c - hover - ctx_.random(2);
@@ -278,16 +291,29 @@ const TA2Image* TCharClass::Compose(int32_t now) {
     if (!img) continue;
     if (dye != 0) {
       const TDye d = DyeOf(dye);
-      slot->image.DrawDyed(img, img->PivotX + c, v + img->PivotY, d.brightness, d.tint);
+      canvas.DrawDyed(img, img->PivotX + c, v + img->PivotY, d.brightness, d.tint);
     } else {
-      slot->image.Draw(img, img->PivotX + c, v + img->PivotY, true);
+      canvas.Draw(img, img->PivotX + c, v + img->PivotY, true);
     }
+    covered(img, img->PivotX + c, v + img->PivotY);
   }
-  // Trimming keeps the figure in its place: the pivot is where the corner went.
-  slot->image.PivotX = -c;
-  slot->image.PivotY = -c;
-  slot->image.TrimToContent();
+  // The cut keeps the figure in its place: the pivot is where the canvas's corner went.
+  canvas.PivotX = -c;
+  canvas.PivotY = -c;
+  slot->image.CopyContent(canvas, left, top, right, bottom);
+  left = std::max(left, 0);
+  right = std::min(right, kComposeSize);
+  for (int y = std::max(top, 0); y < std::min(bottom, kComposeSize); ++y)
+    if (right > left) std::fill_n(canvas.Row(y) + left, right - left, uint16_t{0});
   return &slot->image;
+}
+
+const TA2Image& TCharClass::SpeechBox() {
+  if (SpeechLines != speech_box_lines_) {
+    speech_box_lines_ = SpeechLines;
+    speech_box_ = TBackScreen::SpeechBox(32767, SpeechLines);
+  }
+  return speech_box_;
 }
 
 int TCharClass::ImageLeft() const { return current_ ? PixelX + current_->PivotX : PixelX; }
@@ -540,7 +566,7 @@ void TCharList::DrawLabels(TBackScreen& back, int32_t) {
   if (TCharClass* c = FindCharacter(HoverChar); c && c->Visibility() == 0)
     back.DrawName(c->PixelX, c->PixelY, NameColour(U16(c->Feature, 40)), c->Name);
   for (auto& c : chars_)
-    if (c->Active && !c->SpeechLines.empty()) back.DrawSpeech(c->PixelX, c->PixelY, 32767, c->SpeechLines);
+    if (c->Active && !c->SpeechLines.empty()) back.DrawSpeechBox(c->PixelX, c->PixelY, c->SpeechBox());
 }
 
 bool TCharList::IsCellFree(int x, int y) const {

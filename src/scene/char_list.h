@@ -76,6 +76,9 @@ struct TSceneContext {
   int32_t player_id = 0;
   // A random number 0 .. n - 1.
   std::function<int(int n)> random = [](int) { return 0; };
+  // Where figures are composed before their part is cut out: all transparent between two
+  // compositions.
+  graphics::TA2Image compose_canvas;
 };
 
 class TCharClass {
@@ -117,6 +120,8 @@ class TCharClass {
   void MoveTo(int direction, int x, int y, int32_t now);
   void PlayAction(int32_t action, int32_t now);
   void Say(const std::string& text, int32_t now);
+  // The bubble of SpeechLines, made again only when they change.
+  const graphics::TA2Image& SpeechBox();
   void SetName(const std::string& text) { Name = text; }
   void SetSwingOverlay(const std::string& file_name) { SwingOverlay = file_name; }
   void ShowHealth(int percent, int32_t now);
@@ -147,6 +152,8 @@ class TCharClass {
     bool used = false;
   };
   std::array<Slot, kCompositions> slots_{};
+  graphics::TA2Image speech_box_;
+  std::vector<std::string> speech_box_lines_;
   const graphics::TA2Image* current_ = nullptr;
   bool current_composed_ = false;
   int composed_ = 0;

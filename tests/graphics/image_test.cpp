@@ -91,6 +91,47 @@ TEST(ImageTest, TrimToContent) {
   EXPECT_EQ(keyed.Height(), 2);
 }
 
+TEST(ImageTest, CopyContentCutsFromARectangleAndReusesItsStorage) {
+  TA2Image canvas(32, 32, -16, -16);
+  for (int y = 10; y <= 14; ++y)
+    for (int x = 6; x <= 8; ++x) canvas.Row(y)[x] = 0x0421;
+  TA2Image cut(64, 64);
+  cut.CopyContent(canvas, 4, 8, 20, 20);
+  TA2Image whole = canvas;
+  whole.TrimToContent();
+  EXPECT_EQ(cut.Width(), whole.Width());
+  EXPECT_EQ(cut.Height(), whole.Height());
+  EXPECT_EQ(cut.PivotX, -10);
+  EXPECT_EQ(cut.PivotY, -6);
+  EXPECT_EQ(cut.Row(4)[2], 0x0421);
+  // The rectangle may reach past the picture; content outside it is not looked at.
+  cut.CopyContent(canvas, -5, -5, 7, 100);
+  EXPECT_EQ(cut.Width(), 4);
+  EXPECT_EQ(cut.Height(), 5);
+  EXPECT_EQ(cut.PivotX, -10);
+  cut.CopyContent(canvas, 20, 20, 10, 10);  // empty: 4 x 4 blank at the source's pivots
+  EXPECT_EQ(cut.Width(), 4);
+  EXPECT_EQ(cut.PivotX, -16);
+  EXPECT_EQ(cut.Row(0)[0], 0);
+}
+
+TEST(ImageTest, ClearFillsEveryPixelWhateverTheSizeAndColour) {
+  for (int w : {4, 60, 64, 68, 400})
+    for (int h : {1, 3, 33})
+      for (uint16_t colour : {uint16_t{0}, uint16_t{0x0101}, uint16_t{0x7FE0}, uint16_t{31}}) {
+        TA2Image img(w, h);
+        img.Row(0)[0] = 0x1111;
+        img.Clear(colour);
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < img.Width(); ++x) wrong += img.Row(y)[x] != colour;
+        EXPECT_EQ(wrong, 0) << w << "x" << h << " colour " << colour;
+      }
+  TA2Image empty;
+  empty.Clear(5);  // nothing to fill, nothing touched
+  EXPECT_EQ(empty.Width(), 0);
+}
+
 TEST(ImageTest, TrimWidthKeepsOneColumnOfMargin) {
   TA2Image g(16, 2, 0, 0);
   g.Row(0)[5] = 1;

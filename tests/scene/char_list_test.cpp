@@ -69,6 +69,16 @@ struct SceneFixture : ::testing::Test {
       j.push_back({8, 8, -4, -4, std::vector<uint16_t>(64, drawn ? Pack(31, 0, 0) : 0)});
     }
     Put(dir / "sprite" / "g12.qln", formats::WriteQln1(g));
+    // Layer 7 (h), sprite 2: image 37 is a 16 x 16 ring, empty in its middle.
+    std::vector<formats::LibraryPicture> h;
+    for (int i = 0; i < 38; ++i) {
+      std::vector<uint16_t> ring(256, 0);
+      for (int y = 0; y < 16 && i == 37; ++y)
+        for (int x = 0; x < 16; ++x)
+          if (x < 3 || x > 12 || y < 3 || y > 12) ring[static_cast<size_t>(y * 16 + x)] = Pack(0, 0, 31);
+      h.push_back({16, 16, -8, -8, ring});
+    }
+    Put(dir / "sprite" / "h22.qln", formats::WriteQln1(h));
     Put(dir / "sprite" / "j12.qln", formats::WriteQln1(j));
     Put(dir / "sprite" / "x1.qln", Library(6, 0, Pack(10, 10, 10)));
     files = std::make_unique<platform::Files>(dir.path().string());
@@ -178,6 +188,35 @@ TEST_F(SceneFixture, ComposedFiguresStackTheWeaponByTheBackLayerTable) {
   TBackScreen back(*files);
   again->Draw(back, 0);
   EXPECT_EQ(again->Composed(), 3) << "composed anew";
+}
+
+TEST_F(SceneFixture, AFigureComposedAfterAnotherKeepsNoneOfItsPixels) {
+  TCharClass* first = list->AddCharacter(7, "hero", Feature(0, 0), 10, 10, 0);
+  TFeature ring{};
+  ring[5 + 2 * 7] = 2;  // layer 7: sprite 2, nothing else
+  TCharClass* second = list->AddCharacter(8, "ring", ring, 12, 10, 0);
+  TBackScreen back(*files);
+  first->ImageIndex = 1037;
+  first->Draw(back, 0);
+  second->ImageIndex = 1037;
+  second->Draw(back, 0);
+  const graphics::TA2Image* a = first->CurrentImage();
+  const graphics::TA2Image* b = second->CurrentImage();
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->Width(), 8);
+  EXPECT_EQ(a->Pixel(-a->PivotX, -a->PivotY), Pack(31, 0, 0));
+  EXPECT_EQ(b->Width(), 16);
+  EXPECT_EQ(b->Height(), 16);
+  EXPECT_EQ(b->Pixel(-b->PivotX, -b->PivotY), 0) << "the ring's empty middle, not the hero's weapon";
+  EXPECT_EQ(b->Pixel(0, 0), Pack(0, 0, 31));
+  // And back: the hero again (from its cache) and a fresh one of its kind.
+  TCharClass* third = list->AddCharacter(9, "hero2", Feature(0, 0), 14, 10, 0);
+  third->ImageIndex = 1036;
+  third->Draw(back, 0);
+  const graphics::TA2Image* c = third->CurrentImage();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->Width(), 8) << "no ring left around it";
+  EXPECT_EQ(c->Pixel(-c->PivotX, -c->PivotY), Pack(0, 31, 0));
 }
 
 TEST_F(SceneFixture, DynamicObjectsDrawAndBlockByTheirIdentifierAndCells) {
