@@ -5,7 +5,9 @@
 namespace assetgen {
 
 net::SEnterMap SampleMapEntry(uint32_t player_id, const std::string& character, int map) {
-  const auto sets = MapSets();
+  // Working the maps out takes a while (every cell is drawn); their names and start cells do
+  // not change.
+  static const std::vector<MapSet> sets = MapSets();
   const MapSet& set = sets.at(static_cast<size_t>(map));
   net::SEnterMap e;
   e.map = set.map;
