@@ -23,8 +23,10 @@ namespace {
 
 struct WorldTest : ClientTest {
   // Logs on, makes a character and enters the map.
+  // `before_select`: after the character was made, before it is chosen.
   std::unique_ptr<Client> Player(const std::string& account, const std::string& name,
-                                 const std::function<void(Client&)>& made = {}) {
+                                 const std::function<void(Client&)>& made = {},
+                                 const std::function<void()>& before_select = {}) {
     auto c = MakeClient(account, made);
     EXPECT_TRUE(RunUntil([&] { return c->Session().ConnectPhase == 1; }));
     c->Main().LogOn().Account().SetText(account);
@@ -35,6 +37,7 @@ struct WorldTest : ClientTest {
     c->Main().SelChar().Create();
     EXPECT_TRUE(RunUntil([&] { return c->Main().SelChar().List().ItemCount() == 1; }));
     RunFor(300);
+    if (before_select) before_select();
     c->Main().SelChar().Select();
     EXPECT_TRUE(RunUntil([&] { return c->Main().MapEntered(); }));
     EXPECT_TRUE(RunUntil([&] { return c->Main().Scene().FindCharacter(c->Session().PlayerId) != nullptr; }));
@@ -108,22 +111,52 @@ TEST_F(WorldTest, TwoPlayersSeeEachOtherEnterWalkSpeakAndLeave) {
   ASSERT_TRUE(RunUntil([&] { return b->Main().Scene().FindCharacter(id_a) == nullptr; }));
 }
 
-TEST_F(WorldTest, AStepTheServerRefusesPutsTheFigureBack) {
+TEST_F(WorldTest, AStepIntoTheWaterIsRefusedAndTheFigurePutBack) {
   StartServers();
-  auto a = Player("charlie", "charlie");
+  // A cell of the village's shore, with the water one step away.
+  const devserver::ServerMap& cells = servers->world->Cells(0);
+  int sx = -1, sy = -1, into = -1;
+  for (int y = 1; y < cells.Height() - 1 && into < 0; ++y)
+    for (int x = 1; x < cells.Width() - 1 && into < 0; ++x) {
+      if (!cells.CanMove(x, y)) continue;
+      for (int d = 0; d < 8 && into < 0; d += 2) {
+        int wx = x, wy = y;
+        world::StepCell(d, wx, wy);
+        if (cells.Flags(wx, wy) & 1) {
+          sx = x;
+          sy = y;
+          into = d;
+        }
+      }
+    }
+  ASSERT_GE(into, 0) << "the village has water";
+  auto a = Player("charlie", "charlie", {}, [&] {
+    auto r = servers->characters->Load("charlie", "charlie");
+    ASSERT_TRUE(r);
+    r->map = ".\\South.map";
+    r->x = sx;
+    r->y = sy;
+    ASSERT_TRUE(servers->characters->Save(*r));
+  });
   const int32_t id = a->Session().PlayerId;
   scene::TCharClass* me = a->Main().Scene().FindCharacter(id);
-  const int x = me->CellX, y = me->CellY;
-  // The figure starts a step on its own (as the player input does once the message went out)
-  // from a cell the server does not have it on.
+  ASSERT_EQ(me->CellX, sx);
+  ASSERT_EQ(me->CellY, sy);
+  int wx = sx, wy = sy;
+  world::StepCell(into, wx, wy);
+  EXPECT_FALSE(a->Main().WorldMap().CanMove(wx, wy)) << "the client's own map knows the water too";
+  // The figure starts the step on its own (as the player input does once the message went
+  // out); the server refuses it and puts the figure back.
   net::CWalk walk;
-  walk.direction = 2;
-  walk.x = static_cast<uint16_t>(x + 5);
-  walk.y = static_cast<uint16_t>(y);
+  walk.direction = static_cast<uint16_t>(into);
+  walk.x = static_cast<uint16_t>(sx);
+  walk.y = static_cast<uint16_t>(sy);
   ASSERT_TRUE(a->Session().SendData(net::WriteMessage(walk)));
-  me->MoveTo(2, x + 1, y, a->Main().Tick());
-  ASSERT_TRUE(RunUntil([&] { return me->CellX == x && me->CellY == y; })) << "put back";
-  EXPECT_TRUE(servers->Logged("refused") || servers->Logged("Refused")) << servers->All();
+  me->MoveTo(into, wx, wy, a->Main().Tick());
+  ASSERT_EQ(me->CellX, wx);
+  ASSERT_TRUE(RunUntil([&] { return me->CellX == sx && me->CellY == sy; })) << "put back";
+  EXPECT_TRUE(servers->Logged(devserver::GameWorld::RefusalText(devserver::GameWorld::Refusal::kBlocked)))
+      << servers->All();
 }
 
 TEST_F(WorldTest, AnItemDraggedFromTheGroundGoesIntoTheInventory) {
