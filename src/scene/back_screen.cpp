@@ -166,7 +166,7 @@ void TBackScreen::DrawSpeechBox(int x, int y, const TA2Image& box) {
 void TBackScreen::StartWeather(bool on, int speed, int kind, int32_t duration, int percent,
                                int max, int32_t now) {
   WeatherOn = on;
-  WeatherSpeed = speed;
+  WeatherSpeed = std::clamp(speed, 0, kMaxFallSpeed);
   WeatherKind = kind;
   // A server's values are kept within what a screen can hold and a tick counter can count.
   WeatherUntil = static_cast<int32_t>(std::clamp<int64_t>(int64_t{now} + duration, INT32_MIN, INT32_MAX));

@@ -46,6 +46,9 @@ class TBackScreen : public world::TWorldCanvas {
   static constexpr int kHeight = 480;
   static constexpr int kFallRows = 151;  // pixels a particle falls before it lands
   static constexpr int kMaxParticles = 1000;  // the most a weather may ask for
+  // A faster fall takes a drop past the bottom of the picture in its first frame: nothing
+  // faster looks any different.
+  static constexpr int kMaxFallSpeed = 1000;
   static constexpr int kWobble[40] = {0,  0,  0,  0,  1,  1,  1,  2,  2,  2,  3,  3,  3, 4,
                                       4,  4,  4,  4,  4,  4,  0,  0,  0,  0,  -1, -1, -1, -1,
                                       -2, -2, -3, -3, -3, -4, -4, -4, -4, -4, -4, -4};

@@ -245,6 +245,16 @@ TEST_F(WeatherTest, AServersHugeWeatherIsKeptWithinTheScreensMeasure) {
   EXPECT_EQ(screen.WeatherUntil, INT32_MAX);
   for (int frame = 0; frame < 300; ++frame) screen.DrawWeather(1000 + frame, map);
   EXPECT_LE(screen.Particles.size(), static_cast<size_t>(TBackScreen::kMaxParticles + 50));
+  // A fall speed near the integer's end (a drop's own speed adds a random part to it), and one
+  // that a 32-bit field turned negative.
+  for (int speed : {0x66006600, -7}) {
+    screen.Particles.clear();
+    screen.StartWeather(true, speed, 1, 1000, 20, 200, 2000);
+    EXPECT_GE(screen.WeatherSpeed, 0);
+    EXPECT_LE(screen.WeatherSpeed, TBackScreen::kMaxFallSpeed);
+    for (int frame = 0; frame < 20; ++frame) screen.DrawWeather(2000 + frame, map);
+    for (const auto& p : screen.Particles) EXPECT_GE(p.Y, p.StartY) << speed;
+  }
 }
 
 TEST_F(WeatherTest, RainSplashesOutsideAndEndsUnderRoofs) {
