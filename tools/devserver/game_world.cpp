@@ -10,7 +10,9 @@
 #include "net/server_messages.h"
 #include "platform/text.h"
 #include "world_areas.h"
+#include "shell/text_helpers.h"
 #include "world_combat.h"
+#include "world_list.h"
 #include "world_items.h"
 #include "world_people.h"
 #include "world_scenery.h"
@@ -41,57 +43,107 @@ const std::vector<std::string>& SampleHelpPages() {
   return names;
 }
 
-// The sample world's people, monsters, items and scenery.
-void Populate(WorldState& w) {
-  using platform::K;
-  const int south = 0, north = 1;
-  // South: the village square and its people.
-  AddNpc(w, Role::kMerchant, south, 95, 101, K("상인 김씨"), PersonFeature(0, 3), 0);
-  AddNpc(w, Role::kKeeper, south, 105, 101, K("창고지기"), PersonFeature(1, 2), 0);
-  const char* villagers[] = {"마을사람", "농부", "아이", "대장장이", "할머니", "나무꾼"};
-  for (int i = 0; i < 6; ++i)
-    AddNpc(w, Role::kVillager, south, 100 + w.Rand(-10, 10), 104 + w.Rand(-8, 8), K(villagers[i]),
-           PersonFeature(i % 2, i + 4), 12);
-  // Slimes by the forest camp, wolves deeper in.
-  for (int i = 0; i < 4; ++i)
-    AddNpc(w, Role::kMonster, south, 56 + w.Rand(-8, 8), 143 + w.Rand(-8, 8), K("슬라임"),
-           MonsterFeature(1), 8);
-  for (int i = 0; i < 3; ++i)
-    AddNpc(w, Role::kMonster, south, 40 + w.Rand(-6, 6), 165 + w.Rand(-6, 6), K("늑대"),
-           MonsterFeature(2), 10);
-  if (w.maps.size() > 1) {
-    for (int i = 0; i < 4; ++i)
-      AddNpc(w, Role::kMonster, north, 100 + w.Rand(-20, 20), 150 + w.Rand(-10, 10), K("늑대"),
-             MonsterFeature(2), 14);
-    for (int i = 0; i < 3; ++i)
-      AddNpc(w, Role::kMonster, north, 80 + w.Rand(-8, 8), 130 + w.Rand(-8, 8), K("슬라임"),
-             MonsterFeature(1), 8);
-    AddNpc(w, Role::kVillager, north, 102, 140, K("사냥꾼"), PersonFeature(0, 9), 6);
+Role RoleOf(formats::WorldKind kind) {
+  switch (kind) {
+    case formats::WorldKind::kMonster: return Role::kMonster;
+    case formats::WorldKind::kMerchant: return Role::kMerchant;
+    case formats::WorldKind::kKeeper: return Role::kKeeper;
+    default: return Role::kVillager;
   }
-  // Things to pick up, coming back a while after they were taken.
-  AddItem(w, south, 100, 99, "안내판", 6, 0).sign = true;
-  AddItem(w, south, 99, 107, "사과", 0, 30000);
-  AddItem(w, south, 102, 108, "빵", 0, 30000);
-  AddItem(w, south, 104, 106, "금화", 0, 60000);
-  AddItem(w, south, 140, 80, "사과", 0, 30000);
-  AddItem(w, south, 60, 140, "약초", 0, 45000);
-  AddItem(w, south, 52, 147, "독초", 0, 45000);
-  AddItem(w, south, 58, 150, "나무", 0, 45000);
-  AddItem(w, south, 126, 136, "물", 0, 45000);
-  if (w.maps.size() > 1) {
-    AddItem(w, north, 100, 138, "인삼", 0, 60000);
-    AddItem(w, north, 98, 145, "가죽", 0, 45000);
-    AddItem(w, north, 104, 144, "꿀", 0, 45000);
+}
+
+// Puts the world list's entries on the maps. Entries of a map that is known but was left out
+// (missing from the installation) are skipped; a map nobody knows or a cell off the map is a
+// mistake of the file: false with "World.txt line N: reason".
+bool PlaceWorldList(WorldState& w, const std::vector<formats::WorldEntry>& entries,
+                    std::string* error) {
+  using formats::WorldKind;
+  std::set<std::string> skipped;
+  for (const formats::WorldEntry& e : entries) {
+    const std::string at = std::string(formats::kWorldListFile) + " line " + std::to_string(e.line) + ": ";
+    int map = -1;
+    for (size_t i = 0; i < w.maps.size(); ++i)
+      if (Lower(w.maps[i].info.file) == Lower(".\\" + e.map)) map = static_cast<int>(i);
+    if (map < 0) {
+      std::string known;
+      bool left_out = false;
+      for (const assetgen::MapSet& set : SampleMaps()) {
+        known += (known.empty() ? "" : ", ") + set.map.substr(2);
+        left_out |= Lower(set.map) == Lower(".\\" + e.map);
+      }
+      if (!left_out) {
+        *error = at + "map=" + e.map + ": no such map (" + known + ")";
+        return false;
+      }
+      if (skipped.insert(Lower(e.map)).second)
+        w.log.Line("world: " + e.map + " was left out, so are its entries in " +
+                   formats::kWorldListFile);
+      continue;
+    }
+    const ServerMap& cells = w.maps[static_cast<size_t>(map)].cells;
+    if (!cells.IsInside(e.x, e.y)) {
+      *error = at + "x=" + std::to_string(e.x) + " y=" + std::to_string(e.y) + " is outside " +
+               e.map + " (" + std::to_string(cells.Width()) + " x " +
+               std::to_string(cells.Height()) + ")";
+      return false;
+    }
+    const std::string name = platform::Utf8ToCp949(e.name);
+    if (e.kind == WorldKind::kSign && !e.help.empty() &&
+        std::find(w.help_pages.begin(), w.help_pages.end(), e.help) == w.help_pages.end()) {
+      *error = at + "help=" + e.help + ": no such help page";
+      return false;
+    }
+    for (int n = 0; n < e.count; ++n) {
+      // Items and scenery somewhere within the radius; people and monsters likewise, at home
+      // at the entry's cell.
+      int x = e.x, y = e.y;
+      if (e.radius > 0) {
+        x = std::clamp(x + w.Rand(-e.radius, e.radius), 0, cells.Width() - 1);
+        y = std::clamp(y + w.Rand(-e.radius, e.radius), 0, cells.Height() - 1);
+      }
+      switch (e.kind) {
+        case WorldKind::kItem:
+        case WorldKind::kSign: {
+          const uint16_t picture =
+              e.picture >= 0 ? static_cast<uint16_t>(e.picture) : w.Picture(name);
+          const bool sign = e.kind == WorldKind::kSign;
+          GroundItem& it = AddItem(w, map, x, y, name, picture, sign ? 6 : 0,
+                                   sign ? 0 : int64_t{e.respawn} * 1000);
+          it.sign = sign;
+          it.help = e.help;
+          break;
+        }
+        case WorldKind::kScenery:
+        case WorldKind::kGate:
+          AddScenery(w, map, x, y, name, static_cast<uint16_t>(e.sprite),
+                     e.kind == WorldKind::kGate, e.frames);
+          break;
+        default: {
+          const Role role = RoleOf(e.kind);
+          Being& b = AddNpc(w, role, map, x, y, name,
+                            role == Role::kMonster ? MonsterFeature(e.sprite)
+                                                   : PersonFeature(e.woman ? 1 : 0, e.outfit),
+                            e.radius);
+          b.home_x = e.x;
+          b.home_y = e.y;
+          b.says = platform::Utf8ToCp949(e.says);
+          b.news = platform::Utf8ToCp949(e.news);
+          b.goods = GoodsText(w, e.goods);
+          b.portrait = e.portrait;
+          b.portrait_image = static_cast<uint32_t>(e.portrait_image);
+          if (role == Role::kMonster) {
+            b.hp = b.hp_max = e.hp;
+            b.damage_min = e.damage_min;
+            b.damage_max = e.damage_max;
+            b.aggressive = e.aggressive;
+            b.drop = platform::Utf8ToCp949(e.drop);
+            b.respawn_ms = int64_t{e.respawn} * 1000;
+          }
+        }
+      }
+    }
   }
-  // Scenery: a brazier on the square, one at the camp, and gates that open.
-  AddScenery(w, south, 97, 108, K("화로"), 2, false);
-  AddScenery(w, south, 59, 141, K("모닥불"), 2, false);
-  AddScenery(w, south, 146, 72, K("나무문"), 1, true);
-  if (w.maps.size() > 1) {
-    AddScenery(w, north, 97, 143, K("화로"), 2, false);
-    AddScenery(w, north, 106, 146, K("나무문"), 1, true);
-  }
-  AddSampleAreas(w);
+  return true;
 }
 
 // A double click on something in view: people offer what they have, the sign its help, a gate
@@ -100,15 +152,16 @@ void Use(WorldState& w, Being& p, uint32_t id) {
   if (auto b = w.beings.find(id); b != w.beings.end() && b->second.map == p.map &&
                                   InView(p.x, p.y, b->second.x, b->second.y)) {
     Being& other = b->second;
-    if (other.role == Role::kMerchant) OpenShop(w, p, other);
+    if (other.role == Role::kMerchant) OpenShop(p, other);
     if (other.role == Role::kKeeper) OpenStorage(p, other);
-    if (other.role == Role::kVillager && other.map == 1) OpenHunterShop(w, p, other);
+    if (other.role == Role::kVillager && !other.goods.empty()) OpenTradeShop(p, other);
     else if (other.role == Role::kVillager) Talk(p, other, false);
     return;
   }
   if (auto it = w.items.find(id); it != w.items.end() && it->second.present && it->second.sign &&
                                    it->second.map == p.map) {
-    if (!w.help_pages.empty()) OpenHelp(p, w.help_pages.front());
+    if (!it->second.help.empty()) OpenHelp(p, it->second.help);
+    else if (!w.help_pages.empty()) OpenHelp(p, w.help_pages.front());
     return;
   }
   if (auto s = w.scenery.find(id); s != w.scenery.end()) UseGate(w, p, s->second);
@@ -153,7 +206,24 @@ bool GameWorld::Load(std::string* error) {
     }
   }
   if (villages_.empty()) villages_.push_back(platform::K("남부마을"));
-  Populate(w);
+  std::vector<formats::WorldEntry> entries;
+  const std::string list = formats::kWorldListFile;
+  const int64_t size = shell::FileSizeOf(w.files, list);
+  if (size < 0) {
+    w.log.Line("world: no " + list + " in the installation: nobody lives in the world");
+  } else if (size > static_cast<int64_t>(kWorldListMaxBytes)) {
+    *error = list + ": larger than 1 MiB";
+    return false;
+  } else {
+    const auto bytes = w.files.ReadAll(list);
+    const std::string text = bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+    if (!bytes || !ParseWorldList(text, &entries, error)) {
+      *error = list + " " + (bytes ? *error : std::string("cannot be read"));
+      return false;
+    }
+  }
+  if (!PlaceWorldList(w, entries, error)) return false;
+  AddSampleAreas(w);
   return true;
 }
 

@@ -5,16 +5,16 @@
 
 namespace devserver {
 
-GroundItem& AddItem(WorldState& w, int map, int x, int y, const char* utf8_name, uint8_t kind,
-                    int64_t respawn) {
+GroundItem& AddItem(WorldState& w, int map, int x, int y, const std::string& name,
+                    uint16_t picture, uint8_t kind, int64_t respawn) {
   w.PlaceNear(map, &x, &y);
   GroundItem it;
   it.id = w.next_item++;
   it.map = map;
   it.x = x;
   it.y = y;
-  it.name = platform::K(utf8_name);
-  it.picture = w.Picture(utf8_name);
+  it.name = name;
+  it.picture = picture;
   it.kind = kind;
   it.respawn_ms = respawn;
   return w.items[it.id] = it;

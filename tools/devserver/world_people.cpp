@@ -66,7 +66,10 @@ void Wander(WorldState& w, Being& b) {
   const int dir = w.Rand(0, 7);
   const int nx = b.x + kStepX[dir], ny = b.y + kStepY[dir];
   b.next_move = w.now + (b.role == Role::kMonster ? w.Rand(700, 2500) : w.Rand(1000, 3500));
-  if (Chebyshev(nx, ny, b.home_x, b.home_y) > b.radius || !w.Walkable(b.map, nx, ny, b.id))
+  // Within its radius of home, or (placed or left outside it) a step back towards it.
+  const int away = Chebyshev(nx, ny, b.home_x, b.home_y);
+  if ((away > b.radius && away >= Chebyshev(b.x, b.y, b.home_x, b.home_y)) ||
+      !w.Walkable(b.map, nx, ny, b.id))
     return;
   b.x = nx;
   b.y = ny;
@@ -79,10 +82,19 @@ void Revive(WorldState& w, Being& b) {
   b.dead_since = -1;
   b.hp = b.hp_max;
   b.feature.SetState(0);
+  PlaceAround(w, b);
+  Moved(w, b, false);
+}
+
+void PlaceAround(WorldState& w, Being& b) {
   b.x = b.home_x;
   b.y = b.home_y;
+  if (b.radius > 0) {
+    const ServerMap& cells = w.maps[static_cast<size_t>(b.map)].cells;
+    b.x = std::clamp(b.x + w.Rand(-b.radius, b.radius), 0, cells.Width() - 1);
+    b.y = std::clamp(b.y + w.Rand(-b.radius, b.radius), 0, cells.Height() - 1);
+  }
   w.PlaceNear(b.map, &b.x, &b.y);
-  Moved(w, b, false);
 }
 
 void Die(WorldState& w, Being& b) {
@@ -94,8 +106,8 @@ void Die(WorldState& w, Being& b) {
   TellAll(w, b, Bytes(m), false);
   SoundAt(w, b.map, b.x, b.y, "die.wav");
   // Now and then it leaves something behind.
-  if (w.Rand(0, 2) == 0) {
-    GroundItem& it = AddItem(w, b.map, b.x, b.y, b.feature.SingleSprite() == 2 ? "가죽" : "약초", 0, 0);
+  if (!b.drop.empty() && w.Rand(0, 2) == 0) {
+    GroundItem& it = AddItem(w, b.map, b.x, b.y, b.drop, w.Picture(b.drop), 0, 0);
     it.expires_at = w.now + 120000;
     const auto record = ItemRecord(it);
     ForPlayersSeeing(w, it.map, it.x, it.y, [&](Being& p) {
@@ -112,7 +124,7 @@ void TickPeople(WorldState& w, int64_t now_ms) {
       if (!b.hidden && now_ms - b.dead_since >= 5000) {
         b.hidden = true;
         Moved(w, b, false);  // gone from every view
-      } else if (b.hidden && now_ms - b.dead_since >= 20000) {
+      } else if (b.hidden && b.respawn_ms > 0 && now_ms - b.dead_since >= b.respawn_ms) {
         Revive(w, b);
       }
       continue;

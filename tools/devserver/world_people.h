@@ -20,11 +20,13 @@ Being& AddNpc(WorldState& w, Role role, int map, int x, int y, const std::string
               net::FeatureRecord f, int radius);
 // One move of a wanderer: a step about its home, or, for those who stay put, a look about.
 void Wander(WorldState& w, Being& b);
-// A monster's health reached 0: everyone in view sees it fall; it may leave something behind.
+// A monster's health reached 0: everyone in view sees it fall; it may leave its drop behind.
 void Die(WorldState& w, Being& b);
-// Back at home, whole again.
+// Back about its home, whole again.
 void Revive(WorldState& w, Being& b);
-// Moves the wanderers and takes the dead away and back.
+// At a free cell within its radius of home, chosen at random.
+void PlaceAround(WorldState& w, Being& b);
+// Moves the wanderers and takes the dead away, and back after their respawn time.
 void TickPeople(WorldState& w, int64_t now_ms);
 
 }  // namespace devserver

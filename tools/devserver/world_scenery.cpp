@@ -5,7 +5,7 @@
 namespace devserver {
 
 Scenery& AddScenery(WorldState& w, int map, int x, int y, const std::string& name,
-                    uint16_t sprite, bool gate) {
+                    uint16_t sprite, bool gate, int frames) {
   w.PlaceNear(map, &x, &y);
   Scenery s;
   s.id = w.next_scenery;
@@ -16,11 +16,12 @@ Scenery& AddScenery(WorldState& w, int map, int x, int y, const std::string& nam
   s.name = name;
   s.sprite = sprite;
   s.gate = gate;
+  s.frames = static_cast<int16_t>(std::max(1, frames));
   if (gate) {
     s.mode = 0;  // shut: frame 0 held
   } else {
     s.mode = 1;  // a fire that flickers
-    s.last = 5;
+    s.last = static_cast<int16_t>(s.frames - 1);
   }
   return w.scenery[s.id] = s;
 }
@@ -30,7 +31,7 @@ void UseGate(WorldState& w, Being& p, Scenery& g) {
   g.open = !g.open;
   g.mode = 0;
   g.first = 0;
-  g.last = g.open ? 5 : 0;
+  g.last = g.open ? static_cast<int16_t>(g.frames - 1) : 0;
   net::SObjectFrames m;
   m.id = g.id;
   m.mode = g.mode;

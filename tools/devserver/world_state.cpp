@@ -1,7 +1,5 @@
 #include "world_state.h"
 
-#include "platform/text.h"
-
 namespace devserver {
 
 bool WorldState::CellFree(int map, int x, int y, uint32_t except) const {
@@ -37,10 +35,9 @@ Being* WorldState::Player(uint32_t id) {
   return it != beings.end() && it->second.role == Role::kPlayer ? &it->second : nullptr;
 }
 
-uint16_t WorldState::Picture(const std::string& utf8_name) const {
-  const std::string& k = platform::K(utf8_name.c_str());
+uint16_t WorldState::Picture(const std::string& name) const {
   for (size_t i = 0; i < item_names.size(); ++i)
-    if (item_names[i] == k) return static_cast<uint16_t>(i);
+    if (item_names[i] == name) return static_cast<uint16_t>(i);
   return 0;
 }
 

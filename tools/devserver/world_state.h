@@ -42,11 +42,20 @@ struct Being {
   int map = 0, x = 0, y = 0, dir = 4;
   net::FeatureRecord feature;
   int hp = 100, hp_max = 100;
-  // Wanderers.
+  // Wanderers: they keep within `radius` cells of home.
   int home_x = 0, home_y = 0, radius = 0;
   int64_t next_move = 0;
   int64_t dead_since = -1;  // died at; removed from view after a while, then brought back
   bool hidden = false;      // dead and gone from view, waiting to come back
+  // From the world list (CP949 texts).
+  std::string says, news;       // a person's words when double-clicked; the "news" page
+  std::string goods;            // a shop's goods as the price list (67) carries them; "": none
+  std::string portrait;         // a shop in the trade window: portrait library and image
+  uint32_t portrait_image = 0;
+  int damage_min = 0, damage_max = 0;  // a monster's bite
+  bool aggressive = false;             // attacks players next to it unprovoked
+  std::string drop;                    // sometimes left behind at its death
+  int64_t respawn_ms = 0;              // back this long after its death; 0 never
   // Players.
   Viewer* viewer = nullptr;
   CharacterRecord record;
@@ -68,6 +77,7 @@ struct GroundItem {
   uint32_t count = 1;
   bool present = true;
   bool sign = false;       // the help sign: never picked up
+  std::string help;        // the sign's page ("": the first)
   int64_t respawn_ms = 0;  // spawned items come back this long after being taken; 0 never
   int64_t taken_at = 0;
   int64_t expires_at = 0;  // dropped items vanish at this time; 0 never
@@ -80,6 +90,7 @@ struct Scenery {
   uint16_t sprite = 0;
   bool gate = false;  // opens and closes when used
   bool open = false;
+  int16_t frames = 6;  // a fire loops them, a gate plays them once as it opens
   uint8_t mode = 0;
   int16_t first = 0, last = 0;
 };
@@ -130,8 +141,8 @@ struct WorldState {
   void PlaceNear(int map, int* x, int* y) const;
   // A playing character, or null.
   Being* Player(uint32_t id);
-  // The picture of an item by its name (UTF-8), 0 when the item library has no such name.
-  uint16_t Picture(const std::string& utf8_name) const;
+  // The picture of an item by its name (CP949), 0 when the item library has no such name.
+  uint16_t Picture(const std::string& name) const;
 };
 
 inline int Chebyshev(int x1, int y1, int x2, int y2) {
