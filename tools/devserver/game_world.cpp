@@ -272,6 +272,8 @@ CharacterRecord GameWorld::Snapshot(uint32_t id) const {
   r.x = p.x;
   r.y = p.y;
   r.direction = p.dir;
+  // Death costs nothing: a dead player is kept where it would wake.
+  if (p.dead_since >= 0) StartCell(*impl_, p, &r.x, &r.y);
   return r;
 }
 
@@ -300,10 +302,10 @@ std::string GameWorld::Handle(uint32_t id, std::span<const uint8_t> m, int64_t n
       return "walk " + std::to_string(walk.direction) + " from " + std::to_string(walk.x) + "," +
              std::to_string(walk.y) + ": " + RefusalText(r);
     }
-    case 10:
-      return Turn(id, net::ReadMessage<net::CTurn>(m).direction) == Refusal::kNone
-                 ? std::string()
-                 : "no such direction";
+    case 10: {
+      const Refusal r = Turn(id, net::ReadMessage<net::CTurn>(m).direction);
+      return r == Refusal::kNone ? std::string() : std::string("turn: ") + RefusalText(r);
+    }
     case 13:
       Hit(id, net::ReadMessage<net::CHit>(m), now_ms);
       return {};
@@ -375,6 +377,7 @@ GameWorld::Refusal GameWorld::Turn(uint32_t id, int direction) {
   Being* p = w.Player(id);
   if (!p) return Refusal::kNotPlaying;
   if (direction < 0 || direction > 7) return Refusal::kBadDirection;
+  if (p->dead_since >= 0) return Refusal::kCannotAct;
   p->dir = direction;
   Moved(w, *p, false);
   return Refusal::kNone;
@@ -425,6 +428,7 @@ void GameWorld::Tick(int64_t now_ms) {
   Impl& w = *impl_;
   w.now = now_ms;
   TickPeople(w, now_ms);
+  TickPlayers(w, now_ms);
   TickItems(w, now_ms);
   TickAreas(w, now_ms);
 }

@@ -2,6 +2,7 @@
 
 #include "assetgen/figure_assets.h"
 #include "platform/text.h"
+#include "world_combat.h"
 #include "world_items.h"
 #include "world_view.h"
 
@@ -81,6 +82,8 @@ void Revive(WorldState& w, Being& b) {
   b.hidden = false;
   b.dead_since = -1;
   b.hp = b.hp_max;
+  b.target = 0;
+  b.going_home = false;
   b.feature.SetState(0);
   PlaceAround(w, b);
   Moved(w, b, false);
@@ -129,7 +132,9 @@ void TickPeople(WorldState& w, int64_t now_ms) {
       }
       continue;
     }
-    if (w.options.wanderers && now_ms >= b.next_move) Wander(w, b);
+    if (!w.options.wanderers) continue;
+    if (w.options.fights && MonsterFights(w, b)) continue;
+    if (now_ms >= b.next_move) Wander(w, b);
   }
 }
 

@@ -56,6 +56,12 @@ struct Being {
   bool aggressive = false;             // attacks players next to it unprovoked
   std::string drop;                    // sometimes left behind at its death
   int64_t respawn_ms = 0;              // back this long after its death; 0 never
+  // Fighting.
+  uint32_t target = 0;       // the player a monster is after
+  int64_t next_bite = 0;     // a monster bites again at this time
+  bool going_home = false;   // a monster that gave up a chase, on its way back
+  int64_t last_fight = -100000;  // a player was last bitten or hit something at this time
+  int64_t next_heal = 0;         // a player heals a little at this time
   // Players.
   Viewer* viewer = nullptr;
   CharacterRecord record;
