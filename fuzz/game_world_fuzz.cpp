@@ -1,8 +1,8 @@
 // Client messages with any bytes, in any order, against the game server's world on the sample
-// maps: two players enter, the input is cut into messages for the first one (a length byte, then
-// that many bytes: the code and its body), time moves on 60 ms a message and the world ticks in
-// between; then both leave. Nothing may crash, read outside a buffer or stop the world from
-// answering.
+// maps with the sample world list (people, monsters, items, scenery): two players enter, the
+// input is cut into messages for the first one (a length byte, then that many bytes: the code
+// and its body), time moves on 60 ms a message and the world ticks in between; then both
+// leave. Nothing may crash, read outside a buffer or stop the world from answering.
 #include <unistd.h>
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 
 #include "assetgen/world_assets.h"
 #include "devserver/game_world.h"
+#include "formats/world_list.h"
 #include "formats/world_writers.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -39,6 +40,8 @@ const platform::Files& Installation() {
       const auto bytes = formats::WriteMap(assetgen::BuildMap(set));
       platform::Files(dir.string()).WriteAll(set.map, bytes.data(), bytes.size());
     }
+    const std::string list = formats::WriteWorldList(assetgen::SampleWorldList());
+    platform::Files(dir.string()).WriteAll(formats::kWorldListFile, list.data(), list.size());
     const std::string village = platform::Utf8ToCp949("남부마을") + "\r\n";
     platform::Files(dir.string()).WriteAll("ect\\Village.txt", village.data(), village.size());
     return platform::Files(dir.string());

@@ -1,4 +1,5 @@
-// The sample world: two maps with their tile, object and roof libraries and index files.
+// The sample world: two maps with their tile, object and roof libraries and index files, and
+// the list of who and what lives on them ("World.txt").
 #pragma once
 
 #include <cstdint>
@@ -6,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/world_list.h"
 #include "formats/world_writers.h"
 #include "output.h"
 
@@ -87,7 +89,10 @@ std::vector<formats::TileRecord> MakeTiles();
 std::vector<formats::ObjectRecord> MakeObjects();
 std::vector<formats::ObjectRecord> MakeRoofs();
 
-// Writes every map, library and index.
+// The sample world's people, monsters, items and scenery, for "World.txt" beside the maps.
+std::vector<formats::WorldEntry> SampleWorldList();
+
+// Writes every map, library and index, and the world list.
 void WriteWorld(Output& out);
 
 }  // namespace assetgen

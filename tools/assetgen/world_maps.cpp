@@ -325,6 +325,7 @@ void WriteWorld(Output& out) {
     out.Write(set.roofs, roof_lib);
     out.Write(index_name(set.roofs), roof_index);
   }
+  out.WriteText(formats::kWorldListFile, formats::WriteWorldList(SampleWorldList()));
 }
 
 }  // namespace assetgen

@@ -38,7 +38,12 @@ class GameWorld {
  public:
   struct Options {
     uint32_t seed = 1;
-    bool wanderers = true;  // villagers and monsters (tests of exact traffic switch them off)
+    // Villagers and monsters move and monsters fight (tests of exact traffic switch them off:
+    // then nobody but the players moves, and monsters neither bite nor follow anyone).
+    bool wanderers = true;
+    // Monsters bite players who hit them, and aggressive ones (wolves) those who stand next to
+    // them; only while wanderers is on.
+    bool fights = true;
   };
 
   // A character is in a player's view while it is at most this many cells away in each axis
@@ -66,7 +71,8 @@ class GameWorld {
   // no longer possible), sent the map entry, itself, everything in view, its inventory and the
   // area's music and weather. Returns its identifier.
   uint32_t Enter(Viewer* viewer, const CharacterRecord& record, int64_t now_ms);
-  // The player leaves; others in view see it go. Returns what must be stored.
+  // The player leaves; others in view see it go. Returns what must be stored (a dead player is
+  // stored alive at its map's start).
   CharacterRecord Leave(uint32_t id);
   // Position and items now (for saving while it plays).
   CharacterRecord Snapshot(uint32_t id) const;
@@ -107,7 +113,8 @@ class GameWorld {
   // The storage or message window's confirm or cancel.
   void WindowAnswer(uint32_t id, const net::CWindowAnswer& answer);
 
-  // Moves villagers and monsters, brings the dead back, sounds by area, weather changes.
+  // Moves villagers and monsters, lets monsters fight, heals players and brings the dead back,
+  // sounds by area, weather changes.
   void Tick(int64_t now_ms);
 
   size_t Players() const;

@@ -1,0 +1,126 @@
+#include "world_speech.h"
+
+#include "platform/text.h"
+#include "world_areas.h"
+#include "world_view.h"
+
+namespace devserver {
+
+namespace {
+
+constexpr uint16_t kTownColour = 0x5AD6;  // grey: speech heard from afar
+
+void Whisper(WorldState& w, Being& p, const std::string& text, size_t prefix) {
+  std::string rest = text.substr(prefix);
+  const size_t a = rest.find_first_not_of(' ');
+  rest = a == std::string::npos ? std::string() : rest.substr(a);
+  const size_t space = rest.find(' ');
+  const std::string to = rest.substr(0, space);
+  const std::string words = space == std::string::npos ? std::string() : rest.substr(space + 1);
+  if (to.empty() || words.empty()) {
+    System(p, "쪽지는 \"@쪽지 이름 할말\"로 보냅니다.");
+    return;
+  }
+  Being* target = nullptr;
+  for (auto& [oid, b] : w.beings)
+    if (b.role == Role::kPlayer && Lower(b.name) == Lower(to)) target = &b;
+  if (!target) {
+    net::SChatLine m;
+    m.colour = kSystemColour;
+    m.text = to + platform::K("님은 접속해 있지 않습니다.");
+    Send(p, Bytes(m));
+    return;
+  }
+  net::SAddressedChat in;
+  in.name = p.name;
+  in.text = p.name + "\" " + words;
+  Send(*target, Bytes(in));
+  net::SAddressedChat out;
+  out.name = target->name;
+  out.text = target->name + "> " + words;
+  Send(p, Bytes(out));
+}
+
+}  // namespace
+
+void SayLine(WorldState& w, Being& p, const std::string& text) {
+  if (text.empty()) return;
+  const std::string& whisper = platform::K("@쪽지");
+  if (text.compare(0, whisper.size(), whisper) == 0) {
+    Whisper(w, p, text, whisper.size());
+    return;
+  }
+  if (text[0] == '/') {
+    RunCommand(w, p, text.substr(1));
+    return;
+  }
+  net::SCharacterSays near;
+  near.id = p.id;
+  near.text = p.name + ":" + text;
+  const auto near_record = Bytes(near);
+  net::SChatLine far;
+  far.colour = kTownColour;
+  far.text = p.name + " :" + text;
+  const auto far_record = Bytes(far);
+  for (auto& [oid, b] : w.beings) {
+    if (b.role != Role::kPlayer || b.map != p.map) continue;
+    Send(b, oid == p.id || b.known.count(p.id) ? near_record : far_record);
+  }
+}
+
+void OpenHelp(Being& p, const std::string& page) {
+  net::SHelp h;
+  h.file = page;
+  Send(p, Bytes(h));
+}
+
+void RunCommand(WorldState& w, Being& p, const std::string& text) {
+  const size_t space = text.find(' ');
+  const std::string verb = Lower(text.substr(0, space));
+  const std::string arg = space == std::string::npos ? std::string() : text.substr(space + 1);
+  if (verb == "open" || verb == "help") {
+    if (w.help_pages.empty()) return;
+    std::string page = w.help_pages.front();
+    for (const auto& name : w.help_pages)
+      if (!arg.empty() && Lower(name) == Lower(arg)) page = name;
+    OpenHelp(p, page);
+  } else if (verb == "who") {
+    std::string names;
+    for (const auto& [oid, b] : w.beings)
+      if (b.role == Role::kPlayer) names += (names.empty() ? "" : ", ") + b.name;
+    net::SChatLine m;
+    m.colour = kSystemColour;
+    m.text = platform::K("접속자: ") + names;
+    Send(p, Bytes(m));
+  } else if (verb == "where") {
+    net::SChatLine m;
+    m.colour = kSystemColour;
+    m.text = w.maps[static_cast<size_t>(p.map)].info.file + " " + std::to_string(p.x) + ":" +
+             std::to_string(p.y);
+    Send(p, Bytes(m));
+  } else if (verb == "weather") {
+    MapState& m = w.maps[static_cast<size_t>(p.map)];
+    m.rain = arg == "rain";
+    m.snow = arg == "snow";
+    for (auto& [oid, b] : w.beings)
+      if (b.role == Role::kPlayer && b.map == p.map) SendWeather(w, b);
+  } else if (verb == "go") {
+    // "go North" / "go South": to the other map's start.
+    for (size_t i = 0; i < w.maps.size(); ++i) {
+      if (Lower(w.maps[i].info.file).find(Lower(arg)) == std::string::npos || arg.empty()) continue;
+      Vanish(w, p);
+      p.map = static_cast<int>(i);
+      p.x = w.maps[i].info.start_x;
+      p.y = w.maps[i].info.start_y;
+      w.PlaceNear(p.map, &p.x, &p.y);
+      p.storage_open = false;
+      Arrive(w, p);
+      return;
+    }
+    System(p, "그런 곳은 없습니다.");
+  } else {
+    System(p, "명령: /who, /where, /weather rain|snow|clear, /go South|North, /help");
+  }
+}
+
+}  // namespace devserver

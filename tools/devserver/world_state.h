@@ -1,0 +1,170 @@
+// What the game world is made of, shared by its feature files (world_view, world_areas,
+// world_people, world_combat, world_items, world_shops, world_speech) and game_world, where they
+// meet. Private to the world: nothing outside tools/devserver/game_world*.cpp and world_*.cpp
+// includes it.
+//
+// Each feature is a set of free functions taking the WorldState first; they call each other
+// through their headers. Everything runs on the server's one thread.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "devserver/character_store.h"
+#include "devserver/game_world.h"
+#include "devserver/log.h"
+#include "devserver/server_map.h"
+#include "net/feature.h"
+#include "net/messages.h"
+#include "platform/files.h"
+
+namespace devserver {
+
+constexpr int kReachCells = 3;  // items are picked up and dropped, gates used, this close
+constexpr int kInventory = CharacterStore::kInventorySlots;
+constexpr int kStorageFirst = CharacterStore::kStorageFirst;
+constexpr int kStorageSlots = CharacterStore::kStorageSlots;
+constexpr uint16_t kSystemColour = 0x7FE0;  // 15-bit: yellow
+
+enum class Role { kPlayer, kVillager, kMonster, kMerchant, kKeeper };
+
+struct Being {
+  uint32_t id = 0;
+  Role role = Role::kPlayer;
+  std::string name;
+  int map = 0, x = 0, y = 0, dir = 4;
+  net::FeatureRecord feature;
+  int hp = 100, hp_max = 100;
+  // Wanderers: they keep within `radius` cells of home.
+  int home_x = 0, home_y = 0, radius = 0;
+  int64_t next_move = 0;
+  int64_t dead_since = -1;  // died at; removed from view after a while, then brought back
+  bool hidden = false;      // dead and gone from view, waiting to come back
+  // From the world list (CP949 texts).
+  std::string says, news;       // a person's words when double-clicked; the "news" page
+  std::string goods;            // a shop's goods as the price list (67) carries them; "": none
+  std::string portrait;         // a shop in the trade window: portrait library and image
+  uint32_t portrait_image = 0;
+  int damage_min = 0, damage_max = 0;  // a monster's bite
+  bool aggressive = false;             // attacks players next to it unprovoked
+  std::string drop;                    // sometimes left behind at its death
+  int64_t respawn_ms = 0;              // back this long after its death; 0 never
+  // Fighting.
+  uint32_t target = 0;       // the player a monster is after
+  int64_t next_bite = 0;     // a monster bites again at this time
+  bool going_home = false;   // a monster that gave up a chase, on its way back
+  int64_t last_fight = -100000;  // a player was last bitten or hit something at this time
+  int64_t next_heal = 0;         // a player heals a little at this time
+  // Players.
+  Viewer* viewer = nullptr;
+  CharacterRecord record;
+  std::deque<int64_t> steps;  // times of the last accepted steps
+  int64_t last_hit = -100000;
+  std::set<uint32_t> known;  // what this player's client has been told is in view
+  int area = -1;
+  std::string music;
+  bool storage_open = false;
+};
+
+struct GroundItem {
+  uint32_t id = 0;
+  int map = 0, x = 0, y = 0;
+  std::string name;
+  uint16_t picture = 0;
+  uint8_t colour = 0;
+  uint8_t kind = 0;  // 6 stands upright and blocks its cell
+  uint32_t count = 1;
+  bool present = true;
+  bool sign = false;       // the help sign: never picked up
+  std::string help;        // the sign's page ("": the first)
+  int64_t respawn_ms = 0;  // spawned items come back this long after being taken; 0 never
+  int64_t taken_at = 0;
+  int64_t expires_at = 0;  // dropped items vanish at this time; 0 never
+};
+
+struct Scenery {
+  uint32_t id = 0;
+  int map = 0, x = 0, y = 0;
+  std::string name;
+  uint16_t sprite = 0;
+  bool gate = false;  // opens and closes when used
+  bool open = false;
+  int16_t frames = 6;  // a fire loops them, a gate plays them once as it opens
+  uint8_t mode = 0;
+  int16_t first = 0, last = 0;
+};
+
+struct Area {
+  int map = 0;
+  int cx = 0, cy = 0, radius = 0;  // cells within this Chebyshev distance; radius 0: the map
+  std::string music;
+  std::string sound;  // a wave heard now and then inside
+  int sound_every_ms = 0;
+  int64_t next_sound = 0;
+};
+
+struct MapState {
+  GameWorld::MapInfo info;
+  ServerMap cells;
+  bool snow = false;
+  bool rain = false;
+};
+
+struct WorldState {
+  WorldState(const Log& l, const platform::Files& f, GameWorld::Options o)
+      : log(l), files(f), options(o), rng(o.seed) {}
+
+  const Log& log;
+  const platform::Files& files;
+  GameWorld::Options options;
+  std::mt19937 rng;
+  std::vector<MapState> maps;
+  std::map<uint32_t, Being> beings;  // players and everyone else, by identifier
+  std::map<uint32_t, GroundItem> items;
+  std::map<uint32_t, Scenery> scenery;
+  std::vector<Area> areas;
+  uint32_t next_player = GameWorld::kFirstPlayerId;
+  uint32_t next_npc = GameWorld::kFirstNpcId;
+  uint32_t next_item = GameWorld::kFirstItemId;
+  uint32_t next_scenery = GameWorld::kFirstSceneryId;
+  std::vector<std::string> item_names;  // CP949, by picture number
+  std::vector<std::string> help_pages;
+  int64_t now = 0;
+
+  int Rand(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+
+  // No one (alive), no upright item and no scenery stands on the cell.
+  bool CellFree(int map, int x, int y, uint32_t except) const;
+  bool Walkable(int map, int x, int y, uint32_t except) const;
+  // Moves (x, y) to a free walkable cell near it (left alone when there is none within 12).
+  void PlaceNear(int map, int* x, int* y) const;
+  // A playing character, or null.
+  Being* Player(uint32_t id);
+  // The picture of an item by its name (CP949), 0 when the item library has no such name.
+  uint16_t Picture(const std::string& name) const;
+};
+
+inline int Chebyshev(int x1, int y1, int x2, int y2) {
+  return std::max(std::abs(x1 - x2), std::abs(y1 - y2));
+}
+
+inline bool InView(int x1, int y1, int x2, int y2) {
+  return std::abs(x1 - x2) <= GameWorld::kViewX && std::abs(y1 - y2) <= GameWorld::kViewY;
+}
+
+inline std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+std::vector<uint8_t> Bytes(const auto& message) { return net::WriteMessage(message); }
+
+}  // namespace devserver
