@@ -411,6 +411,45 @@ TEST_F(GameServerTest, AccountsCharactersPlacesAndItemsSurviveARestart) {
   EXPECT_EQ(Read<net::SInventorySlot>(*again, kept).name, K("사과"));
 }
 
+TEST_F(GameServerTest, ADoubleClickedItemWithinReachIsPickedUpAndAFarOneIsNot) {
+  const auto things = world->Things();
+  const GameWorld::Thing* bread = nullptr;
+  for (const auto& t : things)
+    if (t.kind == "item" && t.map == 0 && t.name == K("빵")) bread = &t;
+  ASSERT_NE(bread, nullptr);
+  const uint32_t bread_id = bread->id;
+  int px = bread->x, py = bread->y;
+  for (int d = 0; d < 8 && px == bread->x && py == bread->y; ++d)
+    if (world->Cells(0).CanMove(bread->x + 2 * kStepX[d], bread->y + 2 * kStepY[d])) {
+      px = bread->x + 2 * kStepX[d];
+      py = bread->y + 2 * kStepY[d];
+    }
+  auto c = Player("dave", K("빵집"), px, py, nullptr);
+  net::CPointer dbl;
+  dbl.code = 21;
+  dbl.window = 3;
+  dbl.id = bread_id;
+  size_t from = c->records.size();
+  c->Send(dbl);
+  const int slot = WaitFor(*c, 6, from);
+  ASSERT_GE(slot, 0);
+  EXPECT_EQ(Read<net::SInventorySlot>(*c, slot).slot, 0) << "the first free slot";
+  EXPECT_EQ(Read<net::SInventorySlot>(*c, slot).name, K("빵"));
+  ASSERT_GE(WaitFor(*c, 30, from), 0) << "gone from the ground";
+
+  // Something lying far away stays where it is.
+  const GameWorld::Thing* far = nullptr;
+  for (const auto& t : world->Things())
+    if (t.kind == "item" && t.map == 0 && (std::abs(t.x - px) > 3 || std::abs(t.y - py) > 3)) far = &t;
+  ASSERT_NE(far, nullptr);
+  dbl.id = far->id;
+  from = c->records.size();
+  c->Send(dbl);
+  Settle(300);
+  EXPECT_LT(c->Find(6, from), 0);
+  EXPECT_LT(c->Find(30, from), 0);
+}
+
 TEST_F(GameServerTest, WalkCheckValuesAndChallengeAnswersAreVerified) {
   StopServers();
   game_options.challenge_every_ms = 400;

@@ -146,8 +146,8 @@ bool PlaceWorldList(WorldState& w, const std::vector<formats::WorldEntry>& entri
   return true;
 }
 
-// A double click on something in view: people offer what they have, the sign its help, a gate
-// within reach opens or shuts.
+// A double click on something in view: people offer what they have, the sign its help, an item
+// within reach goes into the first free inventory slot, a gate within reach opens or shuts.
 void Use(WorldState& w, Being& p, uint32_t id) {
   if (auto b = w.beings.find(id); b != w.beings.end() && b->second.map == p.map &&
                                   InView(p.x, p.y, b->second.x, b->second.y)) {
@@ -162,6 +162,10 @@ void Use(WorldState& w, Being& p, uint32_t id) {
                                    it->second.map == p.map) {
     if (!it->second.help.empty()) OpenHelp(p, it->second.help);
     else if (!w.help_pages.empty()) OpenHelp(p, w.help_pages.front());
+    return;
+  }
+  if (auto it = w.items.find(id); it != w.items.end() && it->second.present) {
+    PickUp(w, p, it->second, -1);
     return;
   }
   if (auto s = w.scenery.find(id); s != w.scenery.end()) UseGate(w, p, s->second);
