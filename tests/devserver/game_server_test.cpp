@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "assetgen/generate.h"
+#include "assetgen/item_assets.h"
 #include "devserver/account_store.h"
 #include "devserver/character_store.h"
 #include "devserver/game_server.h"
@@ -435,6 +436,11 @@ TEST_F(GameServerTest, ADoubleClickedItemWithinReachIsPickedUpAndAFarOneIsNot) {
   ASSERT_GE(slot, 0);
   EXPECT_EQ(Read<net::SInventorySlot>(*c, slot).slot, 0) << "the first free slot";
   EXPECT_EQ(Read<net::SInventorySlot>(*c, slot).name, K("빵"));
+  // Drawn with the bread's own picture of the installation's item library.
+  const auto names = assetgen::ItemNames();
+  const auto bread_picture = std::find(names.begin(), names.end(), "빵") - names.begin();
+  ASSERT_LT(bread_picture, static_cast<long>(names.size()));
+  EXPECT_EQ(Read<net::SInventorySlot>(*c, slot).image, bread_picture);
   ASSERT_GE(WaitFor(*c, 30, from), 0) << "gone from the ground";
 
   // Something lying far away stays where it is.

@@ -194,7 +194,8 @@ bool GameWorld::Load(std::string* error) {
     }
     w.maps.push_back(std::move(m));
   }
-  w.item_names = SampleItemNames();
+  w.item_names.clear();
+  for (const std::string& name : SampleItemNames()) w.item_names.push_back(platform::Utf8ToCp949(name));
   w.help_pages = SampleHelpPages();
   villages_.clear();
   if (auto text = w.files.ReadAll("ect\\Village.txt")) {
