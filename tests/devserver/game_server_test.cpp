@@ -655,6 +655,8 @@ TEST_F(GameServerTest, TheWorldAnswersUseHitsAndCommands) {
   const int north = WaitFor(*v, 9, from);
   ASSERT_GE(north, 0);
   EXPECT_EQ(Read<net::SEnterMap>(*v, north).map, ".\\North.map");
+  EXPECT_EQ(Read<net::SEnterMap>(*v, north).x, world->Map(1).start_x) << "on the start cell itself";
+  EXPECT_EQ(Read<net::SEnterMap>(*v, north).y, world->Map(1).start_y);
   uint32_t hunter = 0;
   for (const auto& t : world->Things())
     if (t.map == 1 && t.kind == "villager") hunter = t.id;

@@ -109,10 +109,14 @@ void RunCommand(WorldState& w, Being& p, const std::string& text) {
     for (size_t i = 0; i < w.maps.size(); ++i) {
       if (Lower(w.maps[i].info.file).find(Lower(arg)) == std::string::npos || arg.empty()) continue;
       Vanish(w, p);
+      // The free cell nearest the start, looked for before the player stands anywhere on that
+      // map (it would otherwise take the start cell from itself).
+      int x = w.maps[i].info.start_x, y = w.maps[i].info.start_y;
+      p.map = -1;
+      w.PlaceNear(static_cast<int>(i), &x, &y);
       p.map = static_cast<int>(i);
-      p.x = w.maps[i].info.start_x;
-      p.y = w.maps[i].info.start_y;
-      w.PlaceNear(p.map, &p.x, &p.y);
+      p.x = x;
+      p.y = y;
       p.storage_open = false;
       Arrive(w, p);
       return;
