@@ -1,5 +1,7 @@
 #include "game/dispatcher.h"
 
+#include <algorithm>
+
 #include "data/word_filter.h"
 #include "game/main_window.h"
 #include "logon/logon_window.h"
@@ -12,12 +14,14 @@
 #include "scene/back_screen.h"
 #include "scene/char_list.h"
 #include "shell/session.h"
+#include "world/geometry.h"
 #include "world/map.h"
 
 namespace game {
 
 namespace {
 int32_t Now(const TFrmM& m) { return m.Tick(); }
+constexpr uint32_t kLongestEffectDelay = 6000;  // ticks of 10 ms
 }  // namespace
 
 template <class T, class Fn>
@@ -99,8 +103,41 @@ TDispatcher::TDispatcher(TFrmM& main) : main_(main) {
       i->SetPicture(e.ItemPicture(), e.ItemDye());
       return true;
     }
-    // A scenery object's effect comes with the effects.
-    return scene.FindDynamicObject(id) != nullptr;
+    if (scene::TDynamicObject* o = scene.FindDynamicObject(id)) {
+      o->AddEffect(e.ObjectEffect(), e.ObjectEffectParam(), Now(m));
+      return true;
+    }
+    return false;
+  });
+  On<net::SFlyingEffect>([&m, &scene](const net::SFlyingEffect& e) {
+    scene::TCharClass* source = scene.FindCharacter(static_cast<int32_t>(e.source));
+    if (!source) return false;
+    int tx = e.target_x, ty = e.target_y;
+    if (const scene::TCharClass* t = scene.FindCharacter(static_cast<int32_t>(e.target))) {
+      tx = t->CellX;
+      ty = t->CellY;
+    }
+    const int heading = world::HeadingBetween(source->CellX, source->CellY, tx, ty);
+    scene::TMovingMagicClass* magic =
+        scene.AddFlyingMagic(static_cast<int32_t>(e.source), static_cast<int32_t>(e.target), e.kind,
+                             Now(m), e.sprite, ty, tx, source->CellY, source->CellX, e.speed, heading);
+    if (e.source_effect != 0) {
+      source->Feature[46] = static_cast<uint8_t>(e.source_effect);
+      source->Feature[47] = static_cast<uint8_t>(e.source_effect >> 8);
+      source->Feature[48] = e.source_effect_param;
+    }
+    if (magic && e.hit_effect != 0) magic->SetHitEffect(e.hit_effect, e.hit_effect_param);
+    return true;
+  });
+  On<net::SCharacterEffect>([&m, &scene](const net::SCharacterEffect& e) {
+    scene::TCharClass* c = scene.FindCharacter(static_cast<int32_t>(e.id));
+    if (!c) return false;
+    if (e.effect == 0 || !scene.Context().effects) return true;
+    // The byte parameter is the effect's kind, the long one a delay in ticks (at most a minute).
+    const int32_t delay = static_cast<int32_t>(std::min<uint32_t>(e.param2, kLongestEffectDelay));
+    c->Effects.AddEffect(*scene.Context().effects, c->Direction, c->PixelX, delay, e.param,
+                         e.effect - 1, c->PixelY, Now(m));
+    return true;
   });
   On<net::SCharacterAction>([&m, &scene](const net::SCharacterAction& e) {
     scene::TCharClass* c = scene.FindCharacter(static_cast<int32_t>(e.id));
@@ -214,7 +251,6 @@ TDispatcher::TDispatcher(TFrmM& main) : main_(main) {
 
   // The windows and effects still to be built get their messages by name.
   Route({4, 84}, "TfrmHistory");
-  Route({33, 91}, "TEffectClass");
   Route({42}, "TFrmSearch");
   Route({43, 44}, "TFrmExchange");
   Route({45}, "TFrmQuantity");

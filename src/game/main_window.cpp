@@ -63,6 +63,8 @@ TFrmM::TFrmM(shell::TSession& session)
   animater_ = std::make_unique<data::TAnimater>();
   animater_->Create(session_.files);
   scene_ctx.animater = animater_.get();
+  effect_data_ = std::make_unique<data::TEffectDataList>(&session_.files);
+  scene_ctx.effects = effect_data_.get();
   scene_ctx.random = [this](int n) {
     event_seed_ = event_seed_ * 1103515245u + 12345u;
     return n > 0 ? static_cast<int>((event_seed_ >> 8) % static_cast<uint32_t>(n)) : 0;
@@ -455,6 +457,7 @@ void TFrmM::EnterMap(const net::SEnterMap& m) {
 
 void TFrmM::DrawWorld(int32_t now) {
   scene_->Update(now, back_.get(), map_.get());
+  scene_->UpdateEffects(now);
   if (const scene::TCharClass* me = scene_->FindCharacter(session_.PlayerId)) {
     session_.PlayerX = me->CellX;
     session_.PlayerY = me->CellY;

@@ -21,6 +21,7 @@
 
 namespace data {
 class TAnimater;
+class TEffectDataList;
 }
 namespace platform {
 class MusicPlayer;
@@ -171,6 +172,8 @@ class TFrmM {
   bool map_loaded_ = false;
   bool map_entered_ = false;
   std::unique_ptr<graphics::TQlnClass> sprites_;
+  // Before the scene, whose effects hold its data.
+  std::unique_ptr<data::TEffectDataList> effect_data_;
   std::unique_ptr<scene::TCharList> scene_;
   std::unique_ptr<TDispatcher> dispatcher_;
   std::unique_ptr<TPlayerInput> input_;

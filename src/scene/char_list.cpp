@@ -133,6 +133,7 @@ void TCharClass::Setup(int32_t id, const std::string& name, const TFeature& feat
   LastIdle = 0;
   PixelX = CellX * 32 + 16;
   PixelY = CellY * 24 - 12;
+  if (ctx_.effects) Effects.Clear(*ctx_.effects);
 }
 
 void TCharClass::Release() {
@@ -140,6 +141,15 @@ void TCharClass::Release() {
   for (Slot& s : slots_) s = Slot{};
   current_ = nullptr;
   SpeechLines.clear();
+  if (ctx_.effects) Effects.Clear(*ctx_.effects);
+}
+
+void TCharClass::AttachPendingEffect(int32_t now) {
+  const int effect = U16(Feature, 46);
+  if (effect == 0) return;
+  Feature[46] = Feature[47] = 0;
+  if (ctx_.effects)
+    Effects.AddEffect(*ctx_.effects, Direction, PixelX, 0, Feature[48], effect - 1, PixelY, now);
 }
 
 void TCharClass::Start(int32_t request, int32_t now, TMotion motion) {
@@ -442,14 +452,46 @@ bool TDynamicObject::Update(int32_t now) {
   return true;
 }
 
-void TDynamicObject::Draw(TBackScreen& back, int32_t) const {
+void TDynamicObject::Draw(TBackScreen& back, int32_t now) const {
+  DrawEffects(back, kEffectBack, now);
   if (Image) back.DrawShadowedAt(Image, AnchorX(), AnchorY());
   if (HealthShown != 0) back.DrawHealthBar(AnchorX(), AnchorY(), HealthPercent, 55);
+  DrawEffects(back, kEffectFront, now);
+}
+
+void TDynamicObject::DrawEffects(TBackScreen& back, int selection, int32_t now) const {
+  Effects.DrawAll(back, 0, AnchorX(), AnchorY() + 24, selection, now);
+}
+
+void TDynamicObject::Release() {
+  Active = false;
+  if (ctx_.effects) Effects.Clear(*ctx_.effects);
+}
+
+void TDynamicObject::AddEffect(int effect, int param, int32_t now) {
+  if (effect == 0 || !ctx_.effects) return;
+  Effects.AddEffect(*ctx_.effects, 0, AnchorX(), 0, param, effect - 1, AnchorY() + 24, now);
 }
 
 // ---- the list
 
-TCharList::TCharList(TSceneContext ctx) : ctx_(std::move(ctx)) {}
+TCharList::TCharList(TSceneContext ctx) : ctx_(std::move(ctx)) {
+  magic_scene_.where = [this](int32_t id, int* x, int* y) {
+    const TCharClass* c = FindCharacter(id);
+    if (!c) return false;
+    *x = c->PixelX;
+    *y = c->PixelY;
+    return true;
+  };
+  magic_scene_.give_effect = [this](int32_t id, int effect, int param) {
+    if (TCharClass* c = FindCharacter(id)) {
+      c->Feature[46] = static_cast<uint8_t>(effect);
+      c->Feature[47] = static_cast<uint8_t>(effect >> 8);
+      c->Feature[48] = static_cast<uint8_t>(param);
+    }
+  };
+  magic_scene_.random = [this](int n) { return n > 0 && ctx_.random ? ctx_.random(n) : 0; };
+}
 TCharList::~TCharList() = default;
 
 namespace {
@@ -516,7 +558,46 @@ void TCharList::Clear() {
   for (auto& c : chars_) c->Release();
   for (auto& i : items_) i->Release();
   for (auto& o : objects_) o->Release();
+  magics_.clear();
   HoverChar = HoverItem = HoverObject = 0;
+}
+
+TMovingMagicClass* TCharList::AddFlyingMagic(int32_t caster_id, int32_t target_id, int kind,
+                                             int32_t now, int sprite, int target_y, int target_x,
+                                             int caster_y, int caster_x, int speed, int heading) {
+  TMovingMagicClass* m = nullptr;
+  for (auto& e : magics_)
+    if (!e->Active) {
+      m = e.get();
+      break;
+    }
+  if (!m) {
+    // A flood of launches cannot grow the list without bound.
+    if (magics_.size() >= kMaxFlyingMagic) return nullptr;
+    magics_.push_back(std::make_unique<TMovingMagicClass>());
+    m = magics_.back().get();
+  }
+  *m = TMovingMagicClass{};
+  m->Launch(caster_id, target_id, kind, now, sprite, target_y, target_x, caster_y, caster_x, speed,
+            heading);
+  return m;
+}
+
+size_t TCharList::FlyingMagicCount() const {
+  size_t n = 0;
+  for (const auto& m : magics_) n += m->Active ? 1 : 0;
+  return n;
+}
+
+void TCharList::UpdateEffects(int32_t now) {
+  if (!ctx_.effects) return;
+  for (auto& c : chars_) {
+    if (!c->Active || c->Effects.Empty()) continue;
+    const graphics::TAnimationRecord* r = c->Animation.Record();
+    c->Effects.UpdateAll(*ctx_.effects, c->Direction, r ? r->Action : -1, now);
+  }
+  for (auto& o : objects_)
+    if (o->Active && !o->Effects.Empty()) o->Effects.UpdateAll(*ctx_.effects, 0, -1, now);
 }
 
 bool TCharList::Update(int32_t now, TBackScreen* back, world::TMap* map) {
@@ -531,6 +612,18 @@ bool TCharList::Update(int32_t now, TBackScreen* back, world::TMap* map) {
   }
   for (auto& o : objects_)
     if (o->Active) changed |= o->Update(now);
+  // Flying magic: a burst launches more while this runs, so by index.
+  magic_scene_.launch = [this, now](int32_t caster, int32_t target, int kind, int sprite, int ty,
+                                    int tx, int cy, int cx, int speed, int heading) {
+    AddFlyingMagic(caster, target, kind, now, sprite, ty, tx, cy, cx, speed, heading);
+  };
+  for (size_t i = 0; i < magics_.size(); ++i) {
+    TMovingMagicClass& m = *magics_[i];
+    if (!m.Active) continue;
+    if (m.Phase == 3) m.Active = false;
+    else m.Update(magic_scene_, now);
+    changed = true;
+  }
   return changed;
 }
 
@@ -541,6 +634,8 @@ void TCharList::DrawScene(TBackScreen& back, world::TMap& map, world::TObjectDat
   // The dead first within their rows.
   std::stable_partition(chars_.begin(), chars_.end(),
                         [](const std::unique_ptr<TCharClass>& c) { return c->Active && c->State() == 3; });
+  for (const auto& m : magics_)
+    if (m->Active) m->Draw(back, ctx_.sprites, magic_scene_.random, now);
   const int cx = map.CenterX(), cy = map.CenterY();
   for (int y = cy - 12; y <= cy + 21; ++y) {
     for (int x = cx - 19; x <= cx + 11; ++x) {
@@ -550,10 +645,19 @@ void TCharList::DrawScene(TBackScreen& back, world::TMap& map, world::TObjectDat
       back.DrawShadowedAt(objects.GetImage(id, e ? world::ObjectFrame(*e, now) : 0, now),
                           x * world::kCellWidth, y * world::kCellHeight);
     }
-    for (auto& o : objects_)
-      if (o->Active && o->Drawn() && o->CellY == y) o->Draw(back, now);
-    for (auto& c : chars_)
-      if (c->Active && (c->PixelY + 23) / 24 == y) c->Draw(back, now);
+    for (auto& o : objects_) {
+      if (!o->Active || o->CellY != y) continue;
+      if (o->Drawn()) o->Draw(back, now);
+      else o->DrawEffects(back, kEffectBack | kEffectFront, now);
+    }
+    for (auto& c : chars_) {
+      if (!c->Active || (c->PixelY + 23) / 24 != y) continue;
+      c->AttachPendingEffect(now);
+      const bool effects = c->Visibility() != 1 || (c->Id == ctx_.player_id && ctx_.player_id != 0);
+      if (effects) c->Effects.DrawAll(back, c->Direction, c->PixelX, c->PixelY, kEffectBack, now);
+      c->Draw(back, now);
+      if (effects) c->Effects.DrawAll(back, c->Direction, c->PixelX, c->PixelY, kEffectFront, now);
+    }
     for (auto& i : items_)
       if (i->Active && i->Kind == 6 && i->CellY == y) i->Draw(back);
   }

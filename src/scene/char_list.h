@@ -29,6 +29,7 @@
 
 #include "graphics/animation.h"
 #include "graphics/image.h"
+#include "scene/effects.h"
 
 namespace data {
 class TAnimater;
@@ -79,6 +80,8 @@ struct TSceneContext {
   // Where figures are composed before their part is cut out: all transparent between two
   // compositions.
   graphics::TA2Image compose_canvas;
+  // Effect data shared by every effect of the scene (none: effects show nothing).
+  data::TEffectDataList* effects = nullptr;
 };
 
 class TCharClass {
@@ -110,10 +113,14 @@ class TCharClass {
   std::string SwingOverlay;
   bool ActionFlag = false;
   int ImageIndex = 0;
+  TEffectList Effects;
 
   void Setup(int32_t id, const std::string& name, const TFeature& feature, int x, int y,
              int direction);
   void Release();
+  // The attached effect the feature record holds (bytes 46..48), started now and its mark
+  // cleared; nothing when there is none.
+  void AttachPendingEffect(int32_t now);
   void SetFeature(const TFeature& feature, int32_t now);
   void Turn(int direction, int x, int y, int32_t now);
   void Face(int direction, int32_t now);
@@ -199,11 +206,16 @@ class TDynamicObject {
   int32_t HealthShown = 0;
   int HealthPercent = 0;
   const graphics::TA2Image* Image = nullptr;
+  TEffectList Effects;
 
   void Setup(int32_t id, const std::string& name, int x, int y, int sprite, int mode, int first,
              int last, std::span<const uint8_t> occupied);
   void SetFrames(int mode, int first, int last);
-  void Release() { Active = false; }
+  void Release();
+  // An effect on the object (effect number + 1, 0 = none) with its parameter, the kind.
+  void AddEffect(int effect, int param, int32_t now);
+  // Its effects' parts alone (objects that are not drawn still show their effects).
+  void DrawEffects(TBackScreen& back, int selection, int32_t now) const;
   bool Update(int32_t now);
   void Draw(TBackScreen& back, int32_t now) const;
   // Drawn, picked and blocking only when (Id - 10000) mod 10 is 5.
@@ -218,6 +230,8 @@ class TDynamicObject {
 
 class TCharList {
  public:
+  // The most flying magic in the air at once; further launches are dropped.
+  static constexpr size_t kMaxFlyingMagic = 500;
   explicit TCharList(TSceneContext ctx);
   ~TCharList();
   TCharList(const TCharList&) = delete;
@@ -238,7 +252,15 @@ class TCharList {
   void SetDynamicFrames(int32_t id, int mode, int first, int last);
   void RemoveDynamicObject(int32_t id);
   TDynamicObject* FindDynamicObject(int32_t id);
+  TMovingMagicClass* AddFlyingMagic(int32_t caster_id, int32_t target_id, int kind, int32_t now,
+                                    int sprite, int target_y, int target_x, int caster_y,
+                                    int caster_x, int speed, int heading);
+  // The flying magic in the air (tests).
+  size_t FlyingMagicCount() const;
+  const std::vector<std::unique_ptr<TMovingMagicClass>>& FlyingMagic() const { return magics_; }
   void Clear();
+  // Steps the effects of characters and objects.
+  void UpdateEffects(int32_t now);
 
   // Once per frame; true when anything changed. The player's own character moves the camera
   // and the map's centre.
@@ -265,6 +287,8 @@ class TCharList {
   std::vector<std::unique_ptr<TCharClass>> chars_;
   std::vector<std::unique_ptr<TItemClass>> items_;
   std::vector<std::unique_ptr<TDynamicObject>> objects_;
+  std::vector<std::unique_ptr<TMovingMagicClass>> magics_;
+  TMagicScene magic_scene_;
 };
 
 }  // namespace scene
