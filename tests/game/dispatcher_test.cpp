@@ -158,5 +158,84 @@ TEST_F(DispatchTest, ScenePlayerMovesTheCameraAndTheRoofsHideIndoors) {
   EXPECT_EQ(c->Main().WorldMap().CenterX(), 101);
 }
 
+TEST_F(DispatchTest, FlyingMagicAndEffectsOnCharactersAndScenery) {
+  EnterSouth();
+  AddHero();
+  AddWolf(500001, 104, 104);
+  scene::TCharClass* hero = Scene().FindCharacter(1000001);
+  scene::TCharClass* wolf = Scene().FindCharacter(500001);
+  ASSERT_TRUE(hero && wolf);
+  net::SFlyingEffect fly;
+  fly.source = 1000001;
+  fly.target = 500001;
+  fly.target_x = 1;  // the wolf is in view: its own cell counts
+  fly.target_y = 1;
+  fly.sprite = 1;
+  fly.speed = 12;
+  fly.source_effect = 4;  // number 3 (a pillar of light), played once
+  fly.source_effect_param = 1;
+  fly.hit_effect = 3001;  // number 3000 on arrival
+  fly.hit_effect_param = 1;
+  Send(fly);
+  ASSERT_EQ(Scene().FlyingMagicCount(), 1u);
+  const scene::TMovingMagicClass& magic = *Scene().FlyingMagic().front();
+  EXPECT_EQ(magic.Heading, 90) << "from the hero's cell to the wolf's";
+  EXPECT_EQ(magic.TargetX, 104);
+  EXPECT_EQ(magic.HitEffect, 3001);
+  EXPECT_EQ(hero->Feature[46], 4) << "the caster's effect waits for its figure to be drawn";
+  loop.Advance(60);
+  EXPECT_EQ(hero->Feature[46], 0);
+  ASSERT_EQ(hero->Effects.Effects().size(), 1u);
+  EXPECT_EQ(hero->Effects.Effects()[0].Number, 3);
+  bool hit = false;
+  for (int i = 0; i < 100 && !hit; ++i) {
+    loop.Advance(30);
+    for (const auto& e : wolf->Effects.Effects()) hit |= e.Number == 3000;
+  }
+  EXPECT_TRUE(hit) << "the target shows the hit when the magic arrives";
+
+  // A caster not in view: nothing flies; logged once as an unknown identifier.
+  const size_t problems = D().Problems().size();
+  fly.source = 777;
+  Send(fly);
+  Send(fly);
+  EXPECT_EQ(D().Problems().size(), problems + 1);
+
+  // An effect on a character by number + 1, the kind in the parameter: a loop starts once, kind
+  // 4 ends it.
+  net::SCharacterEffect on;
+  on.id = 1000001;
+  on.effect = 5;  // number 4, the fire aura
+  on.param = 5;
+  Send(on);
+  Send(on);
+  loop.Advance(300);
+  int auras = 0;
+  for (const auto& e : hero->Effects.Effects()) auras += e.Number == 4 && e.Active;
+  EXPECT_EQ(auras, 1);
+  on.param = 4;
+  Send(on);
+  auras = 0;
+  for (const auto& e : hero->Effects.Effects()) auras += e.Number == 4;
+  EXPECT_EQ(auras, 0);
+
+  // A scenery object takes an effect from a feature change.
+  net::SObjectEnters o;
+  o.id = 10015;
+  o.name = "brazier";
+  o.x = 102;
+  o.y = 102;
+  o.sprite = 2;
+  o.mode = 1;
+  o.last_frame = 5;
+  Send(o);
+  net::SFeatureChange change;
+  change.id = 10015;
+  change.SetObjectEffect(5, 5);
+  Send(change);
+  ASSERT_NE(Scene().FindDynamicObject(10015), nullptr);
+  EXPECT_FALSE(Scene().FindDynamicObject(10015)->Effects.Empty());
+}
+
 }  // namespace
 }  // namespace game::test
