@@ -102,8 +102,9 @@ BENCHMARK(BM_LogOnFrame)->Unit(benchmark::kMicrosecond);
 
 // The village plaza in full: 60 composed figures walking (all ten part layers, dyed, with
 // shadows), 20 items, 10 animated objects, names and 5 speech bubbles; one whole frame of the
-// loop (scene, map, windows, present) as memcpys of a frame.
-void BM_PlazaFrame(benchmark::State& state) {
+// loop (scene, map, windows, present) as memcpys of a frame. With `effects`, also 20 running
+// effects on the figures and 5 flying magics always in the air.
+void PlazaFrame(benchmark::State& state, bool effects) {
   platform::ManualClock clock;
   HeadlessClient h(clock);
   game::TFrmM& m = h.client->Main();
@@ -150,6 +151,26 @@ void BM_PlazaFrame(benchmark::State& state) {
     b.text = "Hello from the plaza, traveller!";
     m.Dispatch(net::WriteMessage(b));
   }
+  auto launch = [&m](int i) {
+    net::SFlyingEffect fly;
+    fly.source = static_cast<uint32_t>(500000 + 1 + (i * 11) % 59);
+    fly.target = static_cast<uint32_t>(500000 + 1 + (i * 11 + 30) % 59);
+    fly.sprite = static_cast<uint8_t>(1 + i % 2);
+    fly.speed = 4;
+    fly.hit_effect = 3001;
+    m.Dispatch(net::WriteMessage(fly));
+  };
+  if (effects) {
+    for (int i = 0; i < 20; ++i) {
+      net::SCharacterEffect e;
+      e.id = static_cast<uint32_t>(500000 + 1 + i * 2);
+      e.effect = static_cast<uint16_t>(i % 2 == 0 ? 5 : 6);  // the fire aura and the slash
+      e.param = 5;
+      m.Dispatch(net::WriteMessage(e));
+    }
+    for (int i = 0; i < 5; ++i) launch(i);
+  }
+  int launched = 5;
   int32_t tick = 0;
   int step = 0;
   for (auto _ : state) {
@@ -165,14 +186,24 @@ void BM_PlazaFrame(benchmark::State& state) {
       }
     }
     m.Scene().HoverChar = 500003;
+    while (effects && m.Scene().FlyingMagicCount() < 5) launch(launched++);
     clock.Advance(30);
     tick += 3;
     m.FrameTick();
     benchmark::DoNotOptimize(m.Frame().Bits());
   }
+  if (effects) {  // what was running at the end, so the run shows it drew what it says
+    size_t running = 0;
+    for (const auto& c : m.Scene().Characters()) running += c->Active ? c->Effects.Effects().size() : 0;
+    state.counters["effects"] = static_cast<double>(running);
+    state.counters["flying"] = static_cast<double>(m.Scene().FlyingMagicCount());
+  }
   bench::ReportMemcpys(state, "memcpys", kFrameBytes);
 }
+void BM_PlazaFrame(benchmark::State& state) { PlazaFrame(state, false); }
 BENCHMARK(BM_PlazaFrame)->Unit(benchmark::kMicrosecond);
+void BM_PlazaFrameWithEffects(benchmark::State& state) { PlazaFrame(state, true); }
+BENCHMARK(BM_PlazaFrameWithEffects)->Unit(benchmark::kMicrosecond);
 
 // Runs Client once on the installation; seconds of the run and its largest resident memory.
 bool RunClient(int frames, double* seconds, long* max_rss_kb) {
