@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,9 @@ TEST_F(FightsTest, AWolfBitesAtItsRateUntilThePlayerFallsWhoWakesAtTheStart) {
   EXPECT_EQ(entered[0].x, start.start_x);
   EXPECT_EQ(a.Fresh<net::SVitals>(5).at(0).life, 2000);
   EXPECT_EQ(a.Fresh<net::SLife>(25).back().life, 2000);
+  bool sparkles = false;  // whole again: the healing sparkles, once
+  for (const auto& e : a.Fresh<net::SCharacterEffect>(91)) sparkles |= e.id == ida && e.effect == 3 && e.param == 1;
+  EXPECT_TRUE(sparkles);
   bool walked = false;
   for (int d = 0; d < 8 && !walked; ++d) {
     const auto [wx, wy] = Cell(ida);
@@ -297,6 +301,81 @@ TEST_F(FightsTest, WithoutWanderersOrFightsNoMonsterBites) {
     EXPECT_TRUE(a.Fresh<net::SLife>(25).empty()) << c.wanderers << c.fights;
     EXPECT_EQ(Cell(wolf), std::make_pair(x0 + 2, y0));
   }
+}
+
+TEST_F(FightsTest, BoltsStrikeMonstersOutOfReachWhenTheyLandAndEveryThirdKillShowsThePillar) {
+  GameWorld::Options still;
+  still.wanderers = false;  // nobody moves or bites: only the bolts count
+  MakeWorld("monster name=슬라임 sprite=1 hp=30 count=3", still);
+  Recorder a, b;
+  const uint32_t ida = Enter(&a, "a", x0 + 10, y0);
+  Enter(&b, "b", x0 + 12, y0 + 1);
+  std::vector<uint32_t> slimes;
+  for (const auto& t : world->Things())
+    if (t.kind == "monster") slimes.push_back(t.id);
+  ASSERT_EQ(slimes.size(), 3u);
+  a.seen = a.records.size();
+  b.seen = b.records.size();
+
+  // The first bolt: both players see it fly from a to the slime with its burst on arrival; the
+  // slime's health bar falls only when it lands, 8 cells (256 pixels) at 12 pixels per 30 ms
+  // after it left the hand.
+  net::CHit hit;
+  hit.target = slimes[0];
+  hit.direction = 6;
+  world->Hit(ida, hit, now);
+  const int64_t cast = now;
+  for (Recorder* r : {&a, &b}) {
+    const auto flights = r->Fresh<net::SFlyingEffect>(33);
+    ASSERT_EQ(flights.size(), 1u);
+    EXPECT_EQ(flights[0].source, ida);
+    EXPECT_EQ(flights[0].target, slimes[0]);
+    EXPECT_EQ(flights[0].hit_effect, 3001);
+  }
+  int64_t struck = -1;
+  while (struck < 0 && now < cast + 3000) {
+    Step();
+    for (const auto& bar : b.Fresh<net::SHealthBar>(27))
+      if (bar.id == slimes[0]) struck = now;
+  }
+  EXPECT_EQ(struck, cast + 800) << "lands 710 ms after the cast, seen at the next tick";
+
+  // Bolts until all three fell: the third kill brings the pillar of light, for both to see.
+  std::set<uint32_t> dead;
+  int64_t last = now;
+  bool pillar_a = false, pillar_b = false;
+  a.seen = a.records.size();
+  b.seen = b.records.size();
+  while (dead.size() < 3 && now < 120000) {
+    if (now - last >= 1000) {
+      for (uint32_t id : slimes)
+        if (!dead.count(id)) {
+          hit.target = id;
+          world->Hit(ida, hit, now);
+          last = now;
+          break;
+        }
+    }
+    Step();
+    for (const auto& f : b.Fresh<net::SFeatureChange>(18))
+      if (f.feature.State() == 3) dead.insert(f.id);
+    for (const auto& e : a.Fresh<net::SCharacterEffect>(91)) pillar_a |= e.id == ida && e.effect == 4;
+    for (const auto& e : b.Fresh<net::SCharacterEffect>(91)) pillar_b |= e.id == ida && e.effect == 4;
+    if (dead.size() < 3) {
+      EXPECT_FALSE(pillar_a) << "before the third kill";
+    }
+    a.seen = a.records.size();
+    b.seen = b.records.size();
+  }
+  EXPECT_EQ(dead.size(), 3u);
+  EXPECT_TRUE(pillar_a);
+  EXPECT_TRUE(pillar_b);
+
+  // A fallen monster takes no bolt.
+  hit.target = slimes[0];
+  a.seen = a.records.size();
+  world->Hit(ida, hit, now + 1000);
+  EXPECT_TRUE(a.Fresh<net::SFlyingEffect>(33).empty()) << "it lies dead";
 }
 
 }  // namespace

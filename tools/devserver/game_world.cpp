@@ -14,6 +14,7 @@
 #include "world_combat.h"
 #include "world_list.h"
 #include "world_items.h"
+#include "world_magic.h"
 #include "world_people.h"
 #include "world_scenery.h"
 #include "world_shops.h"
@@ -434,6 +435,7 @@ void GameWorld::Tick(int64_t now_ms) {
   w.now = now_ms;
   TickPeople(w, now_ms);
   TickPlayers(w, now_ms);
+  TickMagic(w, now_ms);
   TickItems(w, now_ms);
   TickAreas(w, now_ms);
 }

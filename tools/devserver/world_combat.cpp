@@ -1,6 +1,7 @@
 #include "world_combat.h"
 
 #include "platform/text.h"
+#include "world_magic.h"
 #include "world_people.h"
 #include "world_view.h"
 
@@ -71,6 +72,7 @@ void PlayerWakes(WorldState& w, Being& p) {
   p.steps.clear();
   Arrive(w, p);
   SendLife(p);
+  ShowEffect(w, p, kHealEffect, 1);
 }
 
 void Bite(WorldState& w, Being& m, Being& p) {
@@ -144,9 +146,13 @@ void PlayerHits(WorldState& w, Being& p, const net::CHit& hit, int64_t now_ms) {
   auto t = w.beings.find(hit.target);
   if (t == w.beings.end()) return;
   Being& target = t->second;
-  if (target.id == p.id || target.map != p.map || target.hidden || target.dead_since >= 0 ||
-      Chebyshev(p.x, p.y, target.x, target.y) > 2)
+  if (target.id == p.id || target.map != p.map || target.hidden || target.dead_since >= 0) return;
+  if (Chebyshev(p.x, p.y, target.x, target.y) > 2) {
+    // Out of a blade's reach, a monster in view takes a bolt of magic instead.
+    if (target.role == Role::kMonster && InView(p.x, p.y, target.x, target.y))
+      CastBolt(w, p, target, now_ms);
     return;
+  }
   if (target.role != Role::kMonster) {
     // People are not to be fought: they only flinch and say so.
     net::SSpeechBubble m;
@@ -155,8 +161,12 @@ void PlayerHits(WorldState& w, Being& p, const net::CHit& hit, int64_t now_ms) {
     TellAll(w, target, Bytes(m), false);
     return;
   }
+  Wound(w, p, target, w.Rand(12, 24), now_ms);
+}
+
+void Wound(WorldState& w, Being& p, Being& target, int damage, int64_t now_ms) {
   p.last_fight = now_ms;
-  target.hp = std::max(0, target.hp - w.Rand(12, 24));
+  target.hp = std::max(0, target.hp - damage);
   net::SCharacterAction struck;
   struck.id = target.id;
   struck.action = 2;  // STRUCTED
@@ -166,6 +176,7 @@ void PlayerHits(WorldState& w, Being& p, const net::CHit& hit, int64_t now_ms) {
   if (target.hp == 0) {
     target.target = 0;
     Die(w, target);
+    if (++p.kills % 3 == 0) LevelUp(w, p);
     return;
   }
   // It turns on its attacker, and, where monsters fight, goes for it.
@@ -243,6 +254,7 @@ void TickPlayers(WorldState& w, int64_t now_ms) {
       p.next_heal = now_ms + 1000;
       p.hp = std::min(p.hp_max, p.hp + 2);
       SendLife(p);
+      if (p.hp == p.hp_max) ShowEffect(w, p, kHealEffect, 1);
     }
   }
 }

@@ -23,6 +23,9 @@ constexpr int kHealAfterMs = 5000;
 
 // A hit (message 13) by a player towards a character or a cell.
 void PlayerHits(WorldState& w, Being& p, const net::CHit& hit, int64_t now_ms);
+// A player's hit or bolt strikes a monster: it flinches, loses health, dies at none (counted to
+// the player), or turns on the player.
+void Wound(WorldState& w, Being& p, Being& target, int damage, int64_t now_ms);
 // A monster's turn at fighting: a bite for a player next to it, a step after one who walked
 // away, a step home once it gave up. False when it has no one to fight and may wander.
 bool MonsterFights(WorldState& w, Being& m);

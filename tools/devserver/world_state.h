@@ -62,6 +62,7 @@ struct Being {
   bool going_home = false;   // a monster that gave up a chase, on its way back
   int64_t last_fight = -100000;  // a player was last bitten or hit something at this time
   int64_t next_heal = 0;         // a player heals a little at this time
+  int kills = 0;                 // monsters a player defeated (every third one, it grows)
   // Players.
   Viewer* viewer = nullptr;
   CharacterRecord record;
@@ -130,6 +131,13 @@ struct WorldState {
   std::map<uint32_t, GroundItem> items;
   std::map<uint32_t, Scenery> scenery;
   std::vector<Area> areas;
+  // Magic bolts in the air: they strike when they land.
+  struct Bolt {
+    uint32_t caster = 0, target = 0;
+    int64_t lands_at = 0;
+    int damage = 0;
+  };
+  std::vector<Bolt> bolts;
   uint32_t next_player = GameWorld::kFirstPlayerId;
   uint32_t next_npc = GameWorld::kFirstNpcId;
   uint32_t next_item = GameWorld::kFirstItemId;
