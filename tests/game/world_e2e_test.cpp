@@ -1,6 +1,7 @@
 // The living world end to end: two clients on one devserver see each other enter, turn, walk,
 // speak, hit and leave; a refused step puts the figure back; an item goes from the ground into
-// the inventory; a recorded session replays frame for frame.
+// the inventory; a bolt of magic at a monster flies and strikes in both views; a recorded session
+// replays frame for frame.
 #include "client_fixture.h"
 
 #include <map>
@@ -23,6 +24,17 @@ namespace {
 
 struct WorldTest : ClientTest {
   // Logs on, makes a character and enters the map.
+  // A `before_select` that stores the character made by Player() at a cell of the village.
+  std::function<void()> StoredAt(const std::string& name, int x, int y) {
+    return [this, name, x, y] {
+      auto r = servers->characters->Load(name, name);
+      ASSERT_TRUE(r);
+      r->map = ".\\South.map";
+      r->x = x;
+      r->y = y;
+      ASSERT_TRUE(servers->characters->Save(*r));
+    };
+  }
   // `before_select`: after the character was made, before it is chosen.
   std::unique_ptr<Client> Player(const std::string& account, const std::string& name,
                                  const std::function<void(Client&)>& made = {},
@@ -130,14 +142,7 @@ TEST_F(WorldTest, AStepIntoTheWaterIsRefusedAndTheFigurePutBack) {
       }
     }
   ASSERT_GE(into, 0) << "the village has water";
-  auto a = Player("charlie", "charlie", {}, [&] {
-    auto r = servers->characters->Load("charlie", "charlie");
-    ASSERT_TRUE(r);
-    r->map = ".\\South.map";
-    r->x = sx;
-    r->y = sy;
-    ASSERT_TRUE(servers->characters->Save(*r));
-  });
+  auto a = Player("charlie", "charlie", {}, StoredAt("charlie", sx, sy));
   const int32_t id = a->Session().PlayerId;
   scene::TCharClass* me = a->Main().Scene().FindCharacter(id);
   ASSERT_EQ(me->CellX, sx);
@@ -198,6 +203,74 @@ TEST_F(WorldTest, AnItemDraggedFromTheGroundGoesIntoTheInventory) {
   bool carried = false;
   for (const auto& c : servers->world->Snapshot(static_cast<uint32_t>(id)).items) carried |= c.name == name;
   EXPECT_TRUE(carried) << "in the inventory the server keeps";
+}
+
+TEST_F(WorldTest, ABoltAtAMonsterFliesAndStrikesInBothPlayersViews) {
+  StartServers();
+  // Two players a few cells from a monster of the village (they stand still in this world).
+  const devserver::ServerMap& cells = servers->world->Cells(0);
+  const auto things = servers->world->Things();
+  auto free = [&](int x, int y) {
+    if (!cells.CanMove(x, y)) return false;
+    for (const auto& t : things)
+      if (t.map == 0 && t.x == x && t.y == y) return false;
+    return true;
+  };
+  uint32_t monster = 0;
+  int px = -1, py = -1;
+  for (const auto& t : things) {
+    if (t.kind != "monster" || t.map != 0 || px >= 0) continue;
+    for (int dy = -2; dy <= 2 && px < 0; ++dy)
+      for (int dx : {6, -6, 5, -5}) {
+        const int x = t.x + dx, y = t.y + dy;
+        if (free(x, y) && free(x, y + 1)) {
+          monster = t.id;
+          px = x;
+          py = y;
+          break;
+        }
+      }
+  }
+  ASSERT_NE(monster, 0u) << "a monster with open ground beside it";
+  auto a = Player("india", "india", {}, StoredAt("india", px, py));
+  auto b = Player("juliet", "juliet", {}, StoredAt("juliet", px, py + 1));
+  const int32_t id_m = static_cast<int32_t>(monster);
+  ASSERT_TRUE(RunUntil([&] {
+    return a->Main().Scene().FindCharacter(id_m) && b->Main().Scene().FindCharacter(id_m);
+  }));
+  // Shift and the left button on the monster's figure (a pixel of its picture).
+  const scene::TCharClass* m_in_a = a->Main().Scene().FindCharacter(id_m);
+  ASSERT_TRUE(RunUntil([&] { return m_in_a->CurrentImage() != nullptr; }));
+  const graphics::TA2Image* img = m_in_a->CurrentImage();
+  int sx = -1, sy = -1;
+  for (int y = img->Height() / 2; y < img->Height() - 1 && sx < 0; ++y)
+    for (int x = img->Width() / 2; x < img->Width() - 1 && sx < 0; ++x)
+      if (img->Pixel(x, y) != 0) {
+        sx = a->Main().BackScreen().ScreenX(m_in_a->ImageLeft() + x);
+        sy = a->Main().BackScreen().ScreenY(m_in_a->ImageTop() + y);
+      }
+  ASSERT_GE(sx, 0);
+  // (A figure that came into view and is not drawn yet counts as under every pixel: the
+  // pointer is moved again until the monster is what it finds.)
+  ASSERT_TRUE(RunUntil([&] {
+    a->input.FeedMouseMove(sx, sy);
+    return a->Main().Scene().HoverChar == id_m;
+  })) << "picked";
+  a->input.FeedKey(true, platform::vk::kShift);
+  a->Click(sx, sy);
+  a->input.FeedKey(false, platform::vk::kShift);
+
+  // Both see the bolt fly, then the burst on the monster and its health bar.
+  for (Client* c : {a.get(), b.get()}) {
+    scene::TCharList& scene = c->Main().Scene();
+    ASSERT_TRUE(RunUntil([&] { return scene.FlyingMagicCount() > 0; })) << "the bolt";
+    const scene::TCharClass* m = scene.FindCharacter(id_m);
+    bool burst = false;
+    ASSERT_TRUE(RunUntil([&] {
+      for (const auto& e : m->Effects.Effects()) burst |= e.Number == 3000;
+      return burst && m->HealthShown != 0;
+    })) << "the burst and the health bar";
+  }
 }
 
 // FNV-1a over a frame's pixels.
