@@ -25,6 +25,7 @@
 #include "shell/log.h"
 #include "shell/session.h"
 #include "shell/text_helpers.h"
+#include "sound/base_sound.h"
 #include "sound/wave_lib.h"
 #include "windows/placeholder_windows.h"
 #include "world/map_file.h"
@@ -76,6 +77,7 @@ TFrmM::TFrmM(shell::TSession& session)
 
   // Sound: the effect library and the log-on music.
   effects_ = std::make_unique<sound::TQLWaveLib>(session_.files, session_.loop, session_.audio);
+  music_ = std::make_unique<sound::TBaseSound>(session_.audio, session_.files);
   effects_->LoadFromFile("wav\\effect.qlw");
   session_.PlayEffect = [this](const std::string& name) {
     effects_->Play(name, 0, session_.EffectVolume);
@@ -160,7 +162,7 @@ TFrmM::~TFrmM() {
   if (sprites_) sprites_->Destroy(Tick());
   session_.ShowMessageHook = nullptr;
   session_.PlayEffect = nullptr;
-  if (music_) music_->Stop();
+  music_->Clear();
   // Settings go back to the file.
   session_.Ini.WriteString("FONT", "FontName", session_.FontName);
   session_.Ini.WriteInteger("SOUND", "BASEVOLUME", session_.BaseVolume);
@@ -257,23 +259,18 @@ void TFrmM::SurfaceReady() {
 void TFrmM::StartLogOnMusic() {
   music_pending_ = false;
   // Not for a program that is ending anyway (the frame limit of a test run).
-  if (!session_.audio || session_.loop.Quitting() || !session_.files.Exists("wav\\logon.wav")) return;
-  const auto path = session_.files.Resolve("wav\\logon.wav");
-  if (!path) return;
-  music_ = session_.audio->OpenMusic(*path);
-  if (!music_) return;
+  if (session_.loop.Quitting()) return;
   music_->SetVolume(session_.BaseVolume);
-  music_->Play(true);
-  if (!session_.AppActive) music_->Pause();
+  music_->Play("wav\\logon.wav", true);
+  if (!session_.AppActive) music_->PauseAll();
 }
 
 void TFrmM::SetAppActive(bool active) {
   session_.AppActive = active;
-  if (!music_) return;
   if (active)
-    music_->Resume();
+    music_->ResumeAll();
   else
-    music_->Pause();
+    music_->PauseAll();
 }
 
 void TFrmM::HandleInput(const platform::InputEvent& e) {
@@ -474,22 +471,17 @@ void TFrmM::DrawWorld(int32_t now) {
 
 void TFrmM::PlayMusic(const std::string& name) {
   music_pending_ = false;
-  if (music_) music_->Stop();
-  music_.reset();
-  if (name.empty() || !session_.audio) return;
-  const std::string file = "wav\\" + name;
-  const auto path = session_.files.Resolve(file);
-  if (!path || !session_.files.Exists(file)) return;
-  music_ = session_.audio->OpenMusic(*path);
-  if (!music_) return;
-  music_->SetVolume(session_.BaseVolume);
-  music_->Play(true);
-  if (!session_.AppActive) music_->Pause();
+  if (name.empty()) {
+    music_->Clear();
+    return;
+  }
+  music_->Play("wav\\" + name, true);
+  if (!session_.AppActive) music_->PauseAll();
 }
 
 void TFrmM::PlaySoundAt(const std::string& wave, int source_x) {
   if (!session_.AppActive) return;
-  effects_->Play(wave, 500 * (source_x - session_.PlayerX), session_.EffectVolume);
+  effects_->Play(wave, sound::PanFromX(session_.PlayerX, source_x), session_.EffectVolume);
 }
 
 }  // namespace game

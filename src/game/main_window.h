@@ -46,6 +46,7 @@ namespace shell {
 class TSession;
 }
 namespace sound {
+class TBaseSound;
 class TQLWaveLib;
 }
 namespace logon {
@@ -121,7 +122,7 @@ class TFrmM {
   bool MapLoaded() const { return map_loaded_; }
   const graphics::TA2ImageLib& ViewImages() const { return view_; }
   const graphics::TA2ImageLib& MunetcImages() const { return munetc_; }
-  platform::MusicPlayer* Music() { return music_.get(); }
+  sound::TBaseSound& Music() { return *music_; }
   ui::TDragItem& DragItem() { return drag_item_; }
   bool Closed() const { return closed_; }
   // Status line as shown (after the colour rule) and its colour.
@@ -182,7 +183,7 @@ class TFrmM {
   graphics::TA2ImageLib view_, munetc_;
   std::unique_ptr<data::TAnimater> animater_;
   std::unique_ptr<sound::TQLWaveLib> effects_;
-  std::unique_ptr<platform::MusicPlayer> music_;
+  std::unique_ptr<sound::TBaseSound> music_;
   bool music_pending_ = false;
   ui::TDragItem drag_item_;
 

@@ -378,5 +378,21 @@ TEST_F(FightsTest, BoltsStrikeMonstersOutOfReachWhenTheyLandAndEveryThirdKillSho
   EXPECT_TRUE(a.Fresh<net::SFlyingEffect>(33).empty()) << "it lies dead";
 }
 
+// Not a fight, but this world is at hand: music by area, the old piece ended before the next.
+TEST_F(FightsTest, AreaMusicEndsTheOldPieceBeforeTheNext) {
+  MakeWorld("monster name=슬라임 sprite=1");
+  Recorder a;
+  const auto start = world->Map(0);
+  const uint32_t ida = Enter(&a, "a", start.start_x, start.start_y);
+  std::vector<std::string> pieces;
+  for (const auto& m : a.Fresh<net::SMusic>(39)) pieces.push_back(m.file);
+  EXPECT_EQ(pieces, std::vector<std::string>{"village.wav"}) << "the first piece alone";
+  a.seen = a.records.size();
+  world->Say(ida, "/go North", now);
+  pieces.clear();
+  for (const auto& m : a.Fresh<net::SMusic>(39)) pieces.push_back(m.file);
+  EXPECT_EQ(pieces, (std::vector<std::string>{"", "forest.wav"}));
+}
+
 }  // namespace
 }  // namespace devserver::test

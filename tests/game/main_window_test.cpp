@@ -1,6 +1,8 @@
 // The main window without a server: its frame loop, window list, status colours, Print Screen,
 // the quit flag, the settings written back, and the selection window's own rules.
 #include "client_fixture.h"
+#include "sound/base_sound.h"
+#include "assetgen/sample_entry.h"
 
 #include "logon/logon_window.h"
 #include "logon/selchar_window.h"
@@ -114,6 +116,28 @@ TEST_F(OfflineTest, LogOnMusicLoopsAndPausesWhileTheProgramIsInactive) {
   EXPECT_TRUE(has("music-pause"));
   c->input.FeedFocusGained();
   EXPECT_TRUE(has("music-resume"));
+
+  // The server's music while the program is in the background: started and paused at once, on
+  // a player of its own (the log-on piece's is paused, so idle, and taken); an empty name stops
+  // everything.
+  const net::SEnterMap e = assetgen::SampleMapEntry(1000001, "hero");
+  c->Main().Dispatch(net::WriteMessage(e));
+  c->input.FeedFocusLost();
+  c->audio.ClearRequests();
+  net::SMusic music;
+  music.file = "village.wav";
+  c->Main().Dispatch(net::WriteMessage(music));
+  ASSERT_GE(r.size(), 2u);
+  EXPECT_EQ(r[r.size() - 2].what, "music-play");
+  EXPECT_EQ(r.back().what, "music-pause");
+  EXPECT_EQ(c->Main().Music().Players(), 1u);
+  EXPECT_EQ(c->Main().Music().FileOf(0), "wav\\village.wav");
+  c->input.FeedFocusGained();
+  EXPECT_EQ(r.back().what, "music-resume");
+  music.file = "";
+  c->Main().Dispatch(net::WriteMessage(music));
+  EXPECT_EQ(r.back().what, "music-stop");
+  EXPECT_EQ(c->Main().Music().Players(), 0u);
 }
 
 TEST_F(OfflineTest, SelectionListKeepsSixEntriesAndPrefersTheChosenServer) {

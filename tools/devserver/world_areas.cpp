@@ -38,8 +38,11 @@ void UpdateArea(WorldState& w, Being& p) {
   p.area = area;
   const std::string music = area >= 0 ? w.areas[static_cast<size_t>(area)].music : std::string();
   if (music != p.music) {
-    p.music = music;
+    // A client keeps every piece it was given playing until told to stop: the old piece ends
+    // (an empty name) before the new one starts.
     net::SMusic m;
+    if (!p.music.empty() && !music.empty()) Send(p, Bytes(m));
+    p.music = music;
     m.file = music;
     Send(p, Bytes(m));
   }

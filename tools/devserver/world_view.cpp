@@ -156,6 +156,7 @@ void Arrive(WorldState& w, Being& b) {
     if (it.slot < kInventory) SendSlot(b, it.slot);
   b.known.clear();
   b.area = -1;
+  if (!b.music.empty()) Send(b, Bytes(net::SMusic{}));  // the old map's piece ends
   b.music.clear();
   Moved(w, b, false);
   SendWeather(w, b);
