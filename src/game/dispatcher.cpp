@@ -13,6 +13,7 @@
 #include "platform/text.h"
 #include "scene/back_screen.h"
 #include "scene/char_list.h"
+#include "scene/person_bat.h"
 #include "shell/session.h"
 #include "world/geometry.h"
 #include "world/map.h"
@@ -244,6 +245,18 @@ TDispatcher::TDispatcher(TFrmM& main) : main_(main) {
     if (scene::TCharClass* c = scene.FindCharacter(m.Session().PlayerId)) c->Feature[45] = e.state;
     return true;
   });
+  On<net::SDuelPanel>([&m](const net::SDuelPanel& e) {
+    m.PersonBat().HandleMessage(e);
+    return true;
+  });
+  On<net::SDuelMessage>([&m](const net::SDuelMessage& e) {
+    m.PersonBat().HandleMessage(e);
+    return true;
+  });
+  On<net::SDuelResult>([&m](const net::SDuelResult& e) {
+    m.PersonBat().HandleMessage(e);
+    return true;
+  });
   On<net::SScreenShake>([&m](const net::SScreenShake& e) {
     if (e.shake == 1) m.BackScreen().Shake(static_cast<int32_t>(e.duration), 4, Now(m));
     return true;
@@ -256,7 +269,6 @@ TDispatcher::TDispatcher(TFrmM& main) : main_(main) {
   Route({45}, "TFrmQuantity");
   Route({50, 55}, "TFrmDepository");
   Route({51}, "TFrmDepository");
-  Route({53, 54, 58, 95}, "TPersonBat");
   Route({57}, "TFrmMiniMap");
   Route({59}, "TFrmAttrib");
   Route({60}, "TFrmPassEtc");

@@ -21,6 +21,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "scene/back_screen.h"
+#include "scene/person_bat.h"
 #include "shell/ini_file.h"
 #include "shell/log.h"
 #include "shell/session.h"
@@ -71,6 +72,7 @@ TFrmM::TFrmM(shell::TSession& session)
     return n > 0 ? static_cast<int>((event_seed_ >> 8) % static_cast<uint32_t>(n)) : 0;
   };
   scene_ = std::make_unique<scene::TCharList>(scene_ctx);
+  person_bat_ = std::make_unique<scene::TPersonBat>(session_.files);
   dispatcher_ = std::make_unique<TDispatcher>(*this);
   view_.LoadFromFile(session_.files, ".\\ect\\view.qln");
   munetc_.LoadFromFile(session_.files, ".\\ect\\munetc.qln");
@@ -403,6 +405,8 @@ void TFrmM::FrameTick() {
   tiles_->Sweep(now);
   if (sprites_) sprites_->Sweep(now);
   Step("duel");
+  if (person_bat_->DuelShown) person_bat_->DrawDuel(frame);
+  if (person_bat_->Announcing) person_bat_->DrawAnnouncements(frame, now);
   if (message_box_->Open()) message_box_->Window().Painter().DrawTo(frame);
   Step("present");
   if (OnPresent) OnPresent(frame);
@@ -450,6 +454,7 @@ void TFrmM::EnterMap(const net::SEnterMap& m) {
   if (toolkit::TForm* mini = WindowOf("TFrmMiniMap")) mini->Hide();
   if (attrib_) attrib_->Show();
   if (bottom_) bottom_->Show();
+  person_bat_->HideDuel();
 }
 
 void TFrmM::DrawWorld(int32_t now) {

@@ -36,6 +36,7 @@ struct SEnterMap;
 namespace scene {
 class TBackScreen;
 class TCharList;
+class TPersonBat;
 }
 namespace world {
 class TMap;
@@ -141,10 +142,12 @@ class TFrmM {
   shell::TSession& Session() { return session_; }
   scene::TCharList& Scene() { return *scene_; }
   scene::TBackScreen& BackScreen() { return *back_; }
+  scene::TPersonBat& PersonBat() { return *person_bat_; }
   world::TMap& WorldMap() { return *map_; }
   int32_t Tick() const;
   // The map entry: the scene emptied, the player's identity, the libraries and the map around
-  // the cell, the camera, the weather, the bottom bar and the attribute window shown.
+  // the cell, the camera, the weather, the bottom bar and the attribute window shown, the duel
+  // bar hidden.
   void EnterMap(const net::SEnterMap& m);
   bool MapEntered() const { return map_entered_; }
   // "wav" + name looping (paused while the program is not active); empty stops the music.
@@ -176,6 +179,7 @@ class TFrmM {
   // Before the scene, whose effects hold its data.
   std::unique_ptr<data::TEffectDataList> effect_data_;
   std::unique_ptr<scene::TCharList> scene_;
+  std::unique_ptr<scene::TPersonBat> person_bat_;
   std::unique_ptr<TDispatcher> dispatcher_;
   std::unique_ptr<TPlayerInput> input_;
   graphics::TA2Image bottom_frame_, attrib_frame_;

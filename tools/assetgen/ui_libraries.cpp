@@ -187,11 +187,12 @@ Canvas BoutMarker(bool won) {
 }
 
 // The announcement box (drawn with its shadow: pure blue darkens what is under it) and its
-// rolled end.
+// rolled end. The box ends with its face: the end piece is drawn two pixels into it and brings
+// the shadow of the right side.
 Canvas AnnouncementBox() {
-  Canvas c(256, 70);
-  for (int y = 4; y < 70; ++y)
-    for (int x = 4; x < 256; ++x) c.Set(x, y, 31);
+  Canvas c(252, 70);
+  for (int y = 66; y < 70; ++y)
+    for (int x = 4; x < 252; ++x) c.Set(x, y, 31);
   LeatherFill(c, 0, 0, 252, 66, 321);
   c.Bevel(0, 0, 252, 66, kInk, kInk, 1);
   c.Bevel(1, 1, 250, 64, kGoldLight, kGoldDark, 1);

@@ -12,6 +12,7 @@
 #include "world_areas.h"
 #include "shell/text_helpers.h"
 #include "world_combat.h"
+#include "world_duels.h"
 #include "world_list.h"
 #include "world_items.h"
 #include "world_magic.h"
@@ -264,6 +265,7 @@ CharacterRecord GameWorld::Leave(uint32_t id) {
   Being* p = w.Player(id);
   if (!p) return {};
   CharacterRecord out = Snapshot(id);
+  CallOffDuel(w, *p);
   Vanish(w, *p);
   w.beings.erase(id);
   return out;

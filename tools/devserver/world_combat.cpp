@@ -1,6 +1,7 @@
 #include "world_combat.h"
 
 #include "platform/text.h"
+#include "world_duels.h"
 #include "world_magic.h"
 #include "world_people.h"
 #include "world_view.h"
@@ -151,6 +152,16 @@ void PlayerHits(WorldState& w, Being& p, const net::CHit& hit, int64_t now_ms) {
     // Out of a blade's reach, a monster in view takes a bolt of magic instead.
     if (target.role == Role::kMonster && InView(p.x, p.y, target.x, target.y))
       CastBolt(w, p, target, now_ms);
+    return;
+  }
+  if (target.role == Role::kPlayer && DuelHit(w, p, target)) {
+    // A duel's hit decides a bout; nobody is hurt.
+    p.last_fight = now_ms;
+    net::SCharacterAction struck;
+    struck.id = target.id;
+    struck.action = 2;  // STRUCTED
+    TellAll(w, target, Bytes(struck), true);
+    SoundAt(w, target.map, target.x, target.y, "hit.wav");
     return;
   }
   if (target.role != Role::kMonster) {

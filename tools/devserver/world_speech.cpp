@@ -2,6 +2,7 @@
 
 #include "platform/text.h"
 #include "world_areas.h"
+#include "world_duels.h"
 #include "world_view.h"
 
 namespace devserver {
@@ -104,10 +105,13 @@ void RunCommand(WorldState& w, Being& p, const std::string& text) {
     m.snow = arg == "snow";
     for (auto& [oid, b] : w.beings)
       if (b.role == Role::kPlayer && b.map == p.map) SendWeather(w, b);
+  } else if (verb == "duel") {
+    ChallengeToDuel(w, p, arg);
   } else if (verb == "go") {
     // "go North" / "go South": to the other map's start.
     for (size_t i = 0; i < w.maps.size(); ++i) {
       if (Lower(w.maps[i].info.file).find(Lower(arg)) == std::string::npos || arg.empty()) continue;
+      CallOffDuel(w, p);
       Vanish(w, p);
       // The free cell nearest the start, looked for before the player stands anywhere on that
       // map (it would otherwise take the start cell from itself).
@@ -123,7 +127,7 @@ void RunCommand(WorldState& w, Being& p, const std::string& text) {
     }
     System(p, "그런 곳은 없습니다.");
   } else {
-    System(p, "명령: /who, /where, /weather rain|snow|clear, /go South|North, /help");
+    System(p, "명령: /who, /where, /weather rain|snow|clear, /go South|North, /duel 이름, /help");
   }
 }
 

@@ -10,7 +10,7 @@ namespace devserver {
 
 // A chat line as typed (CP949).
 void SayLine(WorldState& w, Being& p, const std::string& text);
-// A command without its "/": open, help [page], who, where, weather, go.
+// A command without its "/": open, help [page], who, where, weather, go, duel NAME.
 void RunCommand(WorldState& w, Being& p, const std::string& text);
 // Opens a page of the help.
 void OpenHelp(Being& p, const std::string& page);

@@ -118,6 +118,14 @@ struct MapState {
   bool rain = false;
 };
 
+// A duel between two players on one map (world_duels.h): bouts fought, bouts won.
+struct Duel {
+  uint32_t left = 0, right = 0;  // the challenger, the challenged
+  int bouts = 3;
+  int bout = 1;  // the bout being fought
+  int left_wins = 0, right_wins = 0;
+};
+
 struct WorldState {
   WorldState(const Log& l, const platform::Files& f, GameWorld::Options o)
       : log(l), files(f), options(o), rng(o.seed) {}
@@ -138,6 +146,7 @@ struct WorldState {
     int damage = 0;
   };
   std::vector<Bolt> bolts;
+  std::vector<Duel> duels;
   uint32_t next_player = GameWorld::kFirstPlayerId;
   uint32_t next_npc = GameWorld::kFirstNpcId;
   uint32_t next_item = GameWorld::kFirstItemId;

@@ -1,0 +1,198 @@
+// Duels in the devserver's world: "/duel NAME" between two players on one map sends both the
+// bar and the announcements, each landed hit wins a bout, two bouts end the duel; a challenge
+// that cannot be is refused with a line, and a fighter who leaves calls the duel off. The world
+// alone, on the sample maps, its clock moved by hand.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "assetgen/world_assets.h"
+#include "devserver/game_world.h"
+#include "devserver/server_map.h"
+#include "formats/world_writers.h"
+#include "helpers.h"
+#include "net/messages.h"
+#include "net/server_messages.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace devserver::test {
+namespace {
+
+using platform::K;
+
+struct Recorder : Viewer {
+  std::vector<std::vector<uint8_t>> records;
+  void Deliver(std::vector<uint8_t> r) override { records.push_back(std::move(r)); }
+  // The records of the codes since `from`, decoded as M.
+  template <class M>
+  std::vector<M> Since(size_t from, std::initializer_list<uint8_t> codes) const {
+    std::vector<M> out;
+    for (size_t i = from; i < records.size(); ++i)
+      for (uint8_t code : codes)
+        if (records[i].size() > 2 && records[i][2] == code) out.push_back(net::ReadMessage<M>(records[i]));
+    return out;
+  }
+};
+
+struct DuelsTest : ::testing::Test {
+  TempDir dir;
+  LogLines logs;
+  std::unique_ptr<platform::Files> files;
+  std::unique_ptr<GameWorld> world;
+  int x0 = 0, y0 = 0;  // three walkable cells eastwards from here
+  int64_t now = 1000;
+
+  void SetUp() override {
+    for (const assetgen::MapSet& set : assetgen::MapSets()) {
+      const auto bytes = formats::WriteMap(assetgen::BuildMap(set));
+      platform::Files(dir.path().string()).WriteAll(set.map, bytes.data(), bytes.size());
+    }
+    WriteText(dir.path() / "World.txt", "");
+    files = std::make_unique<platform::Files>(dir.path().string());
+    GameWorld::Options o;
+    o.wanderers = false;
+    world = std::make_unique<GameWorld>(logs.log, *files, o);
+    std::string error;
+    ASSERT_TRUE(world->Load(&error)) << error;
+    const ServerMap& south = world->Cells(world->MapIndex(".\\South.map"));
+    bool found = false;
+    for (int y = 20; y < south.Height() - 20 && !found; ++y)
+      for (int x = 20; x < south.Width() - 20 && !found; ++x)
+        if (south.CanMove(x, y) && south.CanMove(x + 1, y) && south.CanMove(x + 2, y)) {
+          x0 = x, y0 = y, found = true;
+        }
+    ASSERT_TRUE(found);
+  }
+  uint32_t Enter(Recorder* r, const std::string& name, int x) {
+    CharacterRecord c;
+    c.name = name;
+    c.map = ".\\South.map";
+    c.x = x;
+    c.y = y0;
+    return world->Enter(r, c, now);
+  }
+  void Hit(uint32_t from, uint32_t to) {
+    now += 1000;  // past the swing's pause
+    net::CHit h;
+    h.target = to;
+    world->Hit(from, h, now);
+  }
+};
+
+TEST_F(DuelsTest, TwoBoutsWonOfThreeEndTheDuelAndBothSeeEveryStep) {
+  Recorder a, b;
+  const uint32_t ida = Enter(&a, "alpha", x0);
+  const uint32_t idb = Enter(&b, "beta", x0 + 1);
+  const size_t a0 = a.records.size(), b0 = b.records.size();
+  world->Say(ida, "/duel BETA", now);
+
+  for (Recorder* r : {&a, &b}) {
+    const size_t from = r == &a ? a0 : b0;
+    const auto panels = r->Since<net::SDuelPanel>(from, {53});
+    ASSERT_EQ(panels.size(), 1u);
+    EXPECT_EQ(panels[0].bouts, 3);
+    EXPECT_EQ(panels[0].left_name, "alpha");
+    EXPECT_EQ(panels[0].right_name, "beta");
+    EXPECT_EQ(panels[0].left_health, 100);
+    EXPECT_EQ(panels[0].right_health, 100);
+    const auto says = r->Since<net::SDuelMessage>(from, {54, 58});
+    ASSERT_EQ(says.size(), 2u);
+    EXPECT_EQ(says[0].code, 54);
+    EXPECT_EQ(says[0].text, K("결투 시작,") + "alpha" + K(" 대 ") + "beta");
+    EXPECT_EQ(says[1].code, 58);
+    EXPECT_EQ(says[1].text, K("제 1 회전"));
+  }
+
+  // alpha wins bout 1, beta bout 2, alpha bout 3 and the duel.
+  struct Bout {
+    uint32_t by, at;
+    int left_wins, right_wins, left_health, right_health;
+    const char* winner;
+  };
+  const Bout bouts[] = {{ida, idb, 1, 0, 100, 50, "alpha"},
+                        {idb, ida, 1, 1, 50, 50, "beta"},
+                        {ida, idb, 2, 1, 50, 0, "alpha"}};
+  for (int i = 0; i < 3; ++i) {
+    const Bout& k = bouts[i];
+    const size_t from = b.records.size();
+    Hit(k.by, k.at);
+    const auto panels = b.Since<net::SDuelPanel>(from, {53});
+    ASSERT_EQ(panels.size(), 1u) << i;
+    EXPECT_EQ(panels[0].left_wins, k.left_wins) << i;
+    EXPECT_EQ(panels[0].right_wins, k.right_wins) << i;
+    EXPECT_EQ(panels[0].left_health, k.left_health) << i;
+    EXPECT_EQ(panels[0].right_health, k.right_health) << i;
+    const auto results = b.Since<net::SDuelResult>(from, {95});
+    ASSERT_EQ(results.size(), 1u) << i;
+    EXPECT_EQ(results[0].first, k.winner);
+    EXPECT_EQ(results[0].second, K("제 ") + std::to_string(i + 1) + K(" 회전"));
+    const auto says = b.Since<net::SDuelMessage>(from, {54, 58});
+    ASSERT_EQ(says.size(), 1u) << i;
+    if (i < 2) {
+      EXPECT_EQ(says[0].code, 58);
+      EXPECT_EQ(says[0].text, K("제 ") + std::to_string(i + 2) + K(" 회전"));
+    } else {
+      EXPECT_EQ(says[0].code, 54);
+      EXPECT_EQ(says[0].text, K("결투 끝,") + "alpha" + K("님의 승리"));
+    }
+  }
+  // Over: another hit is an ordinary one (people only flinch), a new duel may start.
+  const size_t from = b.records.size();
+  Hit(ida, idb);
+  EXPECT_TRUE(b.Since<net::SDuelPanel>(from, {53}).empty());
+  EXPECT_TRUE(b.Since<net::SDuelResult>(from, {95}).empty());
+  world->Say(idb, "/duel alpha", now);
+  EXPECT_EQ(a.Since<net::SDuelPanel>(from, {53}).size(), 1u);
+}
+
+TEST_F(DuelsTest, ImpossibleChallengesAreRefusedAndALeavingFighterCallsItOff) {
+  Recorder a, b, c, d;
+  const uint32_t ida = Enter(&a, "alpha", x0);
+  const uint32_t idb = Enter(&b, "beta", x0 + 1);
+  const uint32_t idc = Enter(&c, "gamma", x0 + 2);
+  world->Enter(&d, [] {
+    CharacterRecord r;
+    r.name = "delta";
+    r.map = ".\\North.map";
+    return r;
+  }(), now);
+  world->Say(ida, "/duel beta", now);
+  ASSERT_EQ(b.Since<net::SDuelPanel>(0, {53}).size(), 1u);
+
+  struct Case {
+    uint32_t who;
+    Recorder* r;
+    const char* command;
+  };
+  for (const Case& k : {Case{idc, &c, "/duel"}, Case{idc, &c, "/duel nobody"},
+                        Case{idc, &c, "/duel delta"},  // on another map
+                        Case{idc, &c, "/duel gamma"}, Case{idc, &c, "/duel alpha"},
+                        Case{ida, &a, "/duel gamma"}}) {
+    const size_t from = k.r->records.size();
+    world->Say(k.who, k.command, now);
+    EXPECT_TRUE(k.r->Since<net::SDuelPanel>(from, {53}).empty()) << k.command;
+    EXPECT_EQ(k.r->Since<net::SChatLine>(from, {4}).size(), 1u) << k.command << ": a line says why";
+  }
+  EXPECT_TRUE(c.Since<net::SDuelPanel>(0, {53}).empty());
+  EXPECT_TRUE(d.Since<net::SDuelPanel>(0, {53}).empty());
+
+  // gamma's hit on a fighter is no bout.
+  size_t from = b.records.size();
+  Hit(idc, idb);
+  EXPECT_TRUE(b.Since<net::SDuelResult>(from, {95}).empty());
+
+  // alpha leaves: beta is told, and is free to fight gamma.
+  from = b.records.size();
+  world->Leave(ida);
+  const auto says = b.Since<net::SDuelMessage>(from, {54});
+  ASSERT_EQ(says.size(), 1u);
+  EXPECT_EQ(says[0].text, K("결투 취소,") + "alpha" + K("님이 떠났습니다"));
+  world->Say(idc, "/duel beta", now);
+  EXPECT_EQ(b.Since<net::SDuelPanel>(from, {53}).size(), 1u);
+}
+
+}  // namespace
+}  // namespace devserver::test
