@@ -1,7 +1,7 @@
 // The living world end to end: two clients on one devserver see each other enter, turn, walk,
 // speak, hit and leave; a refused step puts the figure back; an item goes from the ground into
-// the inventory; a bolt of magic at a monster flies and strikes in both views; a recorded session
-// replays frame for frame.
+// the inventory; a bolt of magic at a monster flies and strikes in both views; two players duel;
+// a recorded session replays frame for frame.
 #include "client_fixture.h"
 
 #include <map>
@@ -14,6 +14,7 @@
 #include "net/connection.h"
 #include "net/layout.h"
 #include "scene/char_list.h"
+#include "scene/person_bat.h"
 #include "world/geometry.h"
 #include "world/map.h"
 #include "ui/a2_edit.h"
@@ -271,6 +272,42 @@ TEST_F(WorldTest, ABoltAtAMonsterFliesAndStrikesInBothPlayersViews) {
       return burst && m->HealthShown != 0;
     })) << "the burst and the health bar";
   }
+}
+
+TEST_F(WorldTest, TwoPlayersDuelAndBothSeeTheBarAndTheAnnouncements) {
+  StartServers();
+  auto a = Player("kilo", "kilo");
+  auto b = Player("lima", "lima");
+  const int32_t id_b = b->Session().PlayerId;
+  std::vector<std::string> said_a, said_b;
+  a->Main().PersonBat().OnChatLine = [&](const std::string& t, uint16_t) { said_a.push_back(t); };
+  b->Main().PersonBat().OnChatLine = [&](const std::string& t, uint16_t) { said_b.push_back(t); };
+  net::CSay duel;
+  duel.text = "/duel lima";
+  a->Session().SendData(net::WriteMessage(duel));
+  for (Client* c : {a.get(), b.get()}) {
+    const scene::TPersonBat& bat = c->Main().PersonBat();
+    ASSERT_TRUE(RunUntil([&] { return bat.DuelShown; })) << "the bar";
+    EXPECT_EQ(bat.LeftName, "kilo");
+    EXPECT_EQ(bat.RightName, "lima");
+    EXPECT_EQ(bat.LeftWins + bat.RightWins, 0);
+  }
+  ASSERT_TRUE(RunUntil([&] { return !said_a.empty() && !said_b.empty(); })) << "an announcement";
+
+  // A's blade reaches B: the bout is A's, in both bars, and announced to both.
+  ASSERT_TRUE(RunUntil([&] { return a->Main().Scene().FindCharacter(id_b) != nullptr; }));
+  RunFor(2100);
+  const scene::TCharClass* target = a->Main().Scene().FindCharacter(id_b);
+  net::CHit hit;
+  hit.target = static_cast<uint32_t>(id_b);
+  hit.x = static_cast<uint16_t>(target->CellX);
+  hit.y = static_cast<uint16_t>(target->CellY);
+  const size_t before_a = said_a.size(), before_b = said_b.size();
+  a->Session().SendData(net::WriteMessage(hit));
+  for (Client* c : {a.get(), b.get()})
+    ASSERT_TRUE(RunUntil([&] { return c->Main().PersonBat().LeftWins == 1; })) << "the bout";
+  ASSERT_TRUE(RunUntil([&] { return said_a.size() > before_a && said_b.size() > before_b; }))
+      << "the result, announced";
 }
 
 // FNV-1a over a frame's pixels.
