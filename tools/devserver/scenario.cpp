@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "devserver/shown_text.h"
 #include "net/messages.h"
 #include "shell/text_helpers.h"
 
@@ -29,24 +30,6 @@ std::string_view NextWord(std::string_view* s) {
   const std::string_view word = s->substr(0, end);
   s->remove_prefix(end);
   return word;
-}
-
-// Printable ASCII as it is, anything else as \xNN, cut at 40: for error messages.
-std::string Shown(std::string_view s) {
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  for (size_t i = 0; i < s.size() && i < 40; ++i) {
-    const unsigned char u = static_cast<unsigned char>(s[i]);
-    if (u >= 0x20 && u < 0x7F) {
-      out += s[i];
-    } else {
-      out += "\\x";
-      out += hex[u >> 4];
-      out += hex[u & 15];
-    }
-  }
-  if (s.size() > 40) out += "...";
-  return out;
 }
 
 // A CP949 value for the inside of a quoted text: ", \ and every byte that is not printable

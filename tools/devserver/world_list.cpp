@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 
+#include "devserver/shown_text.h"
 #include "platform/text.h"
 #include "shell/text_helpers.h"
 
@@ -38,24 +39,6 @@ const std::vector<Kind>& Kinds() {
       {"gate", WorldKind::kGate, {"sprite", "frames"}},
   };
   return kinds;
-}
-
-// Printable ASCII as it is, anything else as \xNN, cut at 40: for error messages.
-std::string Shown(std::string_view s) {
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  for (size_t i = 0; i < s.size() && i < 40; ++i) {
-    const unsigned char u = static_cast<unsigned char>(s[i]);
-    if (u >= 0x20 && u < 0x7F) {
-      out += s[i];
-    } else {
-      out += "\\x";
-      out += hex[u >> 4];
-      out += hex[u & 15];
-    }
-  }
-  if (s.size() > 40) out += "...";
-  return out;
 }
 
 // Splits "key=value key="quoted value" ..." into fields. False with the reason.
