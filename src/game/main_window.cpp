@@ -27,6 +27,7 @@
 #include "shell/session.h"
 #include "shell/text_helpers.h"
 #include "sound/base_sound.h"
+#include "windows/sound_window.h"
 #include "sound/wave_lib.h"
 #include "windows/placeholder_windows.h"
 #include "world/map_file.h"
@@ -132,6 +133,11 @@ TFrmM::TFrmM(shell::TSession& session)
   RegisterWindow(&selchar_->Window().Form(), &selchar_->Window().Painter(), "TFrmSelChar");
   logon_->SetSelection(selchar_.get());
   for (const auto& layout : windows::PlaceholderLayouts()) {
+    if (std::string(layout.class_name) == "TFrmSound") {
+      sound_window_ = std::make_unique<windows::TFrmSound>(session_, ctx, *music_);
+      RegisterWindow(&sound_window_->Window().Form(), &sound_window_->Window().Painter(), "TFrmSound");
+      continue;
+    }
     auto w = std::make_unique<windows::TPlaceholderWindow>(layout, ctx);
     RegisterWindow(&w->Window().Form(), &w->Window().Painter(), layout.class_name);
     placeholders_.push_back(std::move(w));

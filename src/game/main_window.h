@@ -55,6 +55,7 @@ class TFrmLogOn;
 class TFrmSelChar;
 }  // namespace logon
 namespace windows {
+class TFrmSound;
 class TPlaceholderWindow;
 }
 
@@ -124,6 +125,7 @@ class TFrmM {
   const graphics::TA2ImageLib& ViewImages() const { return view_; }
   const graphics::TA2ImageLib& MunetcImages() const { return munetc_; }
   sound::TBaseSound& Music() { return *music_; }
+  windows::TFrmSound& SoundWindow() { return *sound_window_; }
   ui::TDragItem& DragItem() { return drag_item_; }
   bool Closed() const { return closed_; }
   // Status line as shown (after the colour rule) and its colour.
@@ -200,6 +202,7 @@ class TFrmM {
   std::unique_ptr<logon::TFrmSelChar> selchar_;
   std::unique_ptr<logon::TFrmLogOn> logon_;
   std::vector<std::unique_ptr<windows::TPlaceholderWindow>> placeholders_;
+  std::unique_ptr<windows::TFrmSound> sound_window_;
   std::unique_ptr<TMessageBox> message_box_;
   toolkit::TForm* bottom_ = nullptr;
   toolkit::TForm* attrib_ = nullptr;

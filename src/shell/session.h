@@ -65,6 +65,8 @@ class TSession {
   std::string FontName = "Arial";  // CP949
   int32_t BaseVolume = -2000;
   int32_t EffectVolume = -2000;
+  // Which kinds of chat lines the chat shows (not saved): shouts, guild lines, notices, the rest.
+  bool ShowShout = true, ShowGuild = true, ShowNotice = true, ShowNormal = true;
 
   // The only way any window sends a message (installed by the log-on window, which owns the
   // connection). False when it was not sent (too soon after the same code, no room, no

@@ -1,6 +1,9 @@
 // The main window without a server: its frame loop, window list, status colours, Print Screen,
 // the quit flag, the settings written back, and the selection window's own rules.
 #include "client_fixture.h"
+
+#include <cstdlib>
+#include "windows/sound_window.h"
 #include "sound/base_sound.h"
 #include "assetgen/sample_entry.h"
 
@@ -231,6 +234,59 @@ TEST_F(OfflineTest, PrintScreenAsksForACaptureOnlyWhileTheGameIsActive) {
   c->input.FeedFocusGained();
   c->Key(platform::vk::kSnapshot);
   EXPECT_NE(conn.LastSendTick(50), 0);
+}
+
+TEST_F(OfflineTest, TheSoundWindowsKnobsSetTheVolumesAndItsSwitchesTheKindsOfChat) {
+  windows::TFrmSound& w = c->Main().SoundWindow();
+  ui::TA2Label& music = w.MusicKnob();
+  ui::TA2Label& effect = w.EffectKnob();
+  EXPECT_EQ(music.Left, 80) << "the default volume, -2000";
+  EXPECT_EQ(effect.Left, 80);
+  // Pressed, dragged far to the left: the left end, silence; the setting is written when let go.
+  w.Window().Form().Show();
+  c->Main().Desktop().BringToFront(&w.Window().Form());
+  const int fx = w.Window().Form().Left, fy = w.Window().Form().Top;
+  auto drag = [&](ui::TA2Label& knob, int by) {
+    const int x = fx + knob.Left + 5, y = fy + knob.Top + 9;
+    c->input.FeedMouseMove(x, y);
+    c->input.FeedMouseButton(true, platform::MouseButton::kLeft, x, y, 1);
+    c->input.FeedMouseMove(x + by, y);
+    c->input.FeedMouseButton(false, platform::MouseButton::kLeft, x + by, y, 1);
+  };
+  drag(music, -200);
+  EXPECT_EQ(music.Left, 25);
+  EXPECT_EQ(c->Session().BaseVolume, -10000);
+  int music_volume = 0;
+  for (const auto& r : c->audio.Requests())
+    if (r.what == "music-volume") music_volume = r.value;
+  EXPECT_EQ(music_volume, -10000) << "the music follows at once";
+  drag(music, 300);
+  EXPECT_EQ(music.Left, 114) << "its right end for an 11-pixel knob";
+  EXPECT_EQ(c->Session().BaseVolume, -300);
+  drag(effect, 14);
+  EXPECT_EQ(effect.Left, 94);
+  EXPECT_EQ(c->Session().EffectVolume, -1300);
+  shell::TIniFile ini((tmp / "install" / "ClientIni.ini").string());
+  EXPECT_EQ(ini.ReadInteger("SOUND", "BASEVOLUME", 0), -300);
+  EXPECT_EQ(ini.ReadInteger("SOUND", "EFFECTVOLUME", 0), -1300);
+
+  // A switch flips its kind of chat line, and its face with it.
+  ui::TA2Button& guild = w.Window().Get<ui::TA2Button>("BtnGuild");
+  ASSERT_TRUE(c->Session().ShowGuild);
+  const graphics::TA2Image on = *guild.UpImage();
+  c->Click(fx + guild.Left + 30, fy + guild.Top + 10);
+  EXPECT_FALSE(c->Session().ShowGuild);
+  EXPECT_NE(guild.UpImage()->Bits()[guild.Width * 10 + 5], on.Bits()[guild.Width * 10 + 5]) << "sunken";
+  EXPECT_TRUE(c->Session().ShowShout && c->Session().ShowNotice && c->Session().ShowNormal);
+  c->Click(fx + guild.Left + 30, fy + guild.Top + 10);
+  EXPECT_TRUE(c->Session().ShowGuild);
+  EXPECT_EQ(guild.UpImage()->Bits()[guild.Width * 10 + 5], on.Bits()[guild.Width * 10 + 5]) << "raised again";
+  // MORVANE_SOUND_PNG=path writes a frame with the window, to look at.
+  if (const char* path = std::getenv("MORVANE_SOUND_PNG")) {
+    c->Click(fx + guild.Left + 30, fy + guild.Top + 10);
+    loop.Advance(60);
+    EXPECT_TRUE(c->display.WritePng(path));
+  }
 }
 
 }  // namespace
