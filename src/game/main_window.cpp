@@ -81,6 +81,9 @@ TFrmM::TFrmM(shell::TSession& session)
   // Sound: the effect library and the log-on music.
   effects_ = std::make_unique<sound::TQLWaveLib>(session_.files, session_.loop, session_.audio);
   music_ = std::make_unique<sound::TBaseSound>(session_.audio, session_.files);
+  music_->OnCannotPlay = [this](const std::string& file) {
+    session_.Log.Write(1, "music " + file + " cannot be played");
+  };
   effects_->LoadFromFile("wav\\effect.qlw");
   session_.PlayEffect = [this](const std::string& name) {
     effects_->Play(name, 0, session_.EffectVolume);

@@ -1,6 +1,7 @@
 #include "sound/base_sound.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/audio.h"
 #include "platform/files.h"
@@ -43,11 +44,13 @@ void TBaseSound::Play(const std::string& file_name, bool loop) {
   p.loop = loop;
   // A piece that cannot be read plays nothing but still counts as playing until stopped.
   p.playing = true;
-  if (!audio_ || !files_.Exists(name)) return;
-  const auto path = files_.Resolve(name);
-  if (!path) return;
-  p.media = audio_->OpenMusic(*path);
-  if (!p.media) return;
+  if (!audio_) return;  // no sound at all: nothing to tell
+  const auto path = files_.Exists(name) ? files_.Resolve(name) : std::nullopt;
+  if (path) p.media = audio_->OpenMusic(*path);
+  if (!p.media) {
+    if (OnCannotPlay) OnCannotPlay(name);
+    return;
+  }
   p.media->SetVolume(MusicVolume);
   p.media->Play(loop);
 }

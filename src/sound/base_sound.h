@@ -2,6 +2,7 @@
 // background. Volumes are hundredths of a decibel (0 full, -10000 silence).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ class TBaseSound {
   void Clear();
 
   int MusicVolume = 0;
+  // Told of a piece that could not be played (missing, or not a file the platform decodes).
+  std::function<void(const std::string& file)> OnCannotPlay;
   size_t Players() const { return players_.size(); }
   // The file the player at `index` was last given ("" when none).
   const std::string& FileOf(size_t index) const { return players_.at(index).file; }

@@ -42,7 +42,7 @@ struct DuelsTest : ::testing::Test {
   LogLines logs;
   std::unique_ptr<platform::Files> files;
   std::unique_ptr<GameWorld> world;
-  int x0 = 0, y0 = 0;  // three walkable cells eastwards from here
+  int x0 = 0, y0 = 0;  // five walkable cells eastwards from here
   int64_t now = 1000;
 
   void SetUp() override {
@@ -61,7 +61,8 @@ struct DuelsTest : ::testing::Test {
     bool found = false;
     for (int y = 20; y < south.Height() - 20 && !found; ++y)
       for (int x = 20; x < south.Width() - 20 && !found; ++x)
-        if (south.CanMove(x, y) && south.CanMove(x + 1, y) && south.CanMove(x + 2, y)) {
+        if (south.CanMove(x, y) && south.CanMove(x + 1, y) && south.CanMove(x + 2, y) &&
+            south.CanMove(x + 3, y) && south.CanMove(x + 4, y)) {
           x0 = x, y0 = y, found = true;
         }
     ASSERT_TRUE(found);
@@ -192,6 +193,31 @@ TEST_F(DuelsTest, ImpossibleChallengesAreRefusedAndALeavingFighterCallsItOff) {
   EXPECT_EQ(says[0].text, K("결투 취소,") + "alpha" + K("님이 떠났습니다"));
   world->Say(idc, "/duel beta", now);
   EXPECT_EQ(b.Since<net::SDuelPanel>(from, {53}).size(), 1u);
+}
+
+TEST_F(DuelsTest, ABoltAtAPlayerOutOfReachFliesAndWinsABoutOnlyInADuel) {
+  Recorder a, b;
+  const uint32_t ida = Enter(&a, "alpha", x0);
+  const uint32_t idb = Enter(&b, "beta", x0 + 4);
+  size_t from = b.records.size();
+  Hit(ida, idb);  // four cells: out of a blade's reach
+  const auto flights = b.Since<net::SFlyingEffect>(from, {33});
+  ASSERT_EQ(flights.size(), 1u);
+  EXPECT_EQ(flights[0].target, idb);
+  now += 2000;
+  world->Tick(now);
+  EXPECT_TRUE(b.Since<net::SDuelPanel>(from, {53}).empty()) << "no duel: nothing but the burst";
+  EXPECT_TRUE(b.Since<net::SHealthBar>(from, {27}).empty()) << "and nobody hurt";
+
+  world->Say(ida, "/duel beta", now);
+  from = b.records.size();
+  Hit(ida, idb);
+  EXPECT_TRUE(b.Since<net::SDuelPanel>(from, {53}).empty()) << "not before it lands";
+  now += 2000;
+  world->Tick(now);
+  const auto panels = b.Since<net::SDuelPanel>(from, {53});
+  ASSERT_EQ(panels.size(), 1u);
+  EXPECT_EQ(panels[0].left_wins, 1);
 }
 
 }  // namespace

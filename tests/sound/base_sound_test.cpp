@@ -92,7 +92,14 @@ TEST_F(MusicFixture, TheMp3TwinIsPreferredAndAMissingPieceStillHoldsItsPlayer) {
   music.Play("wav\\twin.wav", true);
   EXPECT_EQ(music.FileOf(0), "wav\\twin.mp3");
   music.Clear();
+  std::vector<std::string> skipped;
+  music.OnCannotPlay = [&](const std::string& f) { skipped.push_back(f); };
   music.Play("wav\\none.wav", true);  // plays nothing, yet counts as playing
+  std::ofstream(dir / "wav" / "noise.wav", std::ios::binary) << "not a wave at all";
+  music.Play("wav\\noise.wav", true);
+  EXPECT_EQ(skipped, (std::vector<std::string>{"wav\\none.wav", "wav\\noise.wav"})) << "told, skipped";
+  music.Clear();
+  music.Play("wav\\none.wav", true);
   music.Play("wav\\a.wav", true);
   ASSERT_EQ(music.Players(), 2u);
   EXPECT_EQ(music.FileOf(1), "wav\\a.wav");

@@ -149,21 +149,13 @@ void PlayerHits(WorldState& w, Being& p, const net::CHit& hit, int64_t now_ms) {
   Being& target = t->second;
   if (target.id == p.id || target.map != p.map || target.hidden || target.dead_since >= 0) return;
   if (Chebyshev(p.x, p.y, target.x, target.y) > 2) {
-    // Out of a blade's reach, a monster in view takes a bolt of magic instead.
-    if (target.role == Role::kMonster && InView(p.x, p.y, target.x, target.y))
+    // Out of a blade's reach, a monster or a player in view takes a bolt of magic instead.
+    if ((target.role == Role::kMonster || target.role == Role::kPlayer) &&
+        InView(p.x, p.y, target.x, target.y))
       CastBolt(w, p, target, now_ms);
     return;
   }
-  if (target.role == Role::kPlayer && DuelHit(w, p, target)) {
-    // A duel's hit decides a bout; nobody is hurt.
-    p.last_fight = now_ms;
-    net::SCharacterAction struck;
-    struck.id = target.id;
-    struck.action = 2;  // STRUCTED
-    TellAll(w, target, Bytes(struck), true);
-    SoundAt(w, target.map, target.x, target.y, "hit.wav");
-    return;
-  }
+  if (target.role == Role::kPlayer && DuelStrike(w, p, target, now_ms)) return;
   if (target.role != Role::kMonster) {
     // People are not to be fought: they only flinch and say so.
     net::SSpeechBubble m;
@@ -173,6 +165,18 @@ void PlayerHits(WorldState& w, Being& p, const net::CHit& hit, int64_t now_ms) {
     return;
   }
   Wound(w, p, target, w.Rand(12, 24), now_ms);
+}
+
+bool DuelStrike(WorldState& w, Being& p, Being& target, int64_t now_ms) {
+  if (!DuelHit(w, p, target)) return false;
+  // A duel's hit decides a bout; nobody is hurt.
+  p.last_fight = now_ms;
+  net::SCharacterAction struck;
+  struck.id = target.id;
+  struck.action = 2;  // STRUCTED
+  TellAll(w, target, Bytes(struck), true);
+  SoundAt(w, target.map, target.x, target.y, "hit.wav");
+  return true;
 }
 
 void Wound(WorldState& w, Being& p, Being& target, int damage, int64_t now_ms) {

@@ -26,6 +26,9 @@ void PlayerHits(WorldState& w, Being& p, const net::CHit& hit, int64_t now_ms);
 // A player's hit or bolt strikes a monster: it flinches, loses health, dies at none (counted to
 // the player), or turns on the player.
 void Wound(WorldState& w, Being& p, Being& target, int damage, int64_t now_ms);
+// A hit or bolt of `p` on a player it duels: the bout is p's, the target flinches, nobody is
+// hurt. False (nothing done) when the two do not duel each other.
+bool DuelStrike(WorldState& w, Being& p, Being& target, int64_t now_ms);
 // A monster's turn at fighting: a bite for a player next to it, a step after one who walked
 // away, a step home once it gave up. False when it has no one to fight and may wander.
 bool MonsterFights(WorldState& w, Being& m);

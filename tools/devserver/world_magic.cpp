@@ -59,7 +59,9 @@ void TickMagic(WorldState& w, int64_t now_ms) {
     if (!p || t == w.beings.end()) continue;
     Being& target = t->second;
     if (target.map != p->map || target.hidden || target.dead_since >= 0) continue;
-    Wound(w, *p, target, bolt.damage, now_ms);
+    // A player is hurt by nobody's magic: only a duel counts it, as a bout won.
+    if (target.role == Role::kPlayer) DuelStrike(w, *p, target, now_ms);
+    else Wound(w, *p, target, bolt.damage, now_ms);
   }
 }
 

@@ -1,6 +1,7 @@
-// Magic: bolts a player throws at a monster out of a blade's reach (a flying effect that strikes
-// when it lands), and the effects the world shows on characters: the bolt's burst, sparkles when
-// a player is whole again, a pillar of light when it grows stronger.
+// Magic: bolts a player throws at a monster or another player out of a blade's reach (a flying
+// effect that strikes when it lands: a monster is wounded, a player only loses a duel's bout),
+// and the effects the world shows on characters: the bolt's burst, sparkles when a player is
+// whole again, a pillar of light when it grows stronger.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +22,7 @@ constexpr int kBoltLaunchMs = 70;
 // Everyone who sees `b` (and b itself) sees effect `number` start on it; `kind` as the client
 // takes it (1 once, 5 looping).
 void ShowEffect(WorldState& w, Being& b, int number, int kind);
-// The bolt leaves the player's hand; it strikes the monster when it lands.
+// The bolt leaves the player's hand; it strikes its target when it lands.
 void CastBolt(WorldState& w, Being& p, Being& target, int64_t now_ms);
 // Every third monster a player defeats: the pillar of light, and a line for the player.
 void LevelUp(WorldState& w, Being& p);
