@@ -224,4 +224,39 @@ void DrawImageToCanvas(platform::Display& display, int x, int y, const TA2Image&
   display.Present(frame.data(), dw);
 }
 
+std::vector<uint8_t> BitmapFileBytes(const TA2Image& image, int width, int height) {
+  width = std::clamp(width, 0, image.Width());
+  height = std::clamp(height, 0, image.Height());
+  const uint32_t pitch = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
+  const uint32_t data = pitch * static_cast<uint32_t>(height);
+  std::vector<uint8_t> out(54 + data, 0);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  out[0] = 'B';
+  out[1] = 'M';
+  put32(2, static_cast<uint32_t>(out.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<uint32_t>(width));
+  put32(22, static_cast<uint32_t>(height));
+  out[26] = 1;   // planes
+  out[28] = 24;  // bits per pixel
+  put32(34, data);
+  put32(38, 2835);  // 72 dots an inch
+  put32(42, 2835);
+  auto widen = [](int c) { return static_cast<uint8_t>((c << 3) | (c >> 2)); };
+  for (int y = 0; y < height; ++y) {
+    const uint16_t* row = image.Row(y);
+    uint8_t* o = out.data() + 54 + static_cast<size_t>(height - 1 - y) * pitch;
+    for (int x = 0; x < width; ++x) {
+      const uint16_t p = row[x];
+      *o++ = widen(Blue(p));
+      *o++ = widen(Green(p));
+      *o++ = widen(Red(p));
+    }
+  }
+  return out;
+}
+
 }  // namespace graphics

@@ -116,6 +116,10 @@ class TA2Image {
 void SetVectorDrawing(bool enabled);
 bool VectorDrawing();
 
+// The picture (its first `width` columns and `height` rows) as a complete 24-bit Windows bitmap
+// file: 5-bit channels widened to 8 bits, rows bottom-up, each padded to 4 bytes.
+std::vector<uint8_t> BitmapFileBytes(const TA2Image& image, int width, int height);
+
 // Hands a picture to the display at (x, y) of its frame, unscaled (the back buffer is handed
 // over whole at (0, 0)).
 void DrawImageToCanvas(platform::Display& display, int x, int y, const TA2Image& image);

@@ -61,7 +61,9 @@ void TA2Edit::AdxPaint() {
     return mask ? std::string(toolkit::CharCount(text), mask) : text;
   };
   // The width limit, measured on what is shown.
-  if (canvas->TextWidth(shown(Text())) > Width - 8) {
+  if (AutoScroll) {
+    // Nothing is refused; the view follows the caret.
+  } else if (canvas->TextWidth(shown(Text())) > Width - 8) {
     toolkit::TEditText& e = Editor();
     e.SetText(last_accepted_);
   } else {
@@ -70,8 +72,26 @@ void TA2Edit::AdxPaint() {
   // Skinned edits never keep a selection.
   if (Editor().HasSelection()) Editor().MoveCaret(Editor().SelEnd(), false);
 
-  const std::string& text = Text();
-  const size_t caret = Editor().Caret();
+  const std::string& full = Text();
+  size_t caret = Editor().Caret();
+  std::string scrolled;
+  if (AutoScroll) {
+    // The first character in sight: never after the caret, and far enough on that the text
+    // up to the caret (and the syllable in composition) fits.
+    if (first_shown_ > caret || first_shown_ > full.size()) first_shown_ = toolkit::FitBytes(full, caret).size();
+    while (first_shown_ < caret &&
+           canvas->TextWidth(shown(full.substr(first_shown_, caret - first_shown_)) + Composition() + " ") > w - 6)
+      first_shown_ = toolkit::NextCharStart(full, first_shown_);
+    // Back off when the text before the caret would fit from further back.
+    while (first_shown_ > 0) {
+      const size_t back = toolkit::PrevCharStart(full, first_shown_);
+      if (canvas->TextWidth(shown(full.substr(back, caret - back)) + Composition() + " ") > w - 6) break;
+      first_shown_ = back;
+    }
+    scrolled = full.substr(first_shown_);
+    caret -= first_shown_;
+  }
+  const std::string& text = AutoScroll ? scrolled : full;
   const std::string before = shown(text.substr(0, caret));
   const std::string after = shown(text.substr(caret));
   const std::string& comp = Composition();

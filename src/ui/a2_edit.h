@@ -35,6 +35,9 @@ class TA2Edit : public toolkit::TEdit, public TA2Control {
   int FontSize = 9;
   // Background of the syllable in composition (our addition).
   uint16_t CompositionBack = graphics::Pack(6, 9, 18);
+  // Our addition: no width limit; a text wider than the field scrolls so that the caret and
+  // the syllable in composition stay in sight.
+  bool AutoScroll = false;
 
   bool CaretVisible() const { return caret_visible_; }
   // The blink timer's work (public for tests).
@@ -46,6 +49,7 @@ class TA2Edit : public toolkit::TEdit, public TA2Control {
 
  private:
   std::string last_accepted_;
+  size_t first_shown_ = 0;  // AutoScroll: the first byte in sight
   bool caret_visible_ = false;
   std::unique_ptr<platform::Timer> timer_;
 };
