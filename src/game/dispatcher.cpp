@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/word_filter.h"
+#include "graphics/image.h"
 #include "game/main_window.h"
 #include "logon/logon_window.h"
 #include "net/client_messages.h"
@@ -17,6 +18,8 @@
 #include "shell/session.h"
 #include "world/geometry.h"
 #include "world/map.h"
+#include "windows/bottom_bar.h"
+#include "windows/chat_manager.h"
 
 namespace game {
 
@@ -74,12 +77,31 @@ TDispatcher::TDispatcher(TFrmM& main) : main_(main) {
     return true;
   });
   On<net::SCharacterSays>([&m, &scene](const net::SCharacterSays& e) {
-    // The chat line goes to the chat history (still to be built); the bubble shows here.
+    // The line goes to the chat; the bubble shows over a speaker on screen while normal lines
+    // are shown.
+    const size_t colon = e.text.find(':');
+    const std::string speech = data::FilterWords(colon == std::string::npos ? e.text : e.text.substr(colon + 1));
+    const std::string line = colon == std::string::npos ? e.text : e.text.substr(0, colon) + " :" + speech;
+    m.Chat().AddLine(line, graphics::Pack(28, 28, 28), 0);
     scene::TCharClass* c = scene.FindCharacter(static_cast<int32_t>(e.id));
     if (!c) return true;  // not on screen: the line only
+    if (m.Session().ShowNormal) c->Say(speech, Now(m));
+    return true;
+  });
+  On<net::SChatLine>([&m](const net::SChatLine& e) {
     const size_t colon = e.text.find(':');
-    const std::string speech = colon == std::string::npos ? e.text : e.text.substr(colon + 1);
-    c->Say(data::FilterWords(speech), Now(m));
+    std::string line = e.text;
+    if (colon != std::string::npos && colon + 1 < e.text.size())
+      line = e.text.substr(0, colon) + ":" + data::FilterWords(e.text.substr(colon + 1));
+    m.Chat().AddLine(line, e.colour, e.background);
+    return true;
+  });
+  On<net::SNoticeLine>([&m](const net::SNoticeLine& e) {
+    m.Chat().AddNotice(e.text, Now(m));
+    return true;
+  });
+  On<net::SScreenCapture>([&m](const net::SScreenCapture& e) {
+    m.Bottom().CaptureScreen(e.text);
     return true;
   });
   On<net::SCharacterWalks>([&m, &scene](const net::SCharacterWalks& e) {
@@ -148,7 +170,9 @@ TDispatcher::TDispatcher(TFrmM& main) : main_(main) {
     return true;
   });
   On<net::SEventText>([&m](const net::SEventText& e) {
-    if (e.text != platform::K("재능")) m.ShowEvent(e.text);
+    if (e.text == platform::K("재능")) return true;
+    m.ShowEvent(e.text);
+    m.Bottom().FlashUsedMagic(e.text, Now(m));
     return true;
   });
   On<net::SHealthBar>([&m, &scene](const net::SHealthBar& e) {
@@ -263,7 +287,6 @@ TDispatcher::TDispatcher(TFrmM& main) : main_(main) {
   });
 
   // The windows and effects still to be built get their messages by name.
-  Route({4, 84}, "TfrmHistory");
   Route({42}, "TFrmSearch");
   Route({43, 44}, "TFrmExchange");
   Route({45}, "TFrmQuantity");
@@ -277,7 +300,6 @@ TDispatcher::TDispatcher(TFrmM& main) : main_(main) {
   Route({65, 66, 67, 80}, "TfrmNPCTrade");
   Route({68, 69, 70}, "TfrmSkill");
   Route({73}, "TfrmItemHelp");
-  Route({82}, "TFrmBottom");
   Route({88, 89, 90}, "TfrmBestMagic");
   Route({94}, "TfrmEventInput");
   Route({96}, "TfrmCharAttrib");

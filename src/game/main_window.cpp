@@ -29,6 +29,10 @@
 #include "sound/base_sound.h"
 #include "windows/sound_window.h"
 #include "sound/wave_lib.h"
+#include "windows/bottom_bar.h"
+#include "windows/chat_log.h"
+#include "windows/chat_manager.h"
+#include "windows/history_window.h"
 #include "windows/placeholder_windows.h"
 #include "world/map_file.h"
 #include "world/map.h"
@@ -135,7 +139,34 @@ TFrmM::TFrmM(shell::TSession& session)
   selchar_ = std::make_unique<logon::TFrmSelChar>(session_, ctx);
   RegisterWindow(&selchar_->Window().Form(), &selchar_->Window().Painter(), "TFrmSelChar");
   logon_->SetSelection(selchar_.get());
+  // The chat: the history window owns the lines; the bottom bar shows the last of them.
+  history_ = std::make_unique<windows::TfrmHistory>(session_, ctx, &view_);
+  bottom_bar_ = std::make_unique<windows::TFrmBottom>(session_, ctx, *history_, drag_item_);
+  chat_log_ = std::make_unique<windows::TChatLog>(session_.files);
+  chat_log_->Enabled = session_.Ini.ReadInteger("CHAT", "LOG", 1) != 0;
+  session_.ChatLog = chat_log_->Enabled;
+  chat_log_->OnError = [this](const std::string& problem) { session_.Log.Write(1, problem); };
+  {
+    windows::TChatManager& chat = history_->Chat();
+    auto shown = chat.OnLineAdded;
+    chat.OnLineAdded = [this, shown](const windows::TChatLine& line) {
+      if (shown) shown(line);
+      chat_log_->Enabled = session_.ChatLog;
+      chat_log_->Append(line.text);
+    };
+  }
+  session_.AddChatLine = [this](const std::string& text, uint16_t colour, uint16_t background) {
+    history_->Chat().AddLine(text, colour, background);
+  };
   for (const auto& layout : windows::PlaceholderLayouts()) {
+    if (std::string(layout.class_name) == "TfrmHistory") {
+      RegisterWindow(&history_->Window().Form(), &history_->Window().Painter(), "TfrmHistory");
+      continue;
+    }
+    if (std::string(layout.class_name) == "TFrmBottom") {
+      RegisterWindow(&bottom_bar_->Window().Form(), &bottom_bar_->Window().Painter(), "TFrmBottom");
+      continue;
+    }
     if (std::string(layout.class_name) == "TFrmSound") {
       sound_window_ = std::make_unique<windows::TFrmSound>(session_, ctx, *music_);
       RegisterWindow(&sound_window_->Window().Form(), &sound_window_->Window().Painter(), "TFrmSound");
@@ -147,6 +178,7 @@ TFrmM::TFrmM(shell::TSession& session)
   }
   bottom_ = WindowOf("TFrmBottom");
   attrib_ = WindowOf("TFrmAttrib");
+  LinkBottomBar();
   message_box_ = std::make_unique<TMessageBox>(ctx, &munetc_);
   desktop_.AddBack(&message_box_->Window().Form());
   session_.ShowMessageHook = [this](const std::string& text, const std::string& caption,
@@ -178,7 +210,9 @@ TFrmM::~TFrmM() {
   session_.Ini.WriteString("FONT", "FontName", session_.FontName);
   session_.Ini.WriteInteger("SOUND", "BASEVOLUME", session_.BaseVolume);
   session_.Ini.WriteInteger("SOUND", "EFFECTVOLUME", session_.EffectVolume);
+  session_.Ini.WriteInteger("CHAT", "LOG", session_.ChatLog ? 1 : 0);
   session_.Ini.UpdateFile();
+  session_.AddChatLine = nullptr;
   desktop_.SetOrder({});
 }
 
@@ -290,6 +324,20 @@ void TFrmM::HandleInput(const platform::InputEvent& e) {
     if (session_.AppActive) session_.SendData(net::WriteMessage(net::CScreenCaptureKey{}));
     return;
   }
+  using K = platform::InputEvent::Kind;
+  if (bottom_ && bottom_->Visible && !desktop_.Modal) {
+    // The keyboard reaches the game through the chat line: keys that would go to the game view
+    // or to the history window go there.
+    if (e.kind == K::kKeyDown || e.kind == K::kKeyUp || e.kind == K::kText || e.kind == K::kComposition) {
+      const toolkit::TForm* active = desktop_.ActiveForm();
+      if (!active || active == form_.get() || active == &history_->Window().Form()) bottom_bar_->FocusChat();
+    }
+    // The wheel over the bar scrolls the history on screen.
+    if (e.kind == K::kWheel && desktop_.FormAt(desktop_.MouseX(), desktop_.MouseY()) == bottom_) {
+      bottom_bar_->MouseWheel(e.wheel);
+      return;
+    }
+  }
   desktop_.HandleInput(e);
 }
 
@@ -391,9 +439,15 @@ void TFrmM::FrameTick() {
   const size_t shown = WindowsShown(&covered);
   // Before the first map entry the scene is empty and only the windows are drawn; a window
   // over the whole picture hides the scene.
+  if (bottom_ && bottom_->Visible) bottom_bar_->FrameTick(now);
   if (!covered) {
     frame.Clear(0);
     if (map_loaded_) DrawWorld(now);
+    if (map_entered_) {
+      windows::TChatManager& chat = history_->Chat();
+      if (session_.ChatOverlay && !history_->Visible()) chat.DrawOverlay(frame);
+      chat.DrawNotices(frame, now);
+    }
   }
   // The event label, over the game view, in its changing colour.
   if (!covered && !event_text_.empty()) {
@@ -428,7 +482,72 @@ void TFrmM::FrameTick() {
   input_->SendPendingClick(now);
 }
 
-void TFrmM::Dispatch(std::span<const uint8_t> record) { dispatcher_->HandleServerMessage(record); }
+void TFrmM::Dispatch(std::span<const uint8_t> record) {
+  dispatcher_->HandleServerMessage(record);
+  // The bottom bar takes its own messages after the dispatcher.
+  bottom_bar_->ApplyMessage(record);
+}
+
+windows::TChatManager& TFrmM::Chat() { return history_->Chat(); }
+
+void TFrmM::LinkBottomBar() {
+  windows::TBottomLinks& l = bottom_bar_->Links;
+  auto toggle = [](toolkit::TForm* f) {
+    if (!f) return;
+    if (f->Visible)
+      f->Hide();
+    else
+      f->Show();
+  };
+  auto visible = [this](const char* name) {
+    const toolkit::TForm* f = WindowOf(name);
+    return f && f->Visible;
+  };
+  // Until the attribute window has its pages, a page shows the window as it is.
+  l.ShowAttribPage = [this](int, const std::string&) {
+    if (attrib_) attrib_->Show();
+  };
+  l.ToggleAttrib = [this, toggle] { toggle(attrib_); };
+  l.ToggleOptions = [this, toggle] { toggle(&sound_window_->Window().Form()); };
+  l.ToggleCharAttrib = [this, toggle] { toggle(WindowOf("TfrmCharAttrib")); };
+  l.MiniMapVisible = [visible] { return visible("TFrmMiniMap"); };
+  l.CloseMiniMap = [this] {
+    if (toolkit::TForm* f = WindowOf("TFrmMiniMap")) f->Hide();
+  };
+  l.HideAttribAndSkill = [this] {
+    if (attrib_ && attrib_->Visible) attrib_->Hide();
+    if (toolkit::TForm* f = WindowOf("TfrmSkill"); f && f->Visible) f->Hide();
+  };
+  l.SkillVisible = [visible] { return visible("TfrmSkill"); };
+  l.HideSkill = [this] {
+    if (toolkit::TForm* f = WindowOf("TfrmSkill")) f->Hide();
+  };
+  l.SkillBlocked = [visible] {
+    return visible("TfrmHelp") || visible("TfrmNPCTrade") || visible("TFrmDepository") || visible("TFrmExchange");
+  };
+  l.AskQuit = [this] {
+    session_.ShowMessage(ui::Text("종료하시겠습니까?"), ui::Text("Morvane 종료"), shell::TMessageButtons::kOkCancel,
+                         [this](bool ok) {
+                           if (!ok) {
+                             bottom_bar_->FocusChat();
+                             return;
+                           }
+                           session_.QuittingFlag = true;
+                           logon_->CloseConnection(std::string(), std::string(), true);
+                           session_.QuitFlag = true;
+                         });
+  };
+  l.ToggleFullScreen = [this] { ToggleFullScreen(); };
+  l.Bow = [this] {
+    if (scene::TCharClass* me = scene_->FindCharacter(session_.PlayerId); me && me->CanAct())
+      me->PlayAction(5, Tick());
+  };
+  l.Screen = [this]() -> const graphics::TA2Image* { return &back_->BackBuffer; };
+  l.MapName = [this] { return map_name_; };
+  l.MagicIcon = [this](int icon) -> const graphics::TA2Image* {
+    return sprites_ ? sprites_->MagicImage(icon) : nullptr;
+  };
+}
 
 int32_t TFrmM::Tick() const { return platform::TicksOf(session_.clock); }
 
@@ -450,6 +569,7 @@ void TFrmM::EnterMap(const net::SEnterMap& m) {
   tiles_->LoadFromFile(m.tiles);
   roofs_->LoadFromFile(m.roofs);
   map_loaded_ = map_->LoadMap(m.map, m.x, m.y) == world::TMap::Load::kLoaded;
+  map_name_ = m.map;
   map_entered_ = true;
   back_->SetCamera(m.x * world::kCellWidth, m.y * world::kCellHeight, now);
   map_->SetCenter(m.x, m.y);
@@ -463,6 +583,7 @@ void TFrmM::EnterMap(const net::SEnterMap& m) {
   if (toolkit::TForm* mini = WindowOf("TFrmMiniMap")) mini->Hide();
   if (attrib_) attrib_->Show();
   if (bottom_) bottom_->Show();
+  bottom_bar_->FocusChat();
   person_bat_->HideDuel();
 }
 

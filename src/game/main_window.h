@@ -55,7 +55,11 @@ class TFrmLogOn;
 class TFrmSelChar;
 }  // namespace logon
 namespace windows {
+class TChatLog;
+class TChatManager;
+class TFrmBottom;
 class TFrmSound;
+class TfrmHistory;
 class TPlaceholderWindow;
 }
 
@@ -126,6 +130,10 @@ class TFrmM {
   const graphics::TA2ImageLib& MunetcImages() const { return munetc_; }
   sound::TBaseSound& Music() { return *music_; }
   windows::TFrmSound& SoundWindow() { return *sound_window_; }
+  windows::TFrmBottom& Bottom() { return *bottom_bar_; }
+  windows::TfrmHistory& History() { return *history_; }
+  windows::TChatManager& Chat();
+  windows::TChatLog& ChatLog() { return *chat_log_; }
   ui::TDragItem& DragItem() { return drag_item_; }
   bool Closed() const { return closed_; }
   // Status line as shown (after the colour rule) and its colour.
@@ -162,6 +170,8 @@ class TFrmM {
   // names and bubbles, the weather.
   void DrawWorld(int32_t now);
   void StartLogOnMusic();
+  // The bottom bar's ties to the other windows.
+  void LinkBottomBar();
   // How many windows from the front are drawn; the rest lie behind an opaque full window.
   size_t WindowsShown(bool* covered) const;
   void DrawWindows(graphics::TA2Image& target, size_t count);
@@ -177,6 +187,7 @@ class TFrmM {
   std::unique_ptr<world::TObjectDataList> objects_, roofs_;
   bool map_loaded_ = false;
   bool map_entered_ = false;
+  std::string map_name_;
   std::unique_ptr<graphics::TQlnClass> sprites_;
   // Before the scene, whose effects hold its data.
   std::unique_ptr<data::TEffectDataList> effect_data_;
@@ -203,6 +214,9 @@ class TFrmM {
   std::unique_ptr<logon::TFrmLogOn> logon_;
   std::vector<std::unique_ptr<windows::TPlaceholderWindow>> placeholders_;
   std::unique_ptr<windows::TFrmSound> sound_window_;
+  std::unique_ptr<windows::TfrmHistory> history_;
+  std::unique_ptr<windows::TFrmBottom> bottom_bar_;
+  std::unique_ptr<windows::TChatLog> chat_log_;
   std::unique_ptr<TMessageBox> message_box_;
   toolkit::TForm* bottom_ = nullptr;
   toolkit::TForm* attrib_ = nullptr;

@@ -9,6 +9,7 @@
 #include "scene/char_list.h"
 #include "shell/session.h"
 #include "ui/a2_controls.h"
+#include "windows/bottom_bar.h"
 #include "world/geometry.h"
 #include "world/map.h"
 #include "world/map_file.h"
@@ -237,6 +238,11 @@ void TPlayerInput::DragDrop(toolkit::TDragObject& source, int x, int y) {
   MouseX = x;
   MouseY = y;
   CellAt(x, y, &MouseCellX, &MouseCellY);
+  // A shortcut dropped on the game view is taken off its slot.
+  if (item->SourceKind == ui::drag::kShortcut) {
+    main_.Bottom().ClearShortcut(item->SourceSlot);
+    return;
+  }
   if (item->SourceKind != ui::drag::kInventory && item->SourceKind != ui::drag::kGameView) return;
   const scene::TCharList& scene = main_.Scene();
   net::CDragDrop m;

@@ -37,6 +37,7 @@ bool KeyName(const std::string& name, int* vk, char* ch) {
       {"right", {platform::vk::kRight, 0}},    {"printscreen", {platform::vk::kSnapshot, 0}},
       {"hangul", {platform::vk::kHangul, 0}},  {"home", {platform::vk::kHome, 0}},
       {"end", {platform::vk::kEnd, 0}},        {"delete", {platform::vk::kDelete, 0}},
+      {"slash", {platform::vk::kOem2, '/'}},   {"backquote", {platform::vk::kOem3, '`'}},
   };
   const std::string l = Lower(name);
   if (auto it = named.find(l); it != named.end()) {

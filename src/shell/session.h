@@ -67,6 +67,14 @@ class TSession {
   int32_t EffectVolume = -2000;
   // Which kinds of chat lines the chat shows (not saved): shouts, guild lines, notices, the rest.
   bool ShowShout = true, ShowGuild = true, ShowNotice = true, ShowNormal = true;
+  // Chat lines are also written to the day's chat log ("CHAT"/"LOG" in the settings).
+  bool ChatLog = true;
+  // Adds a line to the chat (installed by the main window): text (CP949, CR between lines),
+  // colour and background as 15-bit pixels.
+  std::function<void(const std::string& text, uint16_t colour, uint16_t background)> AddChatLine;
+  void AddChat(const std::string& text, uint16_t colour, uint16_t background = 0) const {
+    if (AddChatLine) AddChatLine(text, colour, background);
+  }
 
   // The only way any window sends a message (installed by the log-on window, which owns the
   // connection). False when it was not sent (too soon after the same code, no room, no

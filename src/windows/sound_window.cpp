@@ -24,7 +24,7 @@ const uint16_t kWood = Pack(6, 4, 2);
 const uint16_t kGroove = Pack(2, 1, 1);
 
 const TControlDesc kControls[] = {
-    {.kind = TKind::kLabel, .name = "Image1", .left = 0, .top = 0, .width = 148, .height = 160},
+    {.kind = TKind::kLabel, .name = "Image1", .left = 0, .top = 0, .width = 148, .height = 184},
     {.kind = TKind::kLabel, .name = "Imgbaseup", .left = 115, .top = 32, .width = 11, .height = 19},
     {.kind = TKind::kLabel, .name = "ImgEffectup", .left = 25, .top = 73, .width = 11, .height = 19},
     {.kind = TKind::kButton, .name = "BtnOutcry", .left = 15, .top = 102, .width = 60, .height = 21,
@@ -35,6 +35,8 @@ const TControlDesc kControls[] = {
      .caption = "공지"},
     {.kind = TKind::kButton, .name = "BtnNormal", .left = 75, .top = 126, .width = 60, .height = 21,
      .caption = "일반"},
+    {.kind = TKind::kButton, .name = "BtnChatLog", .left = 15, .top = 154, .width = 120, .height = 21,
+     .caption = "대화 기록"},
 };
 
 const ui::TWindowDesc kWindow = {
@@ -42,7 +44,7 @@ const ui::TWindowDesc kWindow = {
     .left = 0,
     .top = 14,
     .width = 148,
-    .height = 160,
+    .height = 184,
     .color = 0,
     .controls = kControls,
 };
@@ -60,10 +62,10 @@ void Frame(TA2Image& img, int x0, int y0, int x1, int y1, uint16_t colour) {
 
 // Dark wood with a gold edge, the two tracks the knobs slide on and their names.
 TA2Image Background() {
-  TA2Image img(148, 160);
+  TA2Image img(148, 184);
   img.Clear(kWood);
-  Frame(img, 0, 0, 146, 159, kDarkGold);
-  Frame(img, 1, 1, 145, 158, kGold);
+  Frame(img, 0, 0, 146, 183, kDarkGold);
+  Frame(img, 1, 1, 145, 182, kGold);
   graphics::DrawText(img, 10, 6, ui::Text("소리와 대화"), kGold);
   for (const int top : {32, 73}) {
     const int mid = top + 9;
@@ -117,6 +119,8 @@ TFrmSound::TFrmSound(shell::TSession& session, const ui::TUiContext& ctx, sound:
   SetUpSwitch("BtnGuild", &shell::TSession::ShowGuild);
   SetUpSwitch("BtnNotice", &shell::TSession::ShowNotice);
   SetUpSwitch("BtnNormal", &shell::TSession::ShowNormal);
+  // Our addition: the day's chat log.
+  SetUpSwitch("BtnChatLog", &shell::TSession::ChatLog);
 }
 
 TFrmSound::~TFrmSound() = default;

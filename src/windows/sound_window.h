@@ -1,5 +1,5 @@
 // The sound window: two knobs for the music and effect volumes (written to "ClientIni.ini" when
-// let go) and the four switches of the chat's kinds of lines.
+// let go), the four switches of the chat's kinds of lines and the switch of the day's chat log.
 #pragma once
 
 #include <memory>

@@ -89,7 +89,8 @@ TEST_F(InterfacePictures, FrameDecorationsFitTheBarsTheyEdge) {
   const TA2Image bottom = Bitmap("upbottom.bmp");
   EXPECT_EQ(bottom.Width(), 640);  // the bottom bar's width
   EXPECT_GT(bottom.Height(), 0);
-  EXPECT_LT(bottom.Height(), 40);
+  // Drawn just above the bar (at 363): the lowest notice line of the game view ends at 355.
+  EXPECT_LE(bottom.Height(), 363 - 355);
   // Between the game view, 448 wide while the attribute window shows, and that window at 460.
   const TA2Image left = Bitmap("attribleft.bmp");
   EXPECT_EQ(left.Width(), 640 - 180 - 448);

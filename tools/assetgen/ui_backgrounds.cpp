@@ -211,11 +211,12 @@ void SelectChar(Output& out) {
 
 void Decorations(Output& out) {
   // Along the upper edge of the bottom bar.
-  Canvas bottom(640, 12);
-  WoodFill(bottom, 0, 2, 640, 8, 91);
+  // Thin, so that the notice lines just above the bar stay clear of it.
+  Canvas bottom(640, 8);
+  WoodFill(bottom, 0, 2, 640, 5, 91);
   GoldRule(bottom, 0, 0, 640);
-  bottom.FillRect(0, 10, 640, 2, kInk);
-  for (int x = 20; x < 640; x += 40) Stud(bottom, x, 6, 3);
+  bottom.FillRect(0, 7, 640, 1, kInk);
+  for (int x = 20; x < 640; x += 40) Stud(bottom, x, 4, 2);
   Save(out, "upbottom.bmp", bottom);
   // Along the left edge of the attribute window, filling the 12 columns between the narrowed
   // game view (448 wide) and the window (at 460).

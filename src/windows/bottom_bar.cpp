@@ -1,0 +1,809 @@
+#include "windows/bottom_bar.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "data/archive.h"
+#include "data/translation.h"
+#include "data/word_filter.h"
+#include "graphics/glyph_font.h"
+#include "graphics/image.h"
+#include "net/client_messages.h"
+#include "net/connection.h"
+#include "net/layout.h"
+#include "net/server_messages.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/input.h"
+#include "platform/text.h"
+#include "shell/ini_file.h"
+#include "shell/log.h"
+#include "shell/session.h"
+#include "shell/text_helpers.h"
+#include "ui/a2_controls.h"
+#include "ui/a2_edit.h"
+#include "ui/a2_listbox.h"
+#include "toolkit/desktop.h"
+#include "ui/pictures.h"
+#include "windows/chat_manager.h"
+#include "windows/history_window.h"
+
+namespace windows {
+
+using graphics::Pack;
+using graphics::TA2Image;
+using ui::TControlDesc;
+using ui::TKind;
+namespace vk = platform::vk;
+
+namespace {
+
+const uint16_t kGold = Pack(31, 26, 12);
+const uint16_t kDarkGold = Pack(18, 13, 4);
+const uint16_t kWood = Pack(7, 4, 2);
+const uint16_t kWoodLight = Pack(9, 6, 3);
+const uint16_t kInset = Pack(2, 1, 1);
+const uint16_t kPaper = Pack(27, 25, 20);
+
+constexpr int kSlotX[TFrmBottom::kSlots] = {167, 194, 221, 248, 352, 379, 406, 433};
+constexpr const char* kFlatButtons[] = {"BtnItem", "BtnMagic", "BtnMystery", "BtnBestMagic", "BtnSkill", "BtnExit"};
+// One syllable on each small face; the hint says the whole.
+constexpr const char* kFlatFaces[] = {"템", "무", "술", "절", "기", "종"};
+
+// A toolkit colour (0x00BBGGRR) as a pixel.
+uint16_t Colour(uint32_t c) { return ui::ToolkitColorToPixel(c); }
+
+const TControlDesc kControls[] = {
+    {.kind = TKind::kLabel, .name = "Image1", .left = 0, .top = 0, .width = 640, .height = 117},
+    {.kind = TKind::kLabel, .name = "UseMagic1", .left = 15, .top = 35, .width = 120, .height = 12},
+    {.kind = TKind::kLabel, .name = "UseMagic2", .left = 15, .top = 47, .width = 120, .height = 12},
+    {.kind = TKind::kLabel, .name = "UseMagic3", .left = 15, .top = 59, .width = 120, .height = 12},
+    {.kind = TKind::kLabel, .name = "UseMagic4", .left = 15, .top = 71, .width = 120, .height = 12},
+    {.kind = TKind::kLabel, .name = "LbPos", .left = 51, .top = 96, .width = 40, .height = 13,
+     .centred = true},
+    {.kind = TKind::kILabel, .name = "lblShortcut0", .left = 167, .top = 0, .width = 24, .height = 24, .tag = 0},
+    {.kind = TKind::kILabel, .name = "lblShortcut1", .left = 194, .top = 0, .width = 24, .height = 24, .tag = 1},
+    {.kind = TKind::kILabel, .name = "lblShortcut2", .left = 221, .top = 0, .width = 24, .height = 24, .tag = 2},
+    {.kind = TKind::kILabel, .name = "lblShortcut3", .left = 248, .top = 0, .width = 24, .height = 24, .tag = 3},
+    {.kind = TKind::kILabel, .name = "lblShortcut4", .left = 352, .top = 0, .width = 24, .height = 24, .tag = 4},
+    {.kind = TKind::kILabel, .name = "lblShortcut5", .left = 379, .top = 0, .width = 24, .height = 24, .tag = 5},
+    {.kind = TKind::kILabel, .name = "lblShortcut6", .left = 406, .top = 0, .width = 24, .height = 24, .tag = 6},
+    {.kind = TKind::kILabel, .name = "lblShortcut7", .left = 433, .top = 0, .width = 24, .height = 24, .tag = 7},
+    {.kind = TKind::kButton, .name = "BtnSelMagic", .left = 101, .top = 88, .width = 48, .height = 29,
+     .caption = "설정"},
+    {.kind = TKind::kButton, .name = "BtnWAttrib", .left = 448, .top = 88, .width = 52, .height = 29,
+     .caption = "정보"},
+    {.kind = TKind::kButton, .name = "BtnItem", .left = 499, .top = 93, .width = 23, .height = 21, .hint = "아이템"},
+    {.kind = TKind::kButton, .name = "BtnMagic", .left = 522, .top = 93, .width = 23, .height = 21, .hint = "무공"},
+    {.kind = TKind::kButton, .name = "BtnMystery", .left = 545, .top = 93, .width = 23, .height = 21, .hint = "술장법"},
+    {.kind = TKind::kButton, .name = "BtnBestMagic", .left = 568, .top = 93, .width = 23, .height = 21,
+     .hint = "절세무공"},
+    {.kind = TKind::kButton, .name = "BtnSkill", .left = 591, .top = 93, .width = 23, .height = 21, .hint = "기술"},
+    {.kind = TKind::kButton, .name = "BtnExit", .left = 614, .top = 93, .width = 23, .height = 21, .hint = "게임종료"},
+    {.kind = TKind::kEdit, .name = "EdChat", .left = 156, .top = 92, .width = 285, .height = 15},
+    {.kind = TKind::kEdit, .name = "EdChatX", .left = 156, .top = 124, .width = 285, .height = 15},
+};
+
+const ui::TWindowDesc kWindow = {
+    .name = "TFrmBottom",
+    .left = 0,
+    .top = 363,
+    .width = 640,
+    .height = 117,
+    .color = 0,
+    .controls = kControls,
+};
+
+void Fill(TA2Image& img, int x, int y, int w, int h, uint16_t c) {
+  for (int row = std::max(y, 0); row < std::min(y + h, img.Height()); ++row)
+    for (int col = std::max(x, 0); col < std::min(x + w, img.Width()); ++col) img.Row(row)[col] = c;
+}
+
+// A sunken field: a dark inside with a gold rim lit from below.
+void Inset(TA2Image& img, int x, int y, int w, int h, uint16_t inside = kInset) {
+  Fill(img, x - 1, y - 1, w + 2, h + 2, kDarkGold);
+  Fill(img, x, y, w + 1, h + 1, kGold);
+  Fill(img, x, y, w, h, inside);
+}
+
+std::string Hundredths(int64_t v) {
+  char text[32];
+  const int64_t a = v < 0 ? -v : v;
+  std::snprintf(text, sizeof text, "%s%lld.%02lld", v < 0 ? "-" : "", static_cast<long long>(a / 100),
+                static_cast<long long>(a % 100));
+  return text;
+}
+
+}  // namespace
+
+void TBarGauge::AdxPaint() {
+  if (!ADXForm || !Showing()) return;
+  const auto [x, y] = ui::WindowPos(*this);
+  TA2Image& img = ADXForm->WindowImage();
+  // A black background is drawn as the bar's sunken ground.
+  Fill(img, x, y, Width, Height, BackColor ? BackColor : kInset);
+  Fill(img, x, y, FillWidth(), Height, BarColor);
+  PaintHint();
+}
+
+// The last four chat lines, each on its own background in its own colour.
+class TChatRows : public toolkit::TControl, public ui::TA2Control {
+ public:
+  static constexpr int kRows = 4, kRowHeight = 14;
+  explicit TChatRows(const TChatManager& chat) : chat_(chat) {}
+  void AdxPaint() override {
+    if (!ADXForm || !Showing()) return;
+    const auto [x0, y0] = ui::WindowPos(*this);
+    TA2Image& img = ADXForm->WindowImage();
+    const auto& lines = chat_.Lines();
+    const uint16_t first_back = lines.empty() ? 0 : lines.front().Background();
+    for (int r = 0; r < kRows; ++r) {
+      const size_t count = lines.size();
+      const size_t index = count <= 3 ? static_cast<size_t>(r) : count - 4 + static_cast<size_t>(r);
+      const int y = y0 + r * kRowHeight;
+      if (index >= count) {
+        Fill(img, x0, y, Width, kRowHeight, first_back ? first_back : kInset);
+        continue;
+      }
+      const TChatLine& line = lines[index];
+      Fill(img, x0, y, Width, kRowHeight, line.Background() ? line.Background() : kInset);
+      graphics::DrawText(img, x0 + 2, y + 1, line.text, line.Colour() ? line.Colour() : Pack(28, 28, 28));
+    }
+  }
+
+ private:
+  const TChatManager& chat_;
+};
+
+size_t TFrmBottom::MaxChatBytes() {
+  // Code, the text's two-byte length, the text.
+  return static_cast<size_t>(net::TConnection::kMaxMessage) - 3;
+}
+
+TFrmBottom::TFrmBottom(shell::TSession& session, const ui::TUiContext& ctx, TfrmHistory& history,
+                       ui::TDragItem& drag_item)
+    : session_(session),
+      history_(history),
+      chat_(history.Chat()),
+      drag_item_(drag_item),
+      window_(std::make_unique<ui::TWindow>(kWindow, ctx)) {
+  toolkit::TForm& form = window_->Form();
+  // The gauges and the chat rows.
+  struct GaugeDesc {
+    const char* name;
+    int left, top, width, height, max;
+  };
+  const GaugeDesc gauges[] = {{"PGEnergy", 570, 20, 58, 5, 100},    {"PGInPower", 568, 34, 58, 5, 100},
+                              {"PgOutPower", 568, 48, 58, 5, 100},  {"PgMagic", 571, 61, 59, 6, 100},
+                              {"PgLife", 574, 75, 59, 6, 100},      {"PGSkillLevel1", 36, 10, 50, 3, 100},
+                              {"PGSkillLevel2", 36, 15, 50, 3, 9}};
+  const uint16_t bars[] = {Colour(4473924), Pack(6, 12, 28), Pack(8, 24, 8), Pack(20, 8, 26), Pack(28, 4, 4),
+                           Pack(28, 22, 6), Pack(22, 14, 4)};
+  for (size_t i = 0; i < std::size(gauges); ++i) {
+    const GaugeDesc& d = gauges[i];
+    auto* g = form.Add<TBarGauge>();
+    g->Name = d.name;
+    g->SetBounds(d.left, d.top, d.width, d.height);
+    g->Max = d.max;
+    g->BarColor = bars[i];
+    g->ADXForm = &window_->Painter();
+    gauges_.push_back(g);
+  }
+  rows_ = form.Add<TChatRows>(chat_);
+  rows_->Name = "LbChat";
+  rows_->SetBounds(146, 29, 330, 56);
+  rows_->ADXForm = &window_->Painter();
+  window_->Painter().CollectControls();
+
+  BuildPictures();
+  for (int i = 0; i < 4; ++i) {
+    use_magic_[static_cast<size_t>(i)] = &window_->Get<ui::TA2Label>("UseMagic" + std::to_string(i + 1));
+    use_magic_[static_cast<size_t>(i)]->FontColor = ui::TA2Form::kWhite;
+    use_magic_[static_cast<size_t>(i)]->Shadow = true;
+  }
+  window_->Get<ui::TA2Label>("LbPos").Shadow = true;
+
+  // The chat line and its stand-in while locked.
+  edit_ = &window_->Get<ui::TA2Edit>("EdChat");
+  edit_x_ = &window_->Get<ui::TA2Edit>("EdChatX");
+  edit_->AutoScroll = true;
+  edit_->SetMaxLength(MaxChatBytes());
+  edit_->FontColor = 0xFFFFFF;
+  edit_x_->ReadOnly = true;
+  edit_x_->TabStop = false;
+  auto keys = [this](int& key, uint32_t shift) { ChatKeyDown(key, shift); };
+  edit_->OnKeyDown = keys;
+  edit_x_->OnKeyDown = keys;
+  edit_->OnKeyUp = [this](int&, uint32_t shift) { last_shift_ = shift; };
+  edit_->OnKeyPress = [this](std::string& text) {
+    if (swallow_ && text.size() == 1 && text[0] == swallow_) {
+      swallow_ = 0;
+      text.clear();
+      return;
+    }
+    swallow_ = 0;
+    // "//" answers the last whisper.
+    if (text == "/" && edit_->Text() == "/") {
+      text.clear();
+      StartWhisper(chat_.LastSender());
+    }
+  };
+  edit_->OnEnter = [this] {
+    if (edit_->ReadOnly) {
+      FocusChat();
+      return;
+    }
+    shell::SetImeMode(session_.input, platform::ImeMode::kHangul);
+  };
+  edit_x_->OnEnter = [this] {
+    if (!edit_->ReadOnly) FocusChat();
+  };
+
+  // The chat rows: a press gives the chat line the focus, a click shows or hides the overlay.
+  rows_->OnMouseDown = [this](platform::MouseButton, int, int) { FocusChat(); };
+  rows_->OnClick = [this] { session_.ChatOverlay = !session_.ChatOverlay; };
+
+  // Buttons.
+  for (const char* name : {"BtnSelMagic", "BtnWAttrib", "BtnItem", "BtnMagic", "BtnMystery", "BtnBestMagic",
+                           "BtnSkill", "BtnExit"}) {
+    ui::TA2Button& b = window_->Get<ui::TA2Button>(name);
+    const std::string n = name;
+    b.OnClick = [this, n] {
+      ButtonClicked(n);
+      FocusChat();
+    };
+    if (n != "BtnSelMagic" && n != "BtnWAttrib")
+      b.OnMouseMove = [this, &b](int, int) { session_.StatusText = b.Hint; };
+  }
+
+  // Shortcut slots.
+  for (int s = 0; s < kSlots; ++s) {
+    ui::TA2ILabel& l = window_->Get<ui::TA2ILabel>("lblShortcut" + std::to_string(s));
+    slot_labels_[static_cast<size_t>(s)] = &l;
+    l.OnClick = [this, s] { ClickShortcut(s); };
+    l.OnDblClick = [this, s] { ClickShortcut(s); };
+    l.OnDragOver = [](toolkit::TDragObject& o, int, int) {
+      const auto* d = dynamic_cast<ui::TDragItem*>(&o);
+      return d && (d->SourceKind == 4 || d->SourceKind == 5 || d->SourceKind == 15 || d->SourceKind == 24 ||
+                   d->SourceKind == 28);
+    };
+    l.OnDragDrop = [this, s](toolkit::TDragObject& o, int, int) {
+      const auto* d = dynamic_cast<ui::TDragItem*>(&o);
+      if (!d) return;
+      const int base = d->SourceKind == 5 ? 0 : d->SourceKind == 4 ? 30 : d->SourceKind == 15 ? 60
+                     : d->SourceKind == 24 ? 90 : d->SourceKind == 28 ? 120 : -1;
+      if (base < 0 || !Links.MagicAt) return;
+      const auto magic = Links.MagicAt(d->SourceSlot + base);
+      if (!magic) return;
+      TMagicEntry& slot = slots_[static_cast<size_t>(s)];
+      slot.name = std::string(toolkit::FitBytes(magic->name, kMaxMagicName));
+      slot.icon = magic->icon;
+      ShowSlot(s);
+    };
+    l.OnMouseMove = [this, s, &l](int, int) {
+      const TMagicEntry& slot = slots_[static_cast<size_t>(s)];
+      l.Hint.clear();
+      if (slot.name.empty() || !Links.FindMagic || !Links.MagicAt) return;
+      const int index = Links.FindMagic(slot.name);
+      if (index < 0) return;
+      if (const auto m = Links.MagicAt(index)) l.Hint = m->hint;
+    };
+    l.OnStartDrag = [this, s]() -> toolkit::TDragObject* {
+      if (slots_[static_cast<size_t>(s)].icon <= 0) return nullptr;
+      drag_item_.SourceSlot = s;
+      drag_item_.SourceKind = ui::drag::kShortcut;
+      drag_item_.SourceId = 0;
+      drag_item_.SourceX = 0;
+      drag_item_.SourceY = 0;
+      return &drag_item_;
+    };
+  }
+  ReadShortcuts();
+
+  // A click on a history line starts a whisper to its speaker.
+  history_.OnStartWhisper = [this](const std::string& name) { StartWhisper(name); };
+  // The four kinds of chat lines are shown from the start.
+  session_.ShowShout = session_.ShowGuild = session_.ShowNotice = session_.ShowNormal = true;
+}
+
+TFrmBottom::~TFrmBottom() {
+  history_.OnStartWhisper = nullptr;
+  WriteShortcuts();
+}
+
+TBarGauge& TFrmBottom::Gauge(const std::string& name) {
+  for (TBarGauge* g : gauges_)
+    if (g->Name == name) return *g;
+  std::abort();
+}
+
+ui::TA2Label& TFrmBottom::Label(const std::string& name) { return window_->Get<ui::TA2Label>(name); }
+
+void TFrmBottom::BuildPictures() {
+  TA2Image img(640, 117);
+  img.Clear(kWood);
+  // Grain.
+  for (int y = 0; y < 117; y += 3)
+    for (int x = (y * 7) % 11; x < 640; x += 17) Fill(img, x, y, 9, 1, kWoodLight);
+  Fill(img, 0, 0, 640, 1, kGold);
+  Fill(img, 0, 116, 640, 1, kDarkGold);
+  // The magics in use and their level.
+  Inset(img, 8, 30, 132, 56);
+  Inset(img, 36, 10, 50, 8);
+  graphics::DrawText(img, 8, 8, ui::Text("수련"), kPaper);
+  graphics::DrawText(img, 8, 96, ui::Text("위치"), kPaper);
+  Inset(img, 44, 95, 54, 15);
+  // The chat: four lines over the line being typed.
+  Inset(img, 146, 29, 330, 56);
+  Inset(img, 152, 90, 292, 19, Pack(1, 1, 2));
+  // The shortcut sockets with their keys.
+  for (int s = 0; s < kSlots; ++s) {
+    Inset(img, kSlotX[s], 1, 24, 24);
+    graphics::DrawText(img, kSlotX[s] + 25 - 6, 16, std::to_string(s + 1), kDarkGold);
+  }
+  // Between the two groups of sockets, the game's mark.
+  graphics::DrawText(img, 282, 6, "MORVANE", kGold);
+  graphics::DrawText(img, 283, 7, "MORVANE", kDarkGold);
+  // The gauges' names and rails.
+  const char* names[] = {"원기", "내공", "외공", "마력", "생명"};
+  const int rails[][4] = {{570, 20, 58, 5}, {568, 34, 58, 5}, {568, 48, 58, 5}, {571, 61, 59, 6}, {574, 75, 59, 6}};
+  for (int i = 0; i < 5; ++i) {
+    graphics::DrawText(img, 530, rails[i][1] - 4, ui::Text(names[i]), kPaper);
+    Inset(img, rails[i][0], rails[i][1], rails[i][2], rails[i][3]);
+  }
+  window_->Get<ui::TA2Label>("Image1").Picture = std::move(img);
+
+  // Button faces.
+  for (const char* name : {"BtnSelMagic", "BtnWAttrib"}) {
+    ui::TA2Button& b = window_->Get<ui::TA2Button>(name);
+    b.SetUpImage(ui::pictures::ButtonFace(b.Width, b.Height, b.Caption, false));
+    b.SetDownImage(ui::pictures::ButtonFace(b.Width, b.Height, b.Caption, true));
+    b.Caption.clear();
+  }
+  for (size_t i = 0; i < std::size(kFlatButtons); ++i) {
+    ui::TA2Button& b = window_->Get<ui::TA2Button>(kFlatButtons[i]);
+    const std::string face = platform::Utf8ToCp949(kFlatFaces[i]);
+    b.SetUpImage(ui::pictures::ButtonFace(b.Width, b.Height, face, false));
+    b.SetDownImage(ui::pictures::ButtonFace(b.Width, b.Height, face, true));
+  }
+}
+
+// ---- Shortcut slots ----
+
+void TFrmBottom::ReadShortcuts() {
+  for (int s = 0; s < kSlots; ++s) {
+    const std::string value = session_.Ini.ReadString("KEYSET", std::to_string(s + 1), "");
+    const size_t comma = value.find(',');
+    TMagicEntry& slot = slots_[static_cast<size_t>(s)];
+    slot.name = std::string(toolkit::FitBytes(value.substr(0, comma), kMaxMagicName));
+    slot.icon = comma == std::string::npos ? 0 : shell::StrToIntSafe(value.substr(comma + 1));
+    ShowSlot(s);
+  }
+}
+
+void TFrmBottom::WriteShortcuts() {
+  for (int s = 0; s < kSlots; ++s) {
+    const TMagicEntry& slot = slots_[static_cast<size_t>(s)];
+    session_.Ini.WriteString("KEYSET", std::to_string(s + 1), slot.name + "," + std::to_string(slot.icon));
+  }
+  session_.Ini.UpdateFile();
+}
+
+void TFrmBottom::ShowSlot(int s) {
+  const TMagicEntry& slot = slots_[static_cast<size_t>(s)];
+  const TA2Image* icon = slot.icon > 0 && Links.MagicIcon ? Links.MagicIcon(slot.icon) : nullptr;
+  slot_labels_[static_cast<size_t>(s)]->SetA2Image(icon);
+}
+
+void TFrmBottom::ClearShortcut(int slot) {
+  if (slot < 0 || slot >= kSlots) return;
+  slots_[static_cast<size_t>(slot)] = {};
+  ShowSlot(slot);
+}
+
+void TFrmBottom::ClickShortcut(int s) {
+  if (s < 0 || s >= kSlots) return;
+  TMagicEntry& slot = slots_[static_cast<size_t>(s)];
+  const int index = Links.FindMagic && !slot.name.empty() ? Links.FindMagic(slot.name) : -1;
+  if (index < 0) {
+    ClearShortcut(s);
+    return;
+  }
+  if (Links.UseMagic) Links.UseMagic(index);
+}
+
+// ---- Messages ----
+
+void TFrmBottom::ApplyMessage(std::span<const uint8_t> record) {
+  if (record.size() < 3) return;
+  switch (record[2]) {
+    case 5: {
+      if (record.size() < net::MinimumLength<net::SVitals>()) return;
+      const auto v = net::ReadMessage<net::SVitals>(record);
+      life_ = v.life;
+      life_max_ = v.life_max;
+      TBarGauge& energy = Gauge("PGEnergy");
+      const auto e = static_cast<int32_t>(v.energy), emax = static_cast<int32_t>(v.energy_max);
+      if (emax < e) {
+        energy.BackColor = Colour(4473924);
+        energy.BarColor = Colour(4473992);
+        energy.Max = emax;
+        energy.Position = e - emax;
+      } else {
+        energy.BackColor = 0;
+        energy.BarColor = Colour(4473924);
+        energy.Max = emax;
+        energy.Position = e;
+      }
+      energy.Hint = Hundredths(e) + "/" + Hundredths(emax);
+      auto set = [this](const char* name, int value, int max) {
+        TBarGauge& g = Gauge(name);
+        g.Max = max;
+        g.Position = value;
+        g.Hint = Hundredths(value) + "/" + Hundredths(max);
+      };
+      set("PGInPower", v.inner_power, v.inner_power_max);
+      set("PgOutPower", v.outer_power, v.outer_power_max);
+      set("PgMagic", v.magic, v.magic_max);
+      set("PgLife", v.life, v.life_max);
+      if (Links.OnVitals) Links.OnVitals(v);
+      return;
+    }
+    case 25: {
+      if (record.size() < net::MinimumLength<net::SLife>()) return;
+      life_ = net::ReadMessage<net::SLife>(record).life;
+      TBarGauge& g = Gauge("PgLife");
+      g.Position = life_;
+      g.Hint = std::to_string(life_) + "/" + std::to_string(life_max_);
+      return;
+    }
+    case 32: {
+      if (record.size() < net::MinimumLength<net::SShortcutNames>()) return;
+      std::string names = net::ReadMessage<net::SShortcutNames>(record).names;
+      for (int i = 0; i < 4; ++i) {
+        const size_t comma = names.find(',');
+        ui::TA2Label& l = *use_magic_[static_cast<size_t>(i)];
+        l.Caption = names.substr(0, comma);
+        l.Tag = 0;
+        names = comma == std::string::npos ? std::string() : names.substr(comma + 1);
+      }
+      if (!use_magic_[0]->Caption.empty() && Links.LevelOf) ShowSkillLevel(Links.LevelOf(use_magic_[0]->Caption));
+      return;
+    }
+    case 83: {
+      if (record.size() < net::MinimumLength<net::SAddressedChat>()) return;
+      const auto m = net::ReadMessage<net::SAddressedChat>(record);
+      const size_t space = m.text.find(' ');
+      std::string first = m.text.substr(0, space);
+      const std::string rest = space == std::string::npos ? std::string() : m.text.substr(space + 1);
+      const std::string line = rest.empty() ? m.text : first + " " + data::FilterWords(rest);
+      if (first.empty()) return;
+      const char mark = first.back();
+      first.pop_back();
+      if (mark == '"') {
+        chat_.AddWhisperName(first, true);
+        chat_.AddLine(line, Pack(18, 17, 0), 0);
+      } else if (mark == '>') {
+        chat_.AddWhisperName(first, false);
+        chat_.AddLine(line, Pack(22, 22, 0), 0);
+      }
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void TFrmBottom::ShowSkillLevel(const std::string& level_text) {
+  const auto [whole, fraction] = shell::SplitAt(level_text, '.');
+  Gauge("PGSkillLevel2").Position = shell::StrToIntSafe(whole) % 10;
+  Gauge("PGSkillLevel1").Position = shell::StrToIntSafe(fraction);
+}
+
+void TFrmBottom::FrameTick(int32_t now) {
+  char pos[24];
+  std::snprintf(pos, sizeof pos, "%d:%d", session_.PlayerX, session_.PlayerY);
+  window_->Get<ui::TA2Label>("LbPos").Caption = pos;
+  for (size_t i = 0; i < 4; ++i) {
+    int32_t& t = flash_start_[i];
+    ui::TA2Label& l = *use_magic_[i];
+    if (t > 0 && t + kFlashTicks < now) {
+      t = 0;
+      l.FontColor = ui::TA2Form::kWhite;
+    } else if (t > 0) {
+      flash_seed_ = flash_seed_ * 1103515245u + 12345u;
+      l.FontColor = Colour((flash_seed_ >> 4) % 16777215u);
+    } else {
+      l.FontColor = ui::TA2Form::kWhite;
+    }
+  }
+}
+
+void TFrmBottom::FlashUsedMagic(const std::string& name, int32_t now) {
+  for (size_t i = 0; i < 4; ++i)
+    if (use_magic_[i]->Caption == name) flash_start_[i] = now;
+}
+
+// ---- The chat line ----
+
+void TFrmBottom::FocusChat() {
+  toolkit::TForm& form = window_->Form();
+  if (toolkit::TDesktop* d = form.Desktop(); d && d->ActiveForm() != &form && form.Visible) d->Activate(&form);
+  form.SetActiveControl(edit_->ReadOnly ? static_cast<toolkit::TControl*>(edit_x_) : edit_);
+}
+
+void TFrmBottom::StartWhisper(const std::string& name) {
+  const std::string& mark = platform::K("@쪽지");
+  edit_->ReadOnly = false;
+  edit_->SetText(name.empty() ? mark + " " : mark + " " + name + " ");
+  edit_->Editor().MoveCaret(edit_->Text().size(), false);
+  FocusChat();
+}
+
+bool TFrmBottom::LockedNow() const { return locked_ && edit_->ReadOnly; }
+
+void TFrmBottom::Lock(bool on) {
+  locked_ = on;
+  edit_->ReadOnly = on;
+  FocusChat();
+}
+
+void TFrmBottom::OpenLineWith(const std::string& text) {
+  edit_->ReadOnly = false;
+  edit_->SetText(text);
+  FocusChat();
+}
+
+void TFrmBottom::SendLine() {
+  const std::string& text = edit_->Text();
+  if (!text.empty()) {
+    net::CSay say;
+    say.text = std::string(toolkit::FitBytes(text, MaxChatBytes()));
+    session_.SendData(net::WriteMessage(say));
+  }
+  edit_->SetText("");
+  if (locked_) {
+    edit_->ReadOnly = true;
+    FocusChat();
+  }
+}
+
+void TFrmBottom::SelectWhisperPartner(bool up) {
+  const std::string& mark = platform::K("@쪽지");
+  const std::string& line = edit_->Text();
+  if (line.compare(0, mark.size(), mark) != 0) {
+    if (line.empty()) StartWhisper(chat_.LastWhisperName());
+    return;
+  }
+  // Characters 7 to 26 of the line: the name after "@쪽지 ", up to its first space.
+  const std::string part = line.size() > 6 ? line.substr(6, 20) : std::string();
+  const size_t space = part.find(' ');
+  if (space == std::string::npos) return;
+  const std::string name = part.substr(0, space);
+  const std::string other = up ? chat_.PreviousWhisperName(name) : chat_.NextWhisperName(name);
+  if (!other.empty()) StartWhisper(other);
+}
+
+void TFrmBottom::ChatKeyDown(int& key, uint32_t shift) {
+  const bool alt = shift & platform::kAlt, ctrl = shift & platform::kCtrl, with_shift = shift & platform::kShift;
+  swallow_ = 0;
+  auto consume = [&key] { key = 0; };
+  // The digit or letter that clicks a shortcut slot, or -1.
+  auto slot_of = [](int k) {
+    switch (k) {
+      case '1': return 0;
+      case '2': return 1;
+      case '3': return 2;
+      case '4': return 3;
+      case '5': case 'Q': return 4;
+      case '6': case 'W': return 5;
+      case '7': case 'E': return 6;
+      case '8': case 'R': return 7;
+      default: return -1;
+    }
+  };
+  if (key == vk::kEscape) {
+    edit_->SetText("");
+    if (history_.Visible()) history_.HideHistory();
+    consume();
+    return;
+  }
+  if (alt) {
+    auto page = [this](int p, const char* title) {
+      if (Links.ShowAttribPage) Links.ShowAttribPage(p, ui::Text(title));
+    };
+    switch (key) {
+      case vk::kReturn:
+        if (Links.ToggleFullScreen) Links.ToggleFullScreen();
+        break;
+      case '1': page(1, "아이템"); break;
+      case '2': page(2, "무공"); break;
+      case '3': page(3, "기본무공"); break;
+      case '4': page(4, "상승무공"); break;
+      case '5': case 'Q': page(5, "술장법"); break;
+      case '6': case 'W': page(6, "절세무공"); break;
+      case '7': case 'S': ButtonClicked("BtnSkill"); break;
+      case 'C':
+        if (history_.Visible())
+          history_.HideHistory();
+        else
+          history_.ShowHistory();
+        break;
+      case 'I':
+        if (Links.ToggleCharAttrib) Links.ToggleCharAttrib();
+        break;
+      case 'K':
+        Lock(!locked_);
+        break;
+      case 'M':
+        if (Links.MiniMapVisible && Links.MiniMapVisible()) {
+          if (Links.CloseMiniMap) Links.CloseMiniMap();
+        } else {
+          session_.SendData(net::WriteMessage(net::CMapRequest{}));
+        }
+        break;
+      case 'X':
+        if (Links.AskQuit) Links.AskQuit();
+        break;
+      case vk::kOem3:
+        if (Links.HideAttribAndSkill) Links.HideAttribAndSkill();
+        if (Links.MiniMapVisible && Links.MiniMapVisible() && Links.RecentreMiniMap) Links.RecentreMiniMap();
+        break;
+      default:
+        break;
+    }
+    consume();
+    return;
+  }
+  if (ctrl) {
+    if (const int s = slot_of(key); s >= 0) {
+      ClickShortcut(s);
+      consume();
+      return;
+    }
+  } else if (LockedNow()) {
+    if (with_shift) {
+      const char mark = key == '1' ? '!' : key == '2' ? '@' : key == '3' ? '#' : key == '5' ? '%' : 0;
+      if (mark) {
+        OpenLineWith(std::string(1, mark));
+        swallow_ = mark;
+        consume();
+        return;
+      }
+    } else if (key == vk::kReturn) {
+      edit_->ReadOnly = false;
+      FocusChat();
+      consume();
+      return;
+    } else if (const int s = slot_of(key); s >= 0) {
+      ClickShortcut(s);
+      consume();
+      return;
+    }
+  }
+  if (key == vk::kUp || key == vk::kDown) {
+    SelectWhisperPartner(key == vk::kUp);
+    consume();
+    return;
+  }
+  if (key == vk::kOem2 && !with_shift && LockedNow()) {
+    OpenLineWith("/");
+    swallow_ = '/';
+    consume();
+    return;
+  }
+  if (key == vk::kReturn) {
+    SendLine();
+    consume();
+    return;
+  }
+  last_shift_ = shift;
+  const int32_t now = platform::TicksOf(session_.clock);
+  if (now - last_key_tick_ < kKeyGapTicks) return;
+  last_key_tick_ = now;
+  FunctionKey(key);
+}
+
+void TFrmBottom::FunctionKey(int key) {
+  if (key == vk::kF1) {
+    net::CCommand c;
+    c.text = "open";
+    session_.SendData(net::WriteMessage(c));
+  } else if (key >= vk::kF1 + 1 && key <= vk::kF1 + 3) {
+    net::CFunctionKey f;
+    f.key = static_cast<uint16_t>(key);
+    session_.SendData(net::WriteMessage(f));
+    if (key == vk::kF1 + 3 && Links.Bow) {
+      Links.Bow();
+      FocusChat();
+    }
+  } else if (key >= vk::kF1 + 4 && key <= vk::kF12) {
+    if (Links.PointerOverAttribSlot && Links.PointerOverAttribSlot()) return;
+    if (Links.UseBinding) Links.UseBinding(key - (vk::kF1 + 4));
+  }
+}
+
+void TFrmBottom::ButtonClicked(const std::string& name) {
+  auto page = [this](int p, const char* title) {
+    if (Links.ShowAttribPage) Links.ShowAttribPage(p, ui::Text(title));
+  };
+  if (name == "BtnItem") {
+    page(1, "아이템");
+  } else if (name == "BtnMagic") {
+    page(-1, "무공");
+  } else if (name == "BtnMystery") {
+    page(5, "술장법");
+  } else if (name == "BtnBestMagic") {
+    page(6, "절세무공");
+  } else if (name == "BtnSkill") {
+    if (Links.SkillVisible && Links.SkillVisible()) {
+      if (Links.HideSkill) Links.HideSkill();
+    } else if (!(Links.SkillBlocked && Links.SkillBlocked())) {
+      session_.SendData(net::WriteMessage(net::CSkillWindowRequest{}));
+    }
+  } else if (name == "BtnExit") {
+    if (Links.AskQuit) Links.AskQuit();
+  } else if (name == "BtnWAttrib") {
+    if (Links.MiniMapVisible && Links.MiniMapVisible() && Links.CloseMiniMap) Links.CloseMiniMap();
+    if (Links.ToggleAttrib) Links.ToggleAttrib();
+  } else if (name == "BtnSelMagic") {
+    if (Links.ToggleOptions) Links.ToggleOptions();
+  }
+}
+
+void TFrmBottom::MouseWheel(int notches) {
+  if (!history_.Visible()) return;
+  ui::TA2ListBox& l = history_.List();
+  if (l.ItemCount() <= TfrmHistory::kRows || notches == 0) return;
+  if (notches > 0)
+    l.TopIndex = std::max(l.TopIndex - 1, 0);
+  else
+    l.TopIndex = std::min(l.TopIndex + 1, l.ItemCount() - TfrmHistory::kRows);
+}
+
+// ---- Captures ----
+
+void TFrmBottom::CaptureScreen(const std::string& text) {
+  const TA2Image* screen = Links.Screen ? Links.Screen() : nullptr;
+  if (!screen) return;
+  const std::vector<uint8_t> bitmap = graphics::BitmapFileBytes(*screen, 640, 480);
+  const platform::Files& files = session_.files;
+  if (!files.IsDirectory(".\\capture") && !files.MakeDirectory(".\\capture")) {
+    session_.Log.Write(1, "capture: the folder capture cannot be made");
+    chat_.AddLine(ui::Text("캡쳐할 폴더를 만들 수 없습니다."), 65535, 0);
+    return;
+  }
+  const platform::DateTime t = platform::LocalDateTime();
+  auto two = [](int v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%02d", v);
+    return std::string(b);
+  };
+  const std::string name = std::to_string(t.year) + ui::Text("년") + two(t.month) + ui::Text("월") + two(t.day) +
+                           ui::Text("일") + two(t.hour) + ui::Text("시") + two(t.minute) + ui::Text("분") +
+                           two(t.second) + ui::Text("초");
+  if (!files.WriteAll(".\\capture\\" + name + ".bmp", bitmap.data(), bitmap.size())) {
+    session_.Log.Write(1, "capture: the picture cannot be written");
+    chat_.AddLine(ui::Text("캡쳐한 화면을 저장할 수 없습니다."), 65535, 0);
+    return;
+  }
+  data::CaptureFacts facts;
+  facts.server_text = text;
+  facts.server_address = session_.TransferAddress.empty()
+                             ? session_.CurrentServer
+                             : session_.TransferAddress + ":" + std::to_string(session_.TransferPort);
+  facts.map_name = Links.MapName ? Links.MapName() : std::string();
+  facts.character = session_.PlayerName;
+  for (const TChatLine& l : chat_.Lines()) facts.history.push_back(l.text);
+  const data::TCIBFile cib(bitmap, facts);
+  const std::vector<uint8_t> record = cib.Bytes();
+  if (!files.WriteAll(".\\capture\\" + name + ".cib", record.data(), record.size())) {
+    session_.Log.Write(1, "FALSE QZF File [SaveToFile]");
+    chat_.AddLine("FALSE QZF File [SaveToFile]", 65535, 0);
+    return;
+  }
+  last_capture_ = name;
+  chat_.AddLine(ui::Text("화면을 캡쳐했습니다. 파일(") + name + ")", 65535, 0);
+}
+
+}  // namespace windows
