@@ -9,8 +9,9 @@
 #include "net/messages.h"
 #include "net/server_messages.h"
 #include "platform/text.h"
-#include "world_areas.h"
 #include "shell/text_helpers.h"
+#include "world_areas.h"
+#include "world_chat.h"
 #include "world_combat.h"
 #include "world_duels.h"
 #include "world_list.h"
@@ -257,6 +258,7 @@ uint32_t GameWorld::Enter(Viewer* viewer, const CharacterRecord& record, int64_t
   Being& b = w.beings[p.id] = std::move(p);
   Arrive(w, b);
   System(b, "모르반에 오신 것을 환영합니다. F1을 누르면 도움말이 열립니다.");
+  Welcome(b);
   return b.id;
 }
 
@@ -346,6 +348,10 @@ std::string GameWorld::Handle(uint32_t id, std::span<const uint8_t> m, int64_t n
     case 30:
       WindowAnswer(id, net::ReadMessage<net::CWindowAnswer>(m));
       return {};
+    case 19:
+      return FunctionKey(id, net::ReadMessage<net::CFunctionKey>(m).key, now_ms);
+    case 50:
+      return CaptureKey(id, now_ms);
     default:
       return net::FindClientMessage(code) ? "not served by this local server"
                                           : "unknown message code";
@@ -394,13 +400,28 @@ GameWorld::Refusal GameWorld::Turn(uint32_t id, int direction) {
 void GameWorld::Hit(uint32_t id, const net::CHit& hit, int64_t now_ms) {
   Impl& w = *impl_;
   w.now = now_ms;
-  if (Being* p = w.Player(id)) PlayerHits(w, *p, hit, now_ms);
+  Being* p = w.Player(id);
+  if (p && PlayerHits(w, *p, hit, now_ms)) MagicUsed(*p);
 }
 
 void GameWorld::Say(uint32_t id, const std::string& text, int64_t now_ms) {
   Impl& w = *impl_;
   w.now = now_ms;
   if (Being* p = w.Player(id)) SayLine(w, *p, text);
+}
+
+std::string GameWorld::FunctionKey(uint32_t id, int key, int64_t now_ms) {
+  Impl& w = *impl_;
+  w.now = now_ms;
+  Being* p = w.Player(id);
+  return p ? devserver::FunctionKey(w, *p, key) : RefusalText(Refusal::kNotPlaying);
+}
+
+std::string GameWorld::CaptureKey(uint32_t id, int64_t now_ms) {
+  Impl& w = *impl_;
+  w.now = now_ms;
+  Being* p = w.Player(id);
+  return p ? devserver::CaptureKey(w, *p) : RefusalText(Refusal::kNotPlaying);
 }
 
 void GameWorld::Command(uint32_t id, const std::string& text) {

@@ -104,6 +104,11 @@ class GameWorld {
   void Say(uint32_t id, const std::string& text, int64_t now_ms);
   // A command (message 41: help links, F1's "open").
   void Command(uint32_t id, const std::string& text);
+  // F2, F3 or F4 (message 19, key 113..115): "" when taken, else why it was refused.
+  std::string FunctionKey(uint32_t id, int key, int64_t now_ms);
+  // Print Screen (message 50): answered with the capture text at most once a second; "" when
+  // answered or ignored again, else why it was ignored (once per player, for the log).
+  std::string CaptureKey(uint32_t id, int64_t now_ms);
   // Clicks and double clicks on the game view.
   void Pointer(uint32_t id, const net::CPointer& click, int64_t now_ms);
   // Items dragged between the ground, the inventory and storage.

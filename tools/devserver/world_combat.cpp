@@ -134,8 +134,8 @@ void StartCell(const WorldState& w, const Being& p, int* x, int* y) {
   *y = sy;
 }
 
-void PlayerHits(WorldState& w, Being& p, const net::CHit& hit, int64_t now_ms) {
-  if (p.dead_since >= 0 || now_ms - p.last_hit < kHitIntervalMs) return;
+bool PlayerHits(WorldState& w, Being& p, const net::CHit& hit, int64_t now_ms) {
+  if (p.dead_since >= 0 || now_ms - p.last_hit < kHitIntervalMs) return false;
   p.last_hit = now_ms;
   if (hit.direction < 8) p.dir = hit.direction;
   // Others see the swing; the player's own client has played it already.
@@ -145,26 +145,28 @@ void PlayerHits(WorldState& w, Being& p, const net::CHit& hit, int64_t now_ms) {
   TellAll(w, p, Bytes(swing), false);
   SoundAt(w, p.map, p.x, p.y, "swing.wav");
   auto t = w.beings.find(hit.target);
-  if (t == w.beings.end()) return;
+  if (t == w.beings.end()) return true;
   Being& target = t->second;
-  if (target.id == p.id || target.map != p.map || target.hidden || target.dead_since >= 0) return;
+  if (target.id == p.id || target.map != p.map || target.hidden || target.dead_since >= 0)
+    return true;
   if (Chebyshev(p.x, p.y, target.x, target.y) > 2) {
     // Out of a blade's reach, a monster or a player in view takes a bolt of magic instead.
     if ((target.role == Role::kMonster || target.role == Role::kPlayer) &&
         InView(p.x, p.y, target.x, target.y))
       CastBolt(w, p, target, now_ms);
-    return;
+    return true;
   }
-  if (target.role == Role::kPlayer && DuelStrike(w, p, target, now_ms)) return;
+  if (target.role == Role::kPlayer && DuelStrike(w, p, target, now_ms)) return true;
   if (target.role != Role::kMonster) {
     // People are not to be fought: they only flinch and say so.
     net::SSpeechBubble m;
     m.id = target.id;
     m.text = platform::K("왜 이러세요!");
     TellAll(w, target, Bytes(m), false);
-    return;
+    return true;
   }
   Wound(w, p, target, w.Rand(12, 24), now_ms);
+  return true;
 }
 
 bool DuelStrike(WorldState& w, Being& p, Being& target, int64_t now_ms) {

@@ -21,8 +21,9 @@ constexpr int kPlayerReviveMs = 8000;
 // A player heals 2 points a second once this long has passed since it last fought.
 constexpr int kHealAfterMs = 5000;
 
-// A hit (message 13) by a player towards a character or a cell.
-void PlayerHits(WorldState& w, Being& p, const net::CHit& hit, int64_t now_ms);
+// A hit (message 13) by a player towards a character or a cell. False when it was not taken
+// (the player is dead, or swung again too soon).
+bool PlayerHits(WorldState& w, Being& p, const net::CHit& hit, int64_t now_ms);
 // A player's hit or bolt strikes a monster: it flinches, loses health, dies at none (counted to
 // the player), or turns on the player.
 void Wound(WorldState& w, Being& p, Being& target, int damage, int64_t now_ms);

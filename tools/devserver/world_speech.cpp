@@ -2,6 +2,7 @@
 
 #include "platform/text.h"
 #include "world_areas.h"
+#include "world_chat.h"
 #include "world_duels.h"
 #include "world_view.h"
 
@@ -55,6 +56,7 @@ void SayLine(WorldState& w, Being& p, const std::string& text) {
     RunCommand(w, p, text.substr(1));
     return;
   }
+  if (ChannelLine(w, p, text)) return;
   net::SCharacterSays near;
   near.id = p.id;
   near.text = p.name + ":" + text;
@@ -105,6 +107,11 @@ void RunCommand(WorldState& w, Being& p, const std::string& text) {
     m.snow = arg == "snow";
     for (auto& [oid, b] : w.beings)
       if (b.role == Role::kPlayer && b.map == p.map) SendWeather(w, b);
+  } else if (verb == "notice") {
+    if (arg.find_first_not_of(' ') == std::string::npos)
+      System(p, "알림은 \"/notice 알릴말\"로 보냅니다.");
+    else
+      Notice(w, arg);
   } else if (verb == "duel") {
     ChallengeToDuel(w, p, arg);
   } else if (verb == "go") {
@@ -127,7 +134,7 @@ void RunCommand(WorldState& w, Being& p, const std::string& text) {
     }
     System(p, "그런 곳은 없습니다.");
   } else {
-    System(p, "명령: /who, /where, /weather rain|snow|clear, /go South|North, /duel 이름, /help");
+    System(p, "명령: /who, /where, /weather rain|snow|clear, /go South|North, /duel 이름, /notice 알릴말, /help");
   }
 }
 

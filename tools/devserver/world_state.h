@@ -1,7 +1,7 @@
 // What the game world is made of, shared by its feature files (world_view, world_areas,
-// world_people, world_combat, world_items, world_shops, world_speech) and game_world, where they
-// meet. Private to the world: nothing outside tools/devserver/game_world*.cpp and world_*.cpp
-// includes it.
+// world_people, world_combat, world_items, world_shops, world_speech, world_chat) and
+// game_world, where they meet. Private to the world: nothing outside
+// tools/devserver/game_world*.cpp and world_*.cpp includes it.
 //
 // Each feature is a set of free functions taking the WorldState first; they call each other
 // through their headers. Everything runs on the server's one thread.
@@ -72,6 +72,8 @@ struct Being {
   int area = -1;
   std::string music;
   bool storage_open = false;
+  int64_t last_capture = -100000;     // a screen capture was last answered at this time
+  bool capture_flood_logged = false;  // captures asked for too often were logged once
 };
 
 struct GroundItem {
