@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ struct Game {
       assetgen::Output out(dir.string());
       assetgen::GenerateInstallation(out);
     }
+    // Captures and the chat log would fill the disk over a long run: a file where their
+    // folder would be stops them (and runs that path).
+    if (!std::filesystem::exists(dir / "capture")) std::ofstream(dir / "capture") << "not a folder";
     files = std::make_unique<platform::Files>(dir.string());
     platform::InstallTickClock(&clock);
     display.Initialize(false);

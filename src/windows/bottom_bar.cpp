@@ -559,7 +559,9 @@ void TFrmBottom::SendLine() {
   if (!text.empty()) {
     net::CSay say;
     say.text = std::string(toolkit::FitBytes(text, MaxChatBytes()));
-    session_.SendData(net::WriteMessage(say));
+    // A line that could not go out (a second one within a quarter of a second, or no
+    // connection) stays in the chat line for another Enter instead of vanishing unsent.
+    if (!session_.SendData(net::WriteMessage(say))) return;
   }
   edit_->SetText("");
   if (locked_) {
@@ -766,6 +768,14 @@ void TFrmBottom::MouseWheel(int notches) {
 void TFrmBottom::CaptureScreen(const std::string& text) {
   const TA2Image* screen = Links.Screen ? Links.Screen() : nullptr;
   if (!screen) return;
+  // A server asking again and again must not fill the player's disk: one capture a second.
+  const int32_t now = platform::TicksOf(session_.clock);
+  if (capture_tick_ != kNoCapture && now - capture_tick_ < kCaptureGapTicks) {
+    if (!capture_refusal_logged_) session_.Log.Write(1, "capture: asked again within a second; not taken");
+    capture_refusal_logged_ = true;
+    return;
+  }
+  capture_tick_ = now;
   const std::vector<uint8_t> bitmap = graphics::BitmapFileBytes(*screen, 640, 480);
   const platform::Files& files = session_.files;
   if (!files.IsDirectory(".\\capture") && !files.MakeDirectory(".\\capture")) {

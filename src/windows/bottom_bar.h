@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -105,6 +106,7 @@ class TFrmBottom {
   static constexpr int kMaxMagicName = 19;
   static constexpr int32_t kKeyGapTicks = 25;
   static constexpr int32_t kFlashTicks = 150;
+  static constexpr int32_t kCaptureGapTicks = 100;
   // The longest chat line: what one say message carries.
   static size_t MaxChatBytes();
 
@@ -179,6 +181,9 @@ class TFrmBottom {
   char swallow_ = 0;
   uint32_t flash_seed_ = 7;
   std::string last_capture_;
+  static constexpr int32_t kNoCapture = INT32_MIN;
+  int32_t capture_tick_ = kNoCapture;
+  bool capture_refusal_logged_ = false;
 };
 
 }  // namespace windows

@@ -168,6 +168,16 @@ TEST_F(BarTest, EnterSaysTheLineAndALineNeverOutgrowsOneMessage) {
   Press(vk::kReturn);  // an empty line sends nothing
   EXPECT_EQ(Said(), (std::vector<std::string>{"hello"}));
   EXPECT_EQ(Line(), "");
+  // A line the connection refused stays for another Enter.
+  c->Session().SendHook = [](const std::vector<uint8_t>&) { return false; };
+  Type("again");
+  Press(vk::kReturn);
+  EXPECT_EQ(Line(), "again");
+  Ready();
+  Press(vk::kReturn);
+  EXPECT_EQ(Said().back(), "again");
+  EXPECT_EQ(Line(), "");
+  sent.clear();
   // Far more than a message carries: the line keeps what one message can take, and all of it
   // goes out.
   Bar().ChatEdit().SetText(std::string(5000, 'a'));
@@ -176,7 +186,7 @@ TEST_F(BarTest, EnterSaysTheLineAndALineNeverOutgrowsOneMessage) {
   EXPECT_EQ(Line().size(), windows::TFrmBottom::MaxChatBytes() - 1) << "no half of a character";
   Bar().ChatEdit().SetText(std::string(windows::TFrmBottom::MaxChatBytes(), 'b'));
   Press(vk::kReturn);
-  ASSERT_EQ(sent.size(), 2u);
+  ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(Said().back().size(), windows::TFrmBottom::MaxChatBytes());
   EXPECT_LE(sent.back().size(), static_cast<size_t>(net::TConnection::kMaxMessage));
 }
@@ -454,6 +464,14 @@ TEST_F(BarTest, ACaptureWritesTheBitmapAndARecordWithTheChat) {
   EXPECT_EQ(name.size(), 4 + 5 * 2 + 6 * 2u);
   EXPECT_EQ(name.substr(4, 2), K("년"));
   EXPECT_EQ(Chat().Lines().back().text, K("화면을 캡쳐했습니다. 파일(") + name + ")");
+  // Asked again within a second, nothing is taken; a second later it is.
+  const size_t lines = Chat().Lines().size();
+  loop.Advance(990);
+  Bar().CaptureScreen("again");
+  EXPECT_EQ(Chat().Lines().size(), lines);
+  loop.Advance(20);
+  Bar().CaptureScreen("again");
+  EXPECT_EQ(Chat().Lines().size(), lines + 1);
 }
 
 TEST_F(BarTest, ACaptureFolderThatCannotBeMadeStopsOnlyTheCapture) {

@@ -23,41 +23,6 @@
 namespace game::test {
 namespace {
 
-struct WorldTest : ClientTest {
-  // Logs on, makes a character and enters the map.
-  // A `before_select` that stores the character made by Player() at a cell of the village.
-  std::function<void()> StoredAt(const std::string& name, int x, int y) {
-    return [this, name, x, y] {
-      auto r = servers->characters->Load(name, name);
-      ASSERT_TRUE(r);
-      r->map = ".\\South.map";
-      r->x = x;
-      r->y = y;
-      ASSERT_TRUE(servers->characters->Save(*r));
-    };
-  }
-  // `before_select`: after the character was made, before it is chosen.
-  std::unique_ptr<Client> Player(const std::string& account, const std::string& name,
-                                 const std::function<void(Client&)>& made = {},
-                                 const std::function<void()>& before_select = {}) {
-    auto c = MakeClient(account, made);
-    EXPECT_TRUE(RunUntil([&] { return c->Session().ConnectPhase == 1; }));
-    c->Main().LogOn().Account().SetText(account);
-    c->Main().LogOn().Password().SetText("secret");
-    c->Main().LogOn().LogOnRequest();
-    EXPECT_TRUE(RunUntil([&] { return c->Main().SelChar().Window().Form().Visible; }));
-    c->Main().SelChar().NameEdit().SetText(name);
-    c->Main().SelChar().Create();
-    EXPECT_TRUE(RunUntil([&] { return c->Main().SelChar().List().ItemCount() == 1; }));
-    RunFor(300);
-    if (before_select) before_select();
-    c->Main().SelChar().Select();
-    EXPECT_TRUE(RunUntil([&] { return c->Main().MapEntered(); }));
-    EXPECT_TRUE(RunUntil([&] { return c->Main().Scene().FindCharacter(c->Session().PlayerId) != nullptr; }));
-    return c;
-  }
-};
-
 TEST_F(WorldTest, TwoPlayersSeeEachOtherEnterWalkSpeakAndLeave) {
   StartServers();
   auto a = Player("alpha", "alpha");
