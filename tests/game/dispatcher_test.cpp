@@ -8,6 +8,7 @@
 #include "scene/back_screen.h"
 #include "scene/char_list.h"
 #include "world/map.h"
+#include "windows/chat_manager.h"
 
 namespace game::test {
 namespace {
@@ -129,6 +130,34 @@ TEST_F(DispatchTest, SpeechShowsABubbleOnlyOverAFigureInViewAndWindowsAreRouted)
   says.id = 7;  // not in view: no bubble, no complaint
   Send(says);
   EXPECT_TRUE(D().Problems().empty());
+  // Both lines are in the chat, the speaker and the speech apart; with normal lines switched
+  // off, neither a line nor a bubble.
+  const auto& lines = c->Main().Chat().Lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].text, "wolf :" + K("아우우"));
+  EXPECT_EQ(lines[0].Colour(), graphics::Pack(28, 28, 28));
+  c->Session().ShowNormal = false;
+  Scene().FindCharacter(500001)->SpeechLines.clear();
+  says.id = 500001;
+  Send(says);
+  EXPECT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(Scene().FindCharacter(500001)->SpeechLines.empty());
+  c->Session().ShowNormal = true;
+  // Chat lines (4): split at the first ":", else as they come; notices (84) to the notice lines.
+  net::SChatLine line;
+  line.colour = 31;
+  line.text = "no colon here";
+  Send(line);
+  line.text = "kim:a:b";
+  line.background = 16912;
+  Send(line);
+  EXPECT_EQ(lines[lines.size() - 2].text, "no colon here");
+  EXPECT_EQ(lines.back().text, "kim:a:b");
+  EXPECT_EQ(lines.back().Background(), 16912);
+  net::SNoticeLine notice;
+  notice.text = "hear ye";
+  Send(notice);
+  EXPECT_EQ(c->Main().Chat().Notices()[2], "hear ye");
   // A merchant's window message goes to its window, which is still to come.
   EXPECT_STREQ(D().RouteOf(67), "TfrmNPCTrade");
   const std::vector<uint8_t> prices = {3, 0, 67};
