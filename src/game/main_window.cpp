@@ -155,6 +155,10 @@ TFrmM::TFrmM(shell::TSession& session)
       chat_log_->Append(line.text);
     };
   }
+  // The duel's announcements go into the chat as they are shown.
+  person_bat_->OnChatLine = [this](const std::string& text, uint16_t colour) {
+    history_->Chat().AddLine(text, colour, 0);
+  };
   session_.AddChatLine = [this](const std::string& text, uint16_t colour, uint16_t background) {
     history_->Chat().AddLine(text, colour, background);
   };

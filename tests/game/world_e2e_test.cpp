@@ -17,6 +17,7 @@
 #include "scene/person_bat.h"
 #include "world/geometry.h"
 #include "world/map.h"
+#include "windows/chat_manager.h"
 #include "ui/a2_edit.h"
 #include "ui/a2_listbox.h"
 
@@ -245,8 +246,14 @@ TEST_F(WorldTest, TwoPlayersDuelAndBothSeeTheBarAndTheAnnouncements) {
   auto b = Player("lima", "lima");
   const int32_t id_b = b->Session().PlayerId;
   std::vector<std::string> said_a, said_b;
-  a->Main().PersonBat().OnChatLine = [&](const std::string& t, uint16_t) { said_a.push_back(t); };
-  b->Main().PersonBat().OnChatLine = [&](const std::string& t, uint16_t) { said_b.push_back(t); };
+  // What the overlay announces, on its way to the chat.
+  for (auto [c, said] : {std::pair{a.get(), &said_a}, std::pair{b.get(), &said_b}}) {
+    auto to_chat = c->Main().PersonBat().OnChatLine;
+    c->Main().PersonBat().OnChatLine = [said, to_chat](const std::string& t, uint16_t colour) {
+      said->push_back(t);
+      to_chat(t, colour);
+    };
+  }
   net::CSay duel;
   duel.text = "/duel lima";
   a->Session().SendData(net::WriteMessage(duel));
@@ -273,6 +280,9 @@ TEST_F(WorldTest, TwoPlayersDuelAndBothSeeTheBarAndTheAnnouncements) {
     ASSERT_TRUE(RunUntil([&] { return c->Main().PersonBat().LeftWins == 1; })) << "the bout";
   ASSERT_TRUE(RunUntil([&] { return said_a.size() > before_a && said_b.size() > before_b; }))
       << "the result, announced";
+  // Each announcement is in the chat too.
+  EXPECT_EQ(a->Main().Chat().Lines().back().text, said_a.back());
+  EXPECT_EQ(b->Main().Chat().Lines().back().text, said_b.back());
 }
 
 // FNV-1a over a frame's pixels.
