@@ -18,6 +18,7 @@
 #include "windows/bottom_bar.h"
 #include "windows/chat_manager.h"
 #include "windows/history_window.h"
+#include "windows/sound_window.h"
 
 namespace game::test {
 namespace {
@@ -418,6 +419,31 @@ TEST_F(BarTest, HistoryFollowsNewLinesOnlyWhenShowingTheNewestAndClicksStartWhis
   // The keyboard stays with the chat line.
   Press('A', 0, 'a');
   EXPECT_EQ(Line(), "a");
+}
+
+TEST_F(BarTest, TheSoundWindowSwitchesTheChatLogAndTheSettingIsKept) {
+  auto log_has = [&](const std::string& text) {
+    for (const std::string& name : c->files.List(".\\capture", "chat-*.txt")) {
+      const auto bytes = c->files.ReadAll(".\\capture\\" + name);
+      if (bytes && std::string(bytes->begin(), bytes->end()).find(text) != std::string::npos) return true;
+    }
+    return false;
+  };
+  Chat().AddLine("kept", 31, 0);
+  EXPECT_TRUE(log_has(" kept\n"));
+  // The switch in the sound window, clicked as a player does.
+  toolkit::TForm& sound = c->Main().SoundWindow().Window().Form();
+  sound.Show();
+  ui::TA2Button& b = c->Main().SoundWindow().Window().Get<ui::TA2Button>("BtnChatLog");
+  c->Click(sound.Left + b.Left + 5, sound.Top + b.Top + 5);
+  EXPECT_FALSE(c->Session().ChatLog);
+  Chat().AddLine("not kept", 31, 0);
+  EXPECT_FALSE(log_has("not kept"));
+  c.reset();
+  shell::TIniFile ini(platform::Files((tmp / "install").string()), ".\\ClientIni.ini");
+  EXPECT_EQ(ini.ReadInteger("CHAT", "LOG", 1), 0);
+  c = std::make_unique<Client>(clock, loop, tmp / "install");
+  EXPECT_FALSE(c->Session().ChatLog);
 }
 
 TEST_F(BarTest, TheOverlayShowsTheLastTwentyLines) {
