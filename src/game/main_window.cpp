@@ -29,6 +29,8 @@
 #include "sound/base_sound.h"
 #include "windows/sound_window.h"
 #include "sound/wave_lib.h"
+#include "toolkit/edit.h"
+#include "windows/attrib_window.h"
 #include "windows/bottom_bar.h"
 #include "windows/chat_log.h"
 #include "windows/chat_manager.h"
@@ -142,6 +144,7 @@ TFrmM::TFrmM(shell::TSession& session)
   // The chat: the history window owns the lines; the bottom bar shows the last of them.
   history_ = std::make_unique<windows::TfrmHistory>(session_, ctx, &view_);
   bottom_bar_ = std::make_unique<windows::TFrmBottom>(session_, ctx, *history_, drag_item_);
+  attrib_window_ = std::make_unique<windows::TFrmAttrib>(session_, ctx, drag_item_);
   chat_log_ = std::make_unique<windows::TChatLog>(session_.files);
   chat_log_->Enabled = session_.Ini.ReadInteger("CHAT", "LOG", 1) != 0;
   session_.ChatLog = chat_log_->Enabled;
@@ -167,6 +170,10 @@ TFrmM::TFrmM(shell::TSession& session)
       RegisterWindow(&history_->Window().Form(), &history_->Window().Painter(), "TfrmHistory");
       continue;
     }
+    if (std::string(layout.class_name) == "TFrmAttrib") {
+      RegisterWindow(&attrib_window_->Window().Form(), &attrib_window_->Window().Painter(), "TFrmAttrib");
+      continue;
+    }
     if (std::string(layout.class_name) == "TFrmBottom") {
       RegisterWindow(&bottom_bar_->Window().Form(), &bottom_bar_->Window().Painter(), "TFrmBottom");
       continue;
@@ -183,6 +190,7 @@ TFrmM::TFrmM(shell::TSession& session)
   bottom_ = WindowOf("TFrmBottom");
   attrib_ = WindowOf("TFrmAttrib");
   LinkBottomBar();
+  LinkAttribWindow();
   message_box_ = std::make_unique<TMessageBox>(ctx, &munetc_);
   desktop_.AddBack(&message_box_->Window().Form());
   session_.ShowMessageHook = [this](const std::string& text, const std::string& caption,
@@ -329,12 +337,16 @@ void TFrmM::HandleInput(const platform::InputEvent& e) {
     return;
   }
   using K = platform::InputEvent::Kind;
+  // F5..F12 over a filled slot of the attribute window bind that slot.
+  if (e.kind == K::kKeyDown) attrib_window_->KeyWatch(e.key, desktop_.MouseX(), desktop_.MouseY());
   if (bottom_ && bottom_->Visible && !desktop_.Modal) {
-    // The keyboard reaches the game through the chat line: keys that would go to the game view
-    // or to the history window go there.
+    // The keyboard reaches the game through the chat line: keys go there unless a window's own
+    // text field has the focus.
     if (e.kind == K::kKeyDown || e.kind == K::kKeyUp || e.kind == K::kText || e.kind == K::kComposition) {
       const toolkit::TForm* active = desktop_.ActiveForm();
-      if (!active || active == form_.get() || active == &history_->Window().Form()) bottom_bar_->FocusChat();
+      const bool typing_elsewhere =
+          active && active != bottom_ && dynamic_cast<const toolkit::TEdit*>(active->ActiveControl()) != nullptr;
+      if (!typing_elsewhere) bottom_bar_->FocusChat();
     }
     // The wheel over the bar scrolls the history on screen.
     if (e.kind == K::kWheel && desktop_.FormAt(desktop_.MouseX(), desktop_.MouseY()) == bottom_) {
@@ -372,6 +384,8 @@ void TFrmM::ShowEvent(const std::string& text) {
   event_text_ = text;
   event_shown_tick_ = platform::TicksOf(session_.clock);
   if (event_shown_tick_ == 0) event_shown_tick_ = 1;
+  // Shown in the attribute window's event line.
+  attrib_window_->ShowEvent(text, event_shown_tick_);
 }
 
 const graphics::TA2Image& TFrmM::Frame() const { return back_->BackBuffer; }
@@ -444,6 +458,7 @@ void TFrmM::FrameTick() {
   // Before the first map entry the scene is empty and only the windows are drawn; a window
   // over the whole picture hides the scene.
   if (bottom_ && bottom_->Visible) bottom_bar_->FrameTick(now);
+  attrib_window_->FrameTick(now);
   if (!covered) {
     frame.Clear(0);
     if (map_loaded_) DrawWorld(now);
@@ -452,12 +467,6 @@ void TFrmM::FrameTick() {
       if (session_.ChatOverlay && !history_->Visible()) chat.DrawOverlay(frame);
       chat.DrawNotices(frame, now);
     }
-  }
-  // The event label, over the game view, in its changing colour.
-  if (!covered && !event_text_.empty()) {
-    const int x = (back_->ViewWidth - graphics::TextWidth(event_text_)) / 2;
-    graphics::DrawText(frame, x + 1, 41, event_text_, ui::TA2Form::kShadowBlack);
-    graphics::DrawText(frame, x, 40, event_text_, event_colour_ ? event_colour_ : 32767);
   }
   Step("windows");
   DrawWindows(frame, shown);
@@ -490,9 +499,49 @@ void TFrmM::Dispatch(std::span<const uint8_t> record) {
   dispatcher_->HandleServerMessage(record);
   // The bottom bar takes its own messages after the dispatcher.
   bottom_bar_->ApplyMessage(record);
+  attrib_window_->ApplyMessage(record);
 }
 
 windows::TChatManager& TFrmM::Chat() { return history_->Chat(); }
+
+void TFrmM::LinkAttribWindow() {
+  windows::TFrmAttrib& a = *attrib_window_;
+  a.QueueMouseEvent = [this](uint8_t code, uint8_t window, uint16_t slot) {
+    net::CPointer p;
+    p.code = code;
+    p.window = window;
+    p.keys = static_cast<uint8_t>(((bottom_bar_->LastShift() & platform::kShift) ? 1 : 0) |
+                                  ((bottom_bar_->LastShift() & platform::kAlt) ? 2 : 0) |
+                                  ((bottom_bar_->LastShift() & platform::kCtrl) ? 4 : 0));
+    p.slot = slot;
+    input_->PendingClick = p;
+    input_->PendingClickTick = Tick();
+  };
+  a.SetViewSize = [this](int width, int height) {
+    back_->ViewWidth = width;
+    back_->ViewHeight = height;
+  };
+  a.ItemImage = [this](int index) -> const graphics::TA2Image* {
+    return sprites_ ? sprites_->ItemImage(index) : nullptr;
+  };
+  a.MagicImage = [this](int index) -> const graphics::TA2Image* {
+    return sprites_ ? sprites_->MagicImage(index) : nullptr;
+  };
+  a.Player = [this]() -> const scene::TCharClass* { return scene_->FindCharacter(session_.PlayerId); };
+  a.TradeOpen = [this] {
+    const toolkit::TForm* f = WindowOf("TfrmNPCTrade");
+    return f && f->Visible;
+  };
+  a.HideMiniMap = [this] {
+    if (toolkit::TForm* f = WindowOf("TFrmMiniMap"); f && f->Visible) f->Hide();
+  };
+  a.ShowCharAttrib = [this] {
+    if (toolkit::TForm* f = WindowOf("TfrmCharAttrib")) BringWindowToFront(f);
+  };
+  a.OnMagicLevel = [this](const std::string& name, const std::string& level) {
+    if (name == bottom_bar_->Label("UseMagic1").Caption) bottom_bar_->ShowSkillLevel(level);
+  };
+}
 
 void TFrmM::LinkBottomBar() {
   windows::TBottomLinks& l = bottom_bar_->Links;
@@ -507,10 +556,19 @@ void TFrmM::LinkBottomBar() {
     const toolkit::TForm* f = WindowOf(name);
     return f && f->Visible;
   };
-  // Until the attribute window has its pages, a page shows the window as it is.
-  l.ShowAttribPage = [this](int, const std::string&) {
-    if (attrib_) attrib_->Show();
+  windows::TFrmAttrib& a = *attrib_window_;
+  l.ShowAttribPage = [&a](int page, const std::string& title) { a.ShowPage(page, title); };
+  l.OnVitals = [&a](const net::SVitals& v) { a.OnVitals(v); };
+  l.FindMagic = [&a](const std::string& name) { return a.FindMagic(name); };
+  l.MagicAt = [&a](int index) -> std::optional<windows::TMagicEntry> {
+    if (index < 0 || index >= windows::TFrmAttrib::kMagics || a.Magic(index).IconNumber == 0) return std::nullopt;
+    const windows::TMagicRecord& m = a.Magic(index);
+    return windows::TMagicEntry{m.Name, m.IconNumber, m.Description};
   };
+  l.UseMagic = [&a](int index) { a.UseSlot(index + 31); };
+  l.LevelOf = [&a](const std::string& name) { return a.MagicLevelText(name); };
+  l.UseBinding = [&a](int binding) { a.UseSlot(a.FunctionKeys()[static_cast<size_t>(binding)]); };
+  l.PointerOverAttribSlot = [&a] { return a.OverSlot(); };
   l.ToggleAttrib = [this, toggle] { toggle(attrib_); };
   l.ToggleOptions = [this, toggle] { toggle(&sound_window_->Window().Form()); };
   l.ToggleCharAttrib = [this, toggle] { toggle(WindowOf("TfrmCharAttrib")); };
@@ -579,9 +637,9 @@ void TFrmM::EnterMap(const net::SEnterMap& m) {
   map_->SetCenter(m.x, m.y);
   back_->BackBuffer.Clear(0);
   if (m.has_weather && m.rain != 0) back_->StartWeather(true, 3, 0, 1080000, 20, 100, now);
-  // The view narrows to the left of the attribute window.
-  back_->ViewWidth = kWidth - 192;
-  back_->ViewHeight = 363;
+  // The view narrows to the left of the attribute window while it shows.
+  back_->ViewWidth = 448;
+  back_->ViewHeight = 360;
   if (selchar_->Window().Form().Visible) selchar_->HideForGame();
   if (logon_->Window().Form().Visible) logon_->Window().Form().Hide();
   if (toolkit::TForm* mini = WindowOf("TFrmMiniMap")) mini->Hide();

@@ -57,6 +57,7 @@ class TFrmSelChar;
 namespace windows {
 class TChatLog;
 class TChatManager;
+class TFrmAttrib;
 class TFrmBottom;
 class TFrmSound;
 class TfrmHistory;
@@ -131,6 +132,7 @@ class TFrmM {
   sound::TBaseSound& Music() { return *music_; }
   windows::TFrmSound& SoundWindow() { return *sound_window_; }
   windows::TFrmBottom& Bottom() { return *bottom_bar_; }
+  windows::TFrmAttrib& Attrib() { return *attrib_window_; }
   windows::TfrmHistory& History() { return *history_; }
   windows::TChatManager& Chat();
   windows::TChatLog& ChatLog() { return *chat_log_; }
@@ -170,8 +172,9 @@ class TFrmM {
   // names and bubbles, the weather.
   void DrawWorld(int32_t now);
   void StartLogOnMusic();
-  // The bottom bar's ties to the other windows.
+  // The bottom bar's and the attribute window's ties to the other windows.
   void LinkBottomBar();
+  void LinkAttribWindow();
   // How many windows from the front are drawn; the rest lie behind an opaque full window.
   size_t WindowsShown(bool* covered) const;
   void DrawWindows(graphics::TA2Image& target, size_t count);
@@ -216,6 +219,7 @@ class TFrmM {
   std::unique_ptr<windows::TFrmSound> sound_window_;
   std::unique_ptr<windows::TfrmHistory> history_;
   std::unique_ptr<windows::TFrmBottom> bottom_bar_;
+  std::unique_ptr<windows::TFrmAttrib> attrib_window_;
   std::unique_ptr<windows::TChatLog> chat_log_;
   std::unique_ptr<TMessageBox> message_box_;
   toolkit::TForm* bottom_ = nullptr;

@@ -318,6 +318,14 @@ const TA2Image* TCharClass::Compose(int32_t now) {
   return &slot->image;
 }
 
+const TA2Image* TCharClass::LayerImage(int layer, int index, int32_t now) const {
+  if (layer < 0 || layer > 9 || !ctx_.sprites) return nullptr;
+  const char letter = static_cast<char>((Feature[3] != 0 ? 'n' : 'a') + layer);
+  graphics::TA2ImageLib* lib =
+      ctx_.sprites->GetLibrary(PartName(letter, Feature[static_cast<size_t>(5 + 2 * layer)], 0), now);
+  return lib ? lib->Images(index) : nullptr;
+}
+
 const TA2Image& TCharClass::SpeechBox() {
   if (SpeechLines != speech_box_lines_) {
     speech_box_lines_ = SpeechLines;

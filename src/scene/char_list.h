@@ -136,6 +136,10 @@ class TCharClass {
   bool Update(int32_t now);
   void Draw(TBackScreen& back, int32_t now);
   bool CanAct() const;
+  // Image `index` of the library of appearance layer 0..9 (group 0), nullptr when the layer
+  // has none; its dye code. The attribute window's paper doll is drawn from these.
+  const graphics::TA2Image* LayerImage(int layer, int index, int32_t now) const;
+  int LayerDye(int layer) const { return layer >= 0 && layer < 10 ? Feature[static_cast<size_t>(6 + 2 * layer)] : 0; }
 
   bool SingleSprite() const { return Feature[0] == 3; }
   int State() const { return Feature[2]; }

@@ -1,5 +1,7 @@
 #include "item_assets.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <functional>
 
@@ -296,6 +298,33 @@ std::vector<std::pair<std::string, Canvas>> Items() {
   };
 }
 
+// A picture made smaller by averaging (for 32 x 32 drawings shown as 24 x 24 icons).
+Canvas Shrink(const Canvas& src, int w, int h) {
+  Canvas out(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int x0 = x * src.Width() / w, x1 = std::max(x0 + 1, (x + 1) * src.Width() / w);
+      const int y0 = y * src.Height() / h, y1 = std::max(y0 + 1, (y + 1) * src.Height() / h);
+      int r = 0, g = 0, b = 0, n = 0;
+      for (int sy = y0; sy < y1; ++sy)
+        for (int sx = x0; sx < x1; ++sx) {
+          const uint16_t p = src.Get(sx, sy);
+          if (p == 0) continue;
+          r += (p >> 10) & 31, g += (p >> 5) & 31, b += p & 31, ++n;
+        }
+      if (n > 0) out.Set(x, y, static_cast<uint16_t>(((r / n) << 10) | ((g / n) << 5) | (b / n)));
+    }
+  return out;
+}
+
+// Magic 0 is the empty frame a magic slot shows under its icon (drawn at 4, 3).
+Canvas EmptyMagicFrame() {
+  Canvas c(32, 32);
+  c.Bevel(0, 0, 32, 32, Colour(120, 100, 60), Colour(40, 30, 20), 2);
+  c.Bevel(2, 1, 28, 30, Colour(30, 24, 18), Colour(90, 75, 45), 1);
+  return c;
+}
+
 std::vector<std::pair<std::string, Canvas>> Magics() {
   auto flame = [](Canvas& c) {
     c.FillPolygon({16, 5, 24, 18, 21, 27, 11, 27, 8, 18}, Colour(255, 200, 80));
@@ -338,7 +367,7 @@ std::vector<std::pair<std::string, Canvas>> Magics() {
     }
   };
   auto sword = [](Canvas& c) { c.Line(8, 24, 25, 7, kWhite), c.Line(9, 24, 26, 7, kWhite), c.Line(6, 18, 14, 26, kGold); };
-  return {
+  std::vector<std::pair<std::string, Canvas>> drawn = {
       {"화염술", Icon(Colour(200, 70, 40), flame)},   {"빙결술", Icon(Colour(60, 120, 200), flake)},
       {"회복술", Icon(Colour(60, 160, 80), cross)},   {"번개술", Icon(Colour(110, 80, 180), bolt)},
       {"바람베기", Icon(Colour(60, 150, 150), crescent)}, {"대지술", Icon(Colour(130, 100, 60), rock)},
@@ -346,6 +375,10 @@ std::vector<std::pair<std::string, Canvas>> Magics() {
       {"광명", Icon(Colour(200, 170, 60), star)},      {"질풍", Icon(Colour(70, 130, 170), arrow)},
       {"태산압정", Icon(Colour(150, 80, 60), fist)},    {"일섬", Icon(Colour(90, 90, 110), sword)},
   };
+  // Icons are 24 x 24: inside the frame of a magic slot, and in the bottom bar's shortcut slots.
+  std::vector<std::pair<std::string, Canvas>> magics = {{"", EmptyMagicFrame()}};
+  for (auto& [name, picture] : drawn) magics.push_back({name, Shrink(picture, 24, 24)});
+  return magics;
 }
 
 }  // namespace
