@@ -19,6 +19,9 @@
 #include "world/geometry.h"
 #include "world/map.h"
 #include "windows/bottom_bar.h"
+#include "windows/exchange_window.h"
+#include "windows/storage_window.h"
+#include "windows/trade_window.h"
 #include "windows/chat_manager.h"
 
 namespace game {
@@ -37,6 +40,17 @@ void TDispatcher::On(Fn fn) {
     e.apply = [fn](std::span<const uint8_t> record) { return fn(net::ReadMessage<T>(record)); };
     e.window = nullptr;
   }
+}
+
+void TDispatcher::Raw(uint8_t code, const char* name, std::function<void(std::span<const uint8_t>)> fn) {
+  Entry& e = table_[code];
+  e.name = name;
+  e.minimum = 3;
+  e.apply = [fn = std::move(fn)](std::span<const uint8_t> record) {
+    fn(record);
+    return true;
+  };
+  e.window = nullptr;
 }
 
 void TDispatcher::Route(std::initializer_list<uint8_t> codes, const char* window) {
@@ -288,16 +302,23 @@ TDispatcher::TDispatcher(TFrmM& main) : main_(main) {
 
   // The windows and effects still to be built get their messages by name.
   Route({42}, "TFrmSearch");
-  Route({43, 44}, "TFrmExchange");
-  Route({45}, "TFrmQuantity");
-  Route({50, 55}, "TFrmDepository");
-  Route({51}, "TFrmDepository");
+  // The trade windows take their messages whole.
+  Raw(44, "exchange contents", [&m](std::span<const uint8_t> r) { m.Exchange().ShowExchange(r); });
+  Raw(43, "close exchange", [&m](std::span<const uint8_t>) {
+    m.Exchange().Window().Form().Hide();
+    if (m.Quantity().Visible()) m.Quantity().Window().Form().Hide();
+    m.Exchange().Locked = false;
+  });
+  Raw(45, "quantity question", [&m](std::span<const uint8_t> r) { m.Quantity().ShowQuantity(r); });
+  for (uint8_t code : {50, 51, 55})
+    Raw(code, "storage", [&m](std::span<const uint8_t> r) { m.Storage().ApplyStorageMessage(r); });
+  for (uint8_t code : {65, 66, 67, 80})
+    Raw(code, "trade", [&m](std::span<const uint8_t> r) { m.Trade().ApplyTradeMessage(r); });
   Route({57}, "TFrmMiniMap");
   Route({59}, "TFrmAttrib");
   Route({60}, "TFrmPassEtc");
   Route({62}, "TFrmEnergy");
   Route({63}, "TfrmHelp");
-  Route({65, 66, 67, 80}, "TfrmNPCTrade");
   Route({68, 69, 70}, "TfrmSkill");
   Route({73}, "TfrmItemHelp");
   Route({88, 89, 90}, "TfrmBestMagic");

@@ -55,6 +55,8 @@ class TDispatcher {
   template <class T, class Fn>
   void On(Fn fn);
   void Route(std::initializer_list<uint8_t> codes, const char* window);
+  // A window that reads the whole record itself (it checks the layout's length).
+  void Raw(uint8_t code, const char* name, std::function<void(std::span<const uint8_t>)> fn);
   void Log(uint8_t code, Trouble trouble);
 
   TFrmM& main_;

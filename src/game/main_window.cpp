@@ -31,6 +31,9 @@
 #include "sound/wave_lib.h"
 #include "toolkit/edit.h"
 #include "windows/attrib_window.h"
+#include "windows/exchange_window.h"
+#include "windows/storage_window.h"
+#include "windows/trade_window.h"
 #include "windows/bottom_bar.h"
 #include "windows/chat_log.h"
 #include "windows/chat_manager.h"
@@ -145,6 +148,10 @@ TFrmM::TFrmM(shell::TSession& session)
   history_ = std::make_unique<windows::TfrmHistory>(session_, ctx, &view_);
   bottom_bar_ = std::make_unique<windows::TFrmBottom>(session_, ctx, *history_, drag_item_);
   attrib_window_ = std::make_unique<windows::TFrmAttrib>(session_, ctx, drag_item_);
+  trade_ = std::make_unique<windows::TfrmNPCTrade>(session_, ctx, &view_, drag_item_);
+  storage_ = std::make_unique<windows::TFrmDepository>(session_, ctx, drag_item_);
+  exchange_ = std::make_unique<windows::TFrmExchange>(session_, ctx);
+  quantity_ = std::make_unique<windows::TFrmQuantity>(session_, ctx);
   chat_log_ = std::make_unique<windows::TChatLog>(session_.files);
   chat_log_->Enabled = session_.Ini.ReadInteger("CHAT", "LOG", 1) != 0;
   session_.ChatLog = chat_log_->Enabled;
@@ -170,6 +177,18 @@ TFrmM::TFrmM(shell::TSession& session)
       RegisterWindow(&history_->Window().Form(), &history_->Window().Painter(), "TfrmHistory");
       continue;
     }
+    {
+      const std::string name = layout.class_name;
+      ui::TWindow* built = name == "TfrmNPCTrade"     ? &trade_->Window()
+                           : name == "TFrmDepository" ? &storage_->Window()
+                           : name == "TFrmExchange"   ? &exchange_->Window()
+                           : name == "TFrmQuantity"   ? &quantity_->Window()
+                                                      : nullptr;
+      if (built) {
+        RegisterWindow(&built->Form(), &built->Painter(), name);
+        continue;
+      }
+    }
     if (std::string(layout.class_name) == "TFrmAttrib") {
       RegisterWindow(&attrib_window_->Window().Form(), &attrib_window_->Window().Painter(), "TFrmAttrib");
       continue;
@@ -191,6 +210,7 @@ TFrmM::TFrmM(shell::TSession& session)
   attrib_ = WindowOf("TFrmAttrib");
   LinkBottomBar();
   LinkAttribWindow();
+  LinkTradeWindows();
   message_box_ = std::make_unique<TMessageBox>(ctx, &munetc_);
   desktop_.AddBack(&message_box_->Window().Form());
   session_.ShowMessageHook = [this](const std::string& text, const std::string& caption,
@@ -503,6 +523,39 @@ void TFrmM::Dispatch(std::span<const uint8_t> record) {
 }
 
 windows::TChatManager& TFrmM::Chat() { return history_->Chat(); }
+
+void TFrmM::LinkTradeWindows() {
+  auto item_image = [this](int index) -> const graphics::TA2Image* {
+    return sprites_ ? sprites_->ItemImage(index) : nullptr;
+  };
+  auto focus_chat = [this] { bottom_bar_->FocusChat(); };
+  windows::TfrmNPCTrade& t = *trade_;
+  t.QuantityOpen = [this] { return quantity_->Visible(); };
+  t.FocusChat = focus_chat;
+  t.ItemImage = item_image;
+  t.FindCharacter = [this](int32_t id) { return scene_->FindCharacter(id); };
+  t.QueueMouseEvent = [this](uint8_t code, uint8_t window, uint16_t slot) {
+    attrib_window_->QueueMouseEvent(code, window, slot);
+  };
+  t.DropOnInventory = [this](const ui::TDragItem& d) { attrib_window_->DropOnItemSlot(0, d); };
+  windows::TFrmDepository& s = *storage_;
+  s.AttribVisible = [this] { return attrib_window_->Visible(); };
+  s.ShowAttrib = [this] { attrib_window_->Window().Form().Show(); };
+  s.ItemImage = item_image;
+  windows::TFrmExchange& e = *exchange_;
+  e.ItemImage = item_image;
+  e.FocusChat = focus_chat;
+  e.Keys = [this] {
+    const uint32_t k = bottom_bar_->LastShift();
+    return static_cast<uint8_t>(((k & platform::kShift) ? 1 : 0) | ((k & platform::kAlt) ? 2 : 0) |
+                                ((k & platform::kCtrl) ? 4 : 0));
+  };
+  windows::TFrmQuantity& q = *quantity_;
+  q.LockExchange = [this](bool locked) { exchange_->Locked = locked; };
+  q.FocusChat = focus_chat;
+  q.BottomVisible = [this] { return bottom_ && bottom_->Visible; };
+  attrib_window_->OfferToTrade = [this](int slot) { trade_->OfferFromInventory(slot); };
+}
 
 void TFrmM::LinkAttribWindow() {
   windows::TFrmAttrib& a = *attrib_window_;

@@ -58,6 +58,10 @@ namespace windows {
 class TChatLog;
 class TChatManager;
 class TFrmAttrib;
+class TFrmDepository;
+class TFrmExchange;
+class TFrmQuantity;
+class TfrmNPCTrade;
 class TFrmBottom;
 class TFrmSound;
 class TfrmHistory;
@@ -133,6 +137,10 @@ class TFrmM {
   windows::TFrmSound& SoundWindow() { return *sound_window_; }
   windows::TFrmBottom& Bottom() { return *bottom_bar_; }
   windows::TFrmAttrib& Attrib() { return *attrib_window_; }
+  windows::TfrmNPCTrade& Trade() { return *trade_; }
+  windows::TFrmDepository& Storage() { return *storage_; }
+  windows::TFrmExchange& Exchange() { return *exchange_; }
+  windows::TFrmQuantity& Quantity() { return *quantity_; }
   windows::TfrmHistory& History() { return *history_; }
   windows::TChatManager& Chat();
   windows::TChatLog& ChatLog() { return *chat_log_; }
@@ -175,6 +183,7 @@ class TFrmM {
   // The bottom bar's and the attribute window's ties to the other windows.
   void LinkBottomBar();
   void LinkAttribWindow();
+  void LinkTradeWindows();
   // How many windows from the front are drawn; the rest lie behind an opaque full window.
   size_t WindowsShown(bool* covered) const;
   void DrawWindows(graphics::TA2Image& target, size_t count);
@@ -220,6 +229,10 @@ class TFrmM {
   std::unique_ptr<windows::TfrmHistory> history_;
   std::unique_ptr<windows::TFrmBottom> bottom_bar_;
   std::unique_ptr<windows::TFrmAttrib> attrib_window_;
+  std::unique_ptr<windows::TfrmNPCTrade> trade_;
+  std::unique_ptr<windows::TFrmDepository> storage_;
+  std::unique_ptr<windows::TFrmExchange> exchange_;
+  std::unique_ptr<windows::TFrmQuantity> quantity_;
   std::unique_ptr<windows::TChatLog> chat_log_;
   std::unique_ptr<TMessageBox> message_box_;
   toolkit::TForm* bottom_ = nullptr;

@@ -285,7 +285,10 @@ void TFrmAttrib::SetUpItemSlot(int slot) {
   };
   l.OnDblClick = [this, slot] {
     // With the trade window open the double click belongs to it.
-    if (TradeOpen && TradeOpen()) return;
+    if (TradeOpen && TradeOpen()) {
+      if (OfferToTrade) OfferToTrade(slot);
+      return;
+    }
     if (QueueMouseEvent) QueueMouseEvent(21, 1, static_cast<uint16_t>(slot));
   };
   l.OnMouseMove = [this, slot, &l](int, int) {

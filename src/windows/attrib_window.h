@@ -68,6 +68,8 @@ class TFrmAttrib {
   std::function<const graphics::TA2Image*(int index)> MagicImage;
   std::function<const scene::TCharClass*()> Player;
   std::function<bool()> TradeOpen;
+  // A double click on an item while the trade window is open offers it there.
+  std::function<void(int slot)> OfferToTrade;
   std::function<void()> HideMiniMap;
   std::function<void()> ShowCharAttrib;
   // The level of a magic changed: the bottom bar shows it when the magic is its first in use.
@@ -86,6 +88,8 @@ class TFrmAttrib {
   void FrameTick(int32_t now);
   void ShowEvent(const std::string& text, int32_t now);
   void UpdatePaperDoll(int32_t now);
+  // A drop on an inventory slot (the trade window moves goods here as a drop on slot 0).
+  void DropOnItemSlot(int slot, const ui::TDragItem& d) { DropOn(1, slot, d); }
   // Every key the program sees, with the pointer where it is: F5..F12 over a filled slot bind
   // it. True when the key was taken for a binding.
   bool KeyWatch(int key, int mouse_x, int mouse_y);

@@ -158,11 +158,11 @@ TEST_F(DispatchTest, SpeechShowsABubbleOnlyOverAFigureInViewAndWindowsAreRouted)
   notice.text = "hear ye";
   Send(notice);
   EXPECT_EQ(c->Main().Chat().Notices()[2], "hear ye");
-  // A merchant's window message goes to its window, which is still to come.
-  EXPECT_STREQ(D().RouteOf(67), "TfrmNPCTrade");
-  const std::vector<uint8_t> prices = {3, 0, 67};
-  c->Main().Dispatch(prices);
-  EXPECT_EQ(D().Routed(), (std::vector<uint8_t>{67}));
+  // A help window message goes to its window, which is still to come.
+  EXPECT_STREQ(D().RouteOf(63), "TfrmHelp");
+  const std::vector<uint8_t> help = {3, 0, 63};
+  c->Main().Dispatch(help);
+  EXPECT_EQ(D().Routed(), (std::vector<uint8_t>{63}));
   // Every code the game phase uses has a handler or a route.
   for (int code : {4, 9, 10, 11, 12, 13, 15, 16, 18, 22, 26, 27, 28, 30, 33, 36, 37, 38, 39, 41,
                    42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 62,

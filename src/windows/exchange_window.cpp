@@ -1,0 +1,289 @@
+#include "windows/exchange_window.h"
+
+#include <algorithm>
+
+#include "graphics/glyph_font.h"
+#include "net/client_messages.h"
+#include "net/layout.h"
+#include "net/server_messages.h"
+#include "platform/input.h"
+#include "scene/char_list.h"
+#include "shell/session.h"
+#include "shell/text_helpers.h"
+#include "ui/a2_controls.h"
+#include "ui/a2_edit.h"
+#include "ui/pictures.h"
+
+namespace windows {
+
+using graphics::Pack;
+using graphics::TA2Image;
+using ui::TControlDesc;
+using ui::TKind;
+
+namespace {
+
+const uint16_t kGold = Pack(31, 26, 12);
+const uint16_t kDarkGold = Pack(18, 13, 4);
+const uint16_t kWood = Pack(7, 4, 2);
+const uint16_t kInset = Pack(2, 1, 1);
+const uint16_t kGrey = Pack(16, 16, 16);
+
+void Fill(TA2Image& img, int x, int y, int w, int h, uint16_t c) {
+  for (int row = std::max(y, 0); row < std::min(y + h, img.Height()); ++row)
+    for (int col = std::max(x, 0); col < std::min(x + w, img.Width()); ++col) img.Row(row)[col] = c;
+}
+
+void Inset(TA2Image& img, int x, int y, int w, int h) {
+  Fill(img, x - 1, y - 1, w + 2, h + 2, kDarkGold);
+  Fill(img, x, y, w + 1, h + 1, kGold);
+  Fill(img, x, y, w, h, kInset);
+}
+
+TA2Image Panel(int w, int h) {
+  TA2Image img(w, h);
+  img.Clear(kWood);
+  Fill(img, 0, 0, w, 1, kGold);
+  Fill(img, 0, h - 1, w, 1, kDarkGold);
+  Fill(img, 0, 0, 1, h, kGold);
+  Fill(img, w - 1, 0, 1, h, kDarkGold);
+  return img;
+}
+
+void Faces(ui::TWindow& w, const char* name) {
+  ui::TA2Button& b = w.Get<ui::TA2Button>(name);
+  b.SetUpImage(ui::pictures::ButtonFace(b.Width, b.Height, b.Caption, false));
+  b.SetDownImage(ui::pictures::ButtonFace(b.Width, b.Height, b.Caption, true));
+  b.Caption.clear();
+}
+
+const TControlDesc kExchange[] = {
+    {.kind = TKind::kLabel, .name = "Image1", .left = 0, .top = 0, .width = 184, .height = 124},
+    {.kind = TKind::kILabel, .name = "A2ILabel1", .left = 20, .top = 38, .width = 32, .height = 32, .tag = 0},
+    {.kind = TKind::kILabel, .name = "A2ILabel2", .left = 53, .top = 38, .width = 32, .height = 32, .tag = 1},
+    {.kind = TKind::kILabel, .name = "A2ILabel3", .left = 20, .top = 71, .width = 32, .height = 32, .tag = 2},
+    {.kind = TKind::kILabel, .name = "A2ILabel4", .left = 53, .top = 71, .width = 32, .height = 32, .tag = 3},
+    {.kind = TKind::kILabel, .name = "A2ILabel5", .left = 99, .top = 37, .width = 32, .height = 32, .tag = 4},
+    {.kind = TKind::kILabel, .name = "A2ILabel6", .left = 132, .top = 37, .width = 32, .height = 32, .tag = 5},
+    {.kind = TKind::kILabel, .name = "A2ILabel7", .left = 99, .top = 70, .width = 32, .height = 32, .tag = 6},
+    {.kind = TKind::kILabel, .name = "A2ILabel8", .left = 132, .top = 70, .width = 32, .height = 32, .tag = 7},
+    {.kind = TKind::kLabel, .name = "LbSourceId", .left = 16, .top = 19, .width = 72, .height = 13, .centred = true},
+    {.kind = TKind::kLabel, .name = "LbDestId", .left = 96, .top = 19, .width = 72, .height = 13, .centred = true},
+    {.kind = TKind::kButton, .name = "BtnOk", .left = 20, .top = 105, .width = 36, .height = 16, .caption = "확인"},
+    {.kind = TKind::kButton, .name = "BtnCancel", .left = 129, .top = 105, .width = 36, .height = 16, .caption = "취소"},
+};
+
+const ui::TWindowDesc kExchangeWindow = {
+    .name = "TFrmExchange", .left = 10, .top = 10, .width = 184, .height = 124, .color = 0, .controls = kExchange};
+
+const TControlDesc kQuantity[] = {
+    {.kind = TKind::kLabel, .name = "Image1", .left = 0, .top = 0, .width = 164, .height = 67},
+    {.kind = TKind::kLabel, .name = "LbCountName", .left = 70, .top = 12, .width = 90, .height = 17},
+    {.kind = TKind::kEdit, .name = "EdCount", .left = 70, .top = 31, .width = 71, .height = 13, .max_length = 10},
+    {.kind = TKind::kButton, .name = "BtnOK", .left = 30, .top = 47, .width = 36, .height = 16, .caption = "확인"},
+    {.kind = TKind::kButton, .name = "BtnCancel", .left = 103, .top = 47, .width = 36, .height = 16, .caption = "취소"},
+};
+
+const ui::TWindowDesc kQuantityWindow = {
+    .name = "TFrmQuantity", .left = 20, .top = 286, .width = 164, .height = 67, .color = 0, .controls = kQuantity};
+
+}  // namespace
+
+// ---- Exchange ----
+
+TFrmExchange::TFrmExchange(shell::TSession& session, const ui::TUiContext& ctx)
+    : session_(session), window_(std::make_unique<ui::TWindow>(kExchangeWindow, ctx)) {
+  TA2Image back = Panel(184, 124);
+  graphics::DrawText(back, 8, 4, ui::Text("교환"), kGold);
+  for (int i = 0; i < 4; ++i) {
+    const auto& own = kExchange[1 + i];
+    const auto& other = kExchange[5 + i];
+    Inset(back, own.left, own.top, 32, 32);
+    Inset(back, other.left, other.top, 32, 32);
+  }
+  Fill(back, 91, 30, 1, 76, kDarkGold);
+  window_->Get<ui::TA2Label>("Image1").Picture = std::move(back);
+  Faces(*window_, "BtnOk");
+  Faces(*window_, "BtnCancel");
+  window_->Get<ui::TA2Button>("BtnOk").OnClick = [this] { Confirm(); };
+  window_->Get<ui::TA2Button>("BtnCancel").OnClick = [this] { Cancel(); };
+  for (int i = 0; i < 8; ++i) {
+    ui::TA2ILabel& l = window_->Get<ui::TA2ILabel>("A2ILabel" + std::to_string(i + 1));
+    slots_[static_cast<size_t>(i)] = &l;
+    l.OnMouseMove = [this, &l](int, int) { session_.StatusText = l.Hint; };
+    if (i >= 4) continue;
+    l.OnDragOver = [](toolkit::TDragObject& o, int, int) {
+      const auto* d = dynamic_cast<ui::TDragItem*>(&o);
+      return d && d->SourceKind == ui::drag::kInventory;
+    };
+    l.OnDragDrop = [this, i](toolkit::TDragObject& o, int, int) {
+      const auto* d = dynamic_cast<ui::TDragItem*>(&o);
+      if (!d || d->SourceKind != ui::drag::kInventory) return;
+      net::CDragDrop m;
+      m.source_window = 1;
+      m.destination_window = 6;
+      m.source_id = static_cast<uint32_t>(d->SourceId);
+      m.source_slot = static_cast<int16_t>(d->SourceSlot);
+      m.destination_slot = static_cast<int16_t>(i);
+      session_.SendData(net::WriteMessage(m));
+    };
+  }
+}
+
+TFrmExchange::~TFrmExchange() = default;
+
+bool TFrmExchange::Visible() const { return window_->Form().Visible; }
+
+const std::string& TFrmExchange::Name(bool own) const {
+  return window_->Get<ui::TA2Label>(own ? "LbSourceId" : "LbDestId").Caption;
+}
+
+uint16_t TFrmExchange::NameColour(bool own) const {
+  return window_->Get<ui::TA2Label>(own ? "LbSourceId" : "LbDestId").FontColor;
+}
+
+void TFrmExchange::Clear() {
+  for (ui::TA2ILabel* l : slots_) {
+    l->SetA2Image(nullptr);
+    l->Hint.clear();
+  }
+}
+
+void TFrmExchange::ShowExchange(std::span<const uint8_t> record) {
+  if (record.size() < net::MinimumLength<net::SExchangeContents>()) return;
+  const auto m = net::ReadMessage<net::SExchangeContents>(record);
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= m.text.size()) {
+    size_t end = m.text.find(',', start);
+    if (end == std::string::npos) end = m.text.size();
+    parts.push_back(m.text.substr(start, end - start));
+    start = end + 1;
+  }
+  parts.resize(10);
+  ui::TA2Label& own = window_->Get<ui::TA2Label>("LbSourceId");
+  ui::TA2Label& other = window_->Get<ui::TA2Label>("LbDestId");
+  own.Caption = parts[0];
+  other.Caption = parts[1];
+  own.FontColor = m.source_confirmed ? kGrey : ui::TA2Form::kWhite;
+  other.FontColor = m.destination_confirmed ? kGrey : ui::TA2Form::kWhite;
+  for (size_t i = 0; i < 8; ++i) {
+    ui::TA2ILabel& l = *slots_[i];
+    l.Hint = parts[2 + i];
+    const scene::TDye d = scene::DyeOf(m.colours[i]);
+    l.DyeColor = d.tint;
+    l.DyeBrightness = static_cast<int16_t>(d.brightness);
+    const graphics::TA2Image* picture = m.images[i] != 0 && ItemImage ? ItemImage(m.images[i]) : nullptr;
+    l.SetA2Image(picture);
+    if (!picture) l.SetBackColor(0);
+  }
+  window_->Form().Show();
+  if (FocusChat) FocusChat();
+}
+
+void TFrmExchange::Confirm() {
+  if (Locked) return;
+  net::CPointer p;
+  p.code = 20;
+  p.window = 6;
+  p.keys = Keys ? Keys() : 0;
+  session_.SendData(net::WriteMessage(p));
+}
+
+void TFrmExchange::Cancel() {
+  if (Locked) return;
+  session_.SendData(net::WriteMessage(net::CExchangeCancel{}));
+}
+
+// ---- Quantity ----
+
+TFrmQuantity::TFrmQuantity(shell::TSession& session, const ui::TUiContext& ctx)
+    : session_(session), window_(std::make_unique<ui::TWindow>(kQuantityWindow, ctx)) {
+  TA2Image back = Panel(164, 67);
+  Fill(back, 69, 30, 73, 15, kInset);
+  graphics::DrawText(back, 8, 12, ui::Text("수량"), kGold);
+  window_->Get<ui::TA2Label>("Image1").Picture = std::move(back);
+  Faces(*window_, "BtnOK");
+  Faces(*window_, "BtnCancel");
+  window_->Get<ui::TA2Button>("BtnOK").OnClick = [this] { Ok(); };
+  window_->Get<ui::TA2Button>("BtnCancel").OnClick = [this] { Cancel(); };
+  count_ = &window_->Get<ui::TA2Edit>("EdCount");
+  count_->OnKeyDown = [this](int& key, uint32_t) {
+    switch (key) {
+      case platform::vk::kReturn: key = 0; Ok(); break;
+      case platform::vk::kEscape: key = 0; Cancel(); break;
+      case platform::vk::kPrior: key = 0; Max(); break;
+      case platform::vk::kNext: key = 0; count_->SetText("0"); break;
+      default: break;
+    }
+  };
+  toolkit::TForm& form = window_->Form();
+  auto shown = form.OnShow;
+  form.OnShow = [this, shown] {
+    if (shown) shown();
+    if (LockExchange) LockExchange(true);
+    window_->Form().Left = 20;
+    window_->Form().Top = 353 - window_->Form().Height;
+    if (BottomVisible && BottomVisible()) window_->Form().SetActiveControl(count_);
+  };
+}
+
+TFrmQuantity::~TFrmQuantity() = default;
+
+bool TFrmQuantity::Visible() const { return window_->Form().Visible; }
+
+void TFrmQuantity::Clear() {
+  id_ = 0;
+  first_ = second_ = 0;
+  kept_ = maximum_ = 0;
+  caption_.clear();
+  window_->Get<ui::TA2Label>("LbCountName").Caption.clear();
+  count_->SetText("");
+}
+
+void TFrmQuantity::ShowQuantity(std::span<const uint8_t> record) {
+  if (record.size() < net::MinimumLength<net::SQuantityQuestion>()) return;
+  const auto m = net::ReadMessage<net::SQuantityQuestion>(record);
+  id_ = m.id;
+  first_ = m.first;
+  second_ = m.second;
+  kept_ = m.kept;
+  maximum_ = m.maximum;
+  caption_ = m.caption;
+  window_->Get<ui::TA2Label>("LbCountName").Caption = m.caption;
+  count_->SetText("0");
+  window_->Form().Show();
+}
+
+void TFrmQuantity::Max() { count_->SetText(std::to_string(maximum_)); }
+
+void TFrmQuantity::Answer(bool ok, uint32_t count) {
+  net::CQuantityAnswer a;
+  a.confirm = ok ? 1 : 0;
+  a.first = first_;
+  a.second = second_;
+  a.id = id_;
+  a.quantity = count;
+  session_.SendData(net::WriteMessage(a));
+  if (LockExchange) LockExchange(false);
+  window_->Form().Hide();
+  if (FocusChat) FocusChat();
+}
+
+void TFrmQuantity::Ok() {
+  const auto n = shell::ParseDecimal(count_->Text());
+  const int64_t count = n ? *n : 0;
+  if (count <= 0 || count > static_cast<int64_t>(maximum_)) {
+    Answer(false, 0);
+    session_.AddChat(ui::Text("수량이 초과되었거나 없습니다"), 9, 29);
+    return;
+  }
+  Answer(true, static_cast<uint32_t>(count));
+}
+
+void TFrmQuantity::Cancel() {
+  Answer(false, 0);
+  Clear();
+}
+
+}  // namespace windows
