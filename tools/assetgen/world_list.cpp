@@ -69,8 +69,11 @@ std::vector<formats::WorldEntry> SampleWorldList() {
   };
 
   WorldEntry merchant = Person(WorldKind::kMerchant, south, 95, 101, "상인 김씨", false, 3, 0,
-                               "어서 오세요. 무엇을 찾으십니까?");
-  merchant.goods = {{"사과", 5, 99, 0}, {"빵", 8, 99, 0}, {"회복약", 30, 99, 0}, {"단검", 120, 99, 0}};
+                               "어서 오세요. 무엇을 찾으십니까? 물건을 파시려면 확인을 누르세요.");
+  // What a new character's 500전 buys: food, potions, a first weapon and clothes to wear.
+  merchant.goods = {{"사과", 5, 99, 0},    {"빵", 8, 99, 0},      {"회복약", 30, 99, 0},
+                    {"단검", 120, 99, 0},  {"장검", 300, 99, 0},  {"도복", 60, 99, 0},
+                    {"철모", 150, 99, 0},  {"갑옷", 400, 99, 0}};
   add(merchant, "South: the village square, its shop, its storage and its people");
   add(Person(WorldKind::kKeeper, south, 105, 101, "창고지기", true, 2, 0,
              "맡길 물건을 끌어다 놓으세요."));

@@ -26,7 +26,12 @@ CharacterStore::CharacterStore(const std::string& database_path) {
                       " count INTEGER NOT NULL,"
                       " picture INTEGER NOT NULL,"
                       " colour INTEGER NOT NULL,"
-                      " PRIMARY KEY (character, slot))"},
+                      " PRIMARY KEY (character, slot))",
+                      "CREATE TABLE IF NOT EXISTS bindings ("
+                      " character BLOB NOT NULL,"
+                      " key INTEGER NOT NULL,"
+                      " use INTEGER NOT NULL,"
+                      " PRIMARY KEY (character, key))"},
                      &error_);
 }
 
@@ -96,7 +101,9 @@ bool CharacterStore::Remove(std::string_view account, std::string_view name) {
   if (!del.Bind(1, name) || !del.Bind(2, account) || del.Step() != SQLITE_DONE) return false;
   if (sqlite3_changes(db_) == 0) return false;
   Statement items(db_, "DELETE FROM items WHERE character = ?1");
-  return items.Bind(1, name) && items.Step() == SQLITE_DONE;
+  Statement keys(db_, "DELETE FROM bindings WHERE character = ?1");
+  return items.Bind(1, name) && items.Step() == SQLITE_DONE && keys.Bind(1, name) &&
+         keys.Step() == SQLITE_DONE;
 }
 
 std::optional<CharacterRecord> CharacterStore::Load(std::string_view account,
@@ -124,10 +131,19 @@ std::optional<CharacterRecord> CharacterStore::Load(std::string_view account,
     it.count = static_cast<uint32_t>(items.Int(2));
     it.picture = static_cast<uint16_t>(items.Int(3));
     it.colour = static_cast<uint8_t>(items.Int(4));
-    // Inventory slots and storage slots; anything else is not shown anywhere, so not kept.
+    // Inventory, storage and paper-doll slots; anything else is not shown anywhere, so not
+    // kept.
     if ((it.slot >= 0 && it.slot < kInventorySlots) ||
-        (it.slot >= kStorageFirst && it.slot < kStorageFirst + kStorageSlots))
+        (it.slot >= kStorageFirst && it.slot < kStorageFirst + kStorageSlots) ||
+        (it.slot > kWornFirst && it.slot < kWornFirst + kWornSlots))
       c.items.push_back(std::move(it));
+  }
+  Statement keys(db_, "SELECT key, use FROM bindings WHERE character = ?1");
+  if (!keys.Bind(1, name)) return std::nullopt;
+  while (keys.Step() == SQLITE_ROW) {
+    const int64_t key = keys.Int(0), use = keys.Int(1);
+    if (key >= 0 && key < static_cast<int64_t>(c.keys.size()) && use > 0 && use <= 255)
+      c.keys[static_cast<size_t>(key)] = static_cast<uint8_t>(use);
   }
   return c;
 }
@@ -150,6 +166,14 @@ bool CharacterStore::Save(const CharacterRecord& c) {
       ok = add.Bind(1, c.name) && add.BindInt(2, it.slot) && add.Bind(3, it.name) &&
            add.BindInt(4, it.count) && add.BindInt(5, it.picture) && add.BindInt(6, it.colour) &&
            add.Step() == SQLITE_DONE;
+    }
+    Statement unbind(db_, "DELETE FROM bindings WHERE character = ?1");
+    ok = ok && unbind.Bind(1, c.name) && unbind.Step() == SQLITE_DONE;
+    for (size_t k = 0; k < c.keys.size() && ok; ++k) {
+      if (c.keys[k] == 0) continue;
+      Statement bind(db_, "INSERT INTO bindings (character, key, use) VALUES (?1, ?2, ?3)");
+      ok = bind.Bind(1, c.name) && bind.BindInt(2, static_cast<int64_t>(k)) &&
+           bind.BindInt(3, c.keys[k]) && bind.Step() == SQLITE_DONE;
     }
   }
   if (!ok) {

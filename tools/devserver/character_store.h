@@ -1,8 +1,10 @@
 // The game server's characters, in the same SQLite database file as the accounts (a connection
 // of its own): who owns each character, its sex and home village, where it stood when it left
-// the world, and what it carried. Every statement binds its values.
+// the world, what it carried and wore, and its function-key bindings. Every statement binds
+// its values.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,7 +16,9 @@ struct sqlite3;
 namespace devserver {
 
 struct CarriedItem {
-  int slot = 0;  // inventory slot 0..29, or storage slot 0..39 kept as 100..139
+  // Inventory slot 0..29, storage slot 0..39 kept as 100..139, or worn in paper-doll slot 1..9
+  // kept as 201..209.
+  int slot = 0;
   std::string name;
   uint32_t count = 0;
   uint16_t picture = 0;
@@ -29,6 +33,8 @@ struct CharacterRecord {
   std::string map;  // empty until it first enters the world
   int x = 0, y = 0, direction = 4;
   std::vector<CarriedItem> items;
+  // F5..F12: the use number each key is bound to (0 none; 1..30 items, 31..175 magics).
+  std::array<uint8_t, 8> keys{};
 };
 
 class CharacterStore {
@@ -37,6 +43,8 @@ class CharacterStore {
   static constexpr int kInventorySlots = 30;
   static constexpr int kStorageFirst = 100;  // storage slot k is kept as slot 100 + k
   static constexpr int kStorageSlots = 40;
+  static constexpr int kWornFirst = 200;  // paper-doll slot k is kept as slot 200 + k
+  static constexpr int kWornSlots = 10;   // 1..9 are used; 0 is no slot
 
   enum class Create { kOk, kBadName, kBadVillage, kTaken, kFull, kFailed };
 
@@ -54,9 +62,9 @@ class CharacterStore {
              std::string_view village);
   // False when the account has no character of that name.
   bool Remove(std::string_view account, std::string_view name);
-  // The character with its items, when the account owns it.
+  // The character with its items and key bindings, when the account owns it.
   std::optional<CharacterRecord> Load(std::string_view account, std::string_view name);
-  // Stores position and items (one transaction).
+  // Stores position, items and key bindings (one transaction).
   bool Save(const CharacterRecord& c);
 
   // 2..12 bytes; no control character, blank, ',' or ':' (the lists the client splits use

@@ -14,6 +14,7 @@
 #include "world_chat.h"
 #include "world_combat.h"
 #include "world_duels.h"
+#include "world_equipment.h"
 #include "world_list.h"
 #include "world_items.h"
 #include "world_magic.h"
@@ -22,6 +23,7 @@
 #include "world_shops.h"
 #include "world_speech.h"
 #include "world_state.h"
+#include "world_trade.h"
 #include "world_view.h"
 
 namespace devserver {
@@ -30,6 +32,7 @@ namespace {
 
 constexpr int kStepWindowMs = 900;  // a fifth step within this much time of four is refused
 constexpr size_t kLongestLine = 400;  // bytes of a chat line or command
+constexpr uint32_t kStartingMoney = 500;  // a new character's purse, in 전
 
 // What the sample installation is made of, worked out once: assetgen draws maps and pictures to
 // answer these.
@@ -132,6 +135,7 @@ bool PlaceWorldList(WorldState& w, const std::vector<formats::WorldEntry>& entri
           b.says = platform::Utf8ToCp949(e.says);
           b.news = platform::Utf8ToCp949(e.news);
           b.goods = GoodsText(w, e.goods);
+          b.wares = Wares(e.goods);
           b.portrait = e.portrait;
           b.portrait_image = static_cast<uint32_t>(e.portrait_image);
           if (role == Role::kMonster) {
@@ -256,9 +260,14 @@ uint32_t GameWorld::Enter(Viewer* viewer, const CharacterRecord& record, int64_t
   }
   w.PlaceNear(p.map, &p.x, &p.y);
   Being& b = w.beings[p.id] = std::move(p);
+  // A new character (never in the world, nothing carried) starts with a purse.
+  if (record.map.empty() && record.items.empty()) GiveMoney(w, b, kStartingMoney);
+  Dress(b);
   Arrive(w, b);
   System(b, "모르반에 오신 것을 환영합니다. F1을 누르면 도움말이 열립니다.");
   Welcome(b);
+  SendWorn(b);
+  SendBindings(b);
   return b.id;
 }
 
@@ -268,6 +277,7 @@ CharacterRecord GameWorld::Leave(uint32_t id) {
   if (!p) return {};
   CharacterRecord out = Snapshot(id);
   CallOffDuel(w, *p);
+  CallOffExchange(w, *p);
   Vanish(w, *p);
   w.beings.erase(id);
   return out;
@@ -345,6 +355,22 @@ std::string GameWorld::Handle(uint32_t id, std::span<const uint8_t> m, int64_t n
     case 22:
       Drag(id, net::ReadMessage<net::CDragDrop>(m), now_ms);
       return {};
+    case 27: {
+      Being* p = impl_->Player(id);
+      if (!p) return RefusalText(Refusal::kNotPlaying);
+      impl_->now = now_ms;
+      return QuantityAnswer(*impl_, *p, net::ReadMessage<net::CQuantityAnswer>(m), now_ms);
+    }
+    case 28:
+      if (Being* p = impl_->Player(id)) CallOffExchange(*impl_, *p);
+      return {};
+    case 39: {
+      const auto key = net::ReadMessage<net::CShortcutClear>(m);
+      Being* p = impl_->Player(id);
+      if (!p) return RefusalText(Refusal::kNotPlaying);
+      return BindKey(*p, key.shortcut, key.empty) ? std::string()
+                                                   : "a function key or use number out of range";
+    }
     case 30:
       WindowAnswer(id, net::ReadMessage<net::CWindowAnswer>(m));
       return {};
@@ -433,14 +459,17 @@ void GameWorld::Pointer(uint32_t id, const net::CPointer& click, int64_t now_ms)
   Impl& w = *impl_;
   w.now = now_ms;
   Being* p = w.Player(id);
-  if (!p || click.window != 3 || click.id == 0) return;
+  if (!p) return;
+  if (click.window == 1 && click.code == 21) UseItem(w, *p, click.slot);
+  if (click.window == 6 && click.code == 20) ConfirmExchange(w, *p);
+  if (click.window != 3 || click.id == 0) return;
   if (click.code == 21) Use(w, *p, click.id);
 }
 
 void GameWorld::Drag(uint32_t id, const net::CDragDrop& drag, int64_t now_ms) {
   Impl& w = *impl_;
   w.now = now_ms;
-  if (Being* p = w.Player(id)) DragItem(w, *p, drag, now_ms);
+  if (Being* p = w.Player(id)) DragThings(w, *p, drag, now_ms);
 }
 
 void GameWorld::TalkCommand(uint32_t id, const std::string& text) {
@@ -451,6 +480,8 @@ void GameWorld::TalkCommand(uint32_t id, const std::string& text) {
 void GameWorld::WindowAnswer(uint32_t id, const net::CWindowAnswer& answer) {
   Being* p = impl_->Player(id);
   if (p && (answer.window == 7 || answer.window == 8)) p->storage_open = false;
+  if (p && (answer.window == 18 || answer.window == 23 || answer.window == 26))
+    ShopAnswer(*impl_, *p, answer);
 }
 
 void GameWorld::Tick(int64_t now_ms) {
@@ -460,6 +491,7 @@ void GameWorld::Tick(int64_t now_ms) {
   TickPlayers(w, now_ms);
   TickMagic(w, now_ms);
   TickItems(w, now_ms);
+  TickTrade(w);
   TickAreas(w, now_ms);
 }
 

@@ -4,6 +4,7 @@
 #include "world_duels.h"
 #include "world_magic.h"
 #include "world_people.h"
+#include "world_trade.h"
 #include "world_view.h"
 
 namespace devserver {
@@ -11,7 +12,6 @@ namespace devserver {
 namespace {
 
 constexpr int kHitIntervalMs = 900;  // the client allows one hit attempt in two seconds
-constexpr int kLifeShown = 2000;     // the player's life as its vitals show it (20.00)
 
 void SendHealth(WorldState& w, Being& b, bool self) {
   net::SHealthBar bar;
@@ -21,11 +21,15 @@ void SendHealth(WorldState& w, Being& b, bool self) {
   TellAll(w, b, Bytes(bar), self);
 }
 
+}  // namespace
+
 void SendLife(Being& p) {
   net::SLife life;
   life.life = static_cast<uint16_t>(p.hp * kLifeShown / p.hp_max);
   Send(p, Bytes(life));
 }
+
+namespace {
 
 void TurnTo(WorldState& w, Being& b, int x, int y) {
   const int d = DirectionBetween(b.x, b.y, x, y);
@@ -45,6 +49,7 @@ void FeatureChanged(WorldState& w, Being& b, bool self) {
 // The player falls: state 3 (dead) for everyone who sees it and itself; monsters after it let
 // it be.
 void PlayerDies(WorldState& w, Being& p) {
+  CallOffExchange(w, p);
   p.dead_since = w.now;
   p.hp = 0;
   p.feature.SetState(3);

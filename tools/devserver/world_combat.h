@@ -20,7 +20,11 @@ constexpr int kChaseStepMs = 450;
 constexpr int kPlayerReviveMs = 8000;
 // A player heals 2 points a second once this long has passed since it last fought.
 constexpr int kHealAfterMs = 5000;
+// A player's health (0..hp_max) as its life is shown: 0 to 20.00.
+constexpr int kLifeShown = 2000;
 
+// The player's life (25) as its bottom bar shows it.
+void SendLife(Being& p);
 // A hit (message 13) by a player towards a character or a cell. False when it was not taken
 // (the player is dead, or swung again too soon).
 bool PlayerHits(WorldState& w, Being& p, const net::CHit& hit, int64_t now_ms);

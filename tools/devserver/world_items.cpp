@@ -1,6 +1,7 @@
 #include "world_items.h"
 
 #include "platform/text.h"
+#include "world_equipment.h"
 #include "world_view.h"
 
 namespace devserver {
@@ -69,9 +70,11 @@ void SendSlot(Being& p, int slot) {
 }
 
 int Store(Being& p, const CarriedItem& item, int first, int count, int wanted) {
+  const bool stacks = KindOf(item.name).stacks;
   for (auto& it : p.record.items)
-    if (it.slot >= first && it.slot < first + count && it.name == item.name &&
-        it.picture == item.picture && it.colour == item.colour) {
+    if (stacks && it.slot >= first && it.slot < first + count && it.name == item.name &&
+        it.picture == item.picture && it.colour == item.colour &&
+        it.count <= UINT32_MAX - item.count) {
       it.count += item.count;
       return it.slot;
     }
@@ -87,6 +90,37 @@ void RemoveSlot(Being& p, int slot) {
   auto& v = p.record.items;
   v.erase(std::remove_if(v.begin(), v.end(), [&](const CarriedItem& it) { return it.slot == slot; }),
           v.end());
+}
+
+int MovePart(Being& p, int from, uint32_t count, int first, int n, int wanted) {
+  CarriedItem* c = Slot(p, from);
+  if (!c || count == 0 || count > c->count) return -1;
+  const std::vector<CarriedItem> before = p.record.items;
+  CarriedItem moving = *c;
+  moving.count = count;
+  if (count == c->count) RemoveSlot(p, from);
+  else c->count -= count;
+  const int slot = Store(p, moving, first, n, wanted);
+  if (slot < 0) p.record.items = before;
+  return slot;
+}
+
+void SendChangedSlots(Being& p, const std::vector<CarriedItem>& before) {
+  auto same = [](const CarriedItem* a, const CarriedItem* b) {
+    if (!a || !b) return a == b;
+    return a->name == b->name && a->count == b->count && a->picture == b->picture &&
+           a->colour == b->colour;
+  };
+  auto find = [&](int slot) -> const CarriedItem* {
+    for (const auto& it : before)
+      if (it.slot == slot) return &it;
+    return nullptr;
+  };
+  for (int s = 0; s < kInventory; ++s)
+    if (!same(find(s), Slot(p, s))) SendSlot(p, s);
+  if (!p.storage_open) return;
+  for (int s = kStorageFirst; s < kStorageFirst + kStorageSlots; ++s)
+    if (!same(find(s), Slot(p, s))) SendSlot(p, s);
 }
 
 void Gone(WorldState& w, GroundItem& it) {
@@ -129,7 +163,8 @@ void PickUp(WorldState& w, Being& p, GroundItem& it, int wanted_slot) {
   SoundAt(w, p.map, p.x, p.y, "pickup.wav");
 }
 
-void DragItem(WorldState& w, Being& p, const net::CDragDrop& drag, int64_t now_ms) {
+void DragItem(WorldState& w, Being& p, const net::CDragDrop& drag, int64_t now_ms,
+              uint32_t count) {
   const int from = drag.source_window, to = drag.destination_window;
   if (from == 3 && to == 1) {  // from the ground into the inventory
     auto it = w.items.find(drag.source_id);
@@ -175,24 +210,19 @@ void DragItem(WorldState& w, Being& p, const net::CDragDrop& drag, int64_t now_m
   }
   if ((from == 1 && to == 7) || (from == 7 && to == 1)) {  // storage
     if (!p.storage_open) return;
+    const std::vector<CarriedItem> before = p.record.items;
     const int src = from == 7 ? kStorageFirst + drag.source_slot : drag.source_slot;
-    const int first = to == 7 ? kStorageFirst : 0, count = to == 7 ? kStorageSlots : kInventory;
+    const int first = to == 7 ? kStorageFirst : 0, n = to == 7 ? kStorageSlots : kInventory;
     const int wanted = to == 7 ? kStorageFirst + drag.destination_slot : drag.destination_slot;
     const bool src_ok = from == 7 ? drag.source_slot >= 0 && drag.source_slot < kStorageSlots
                                   : drag.source_slot >= 0 && drag.source_slot < kInventory;
     CarriedItem* c = src_ok ? Slot(p, src) : nullptr;
     if (!c) return;
-    const CarriedItem moving = *c;
-    RemoveSlot(p, src);
-    const int slot = Store(p, moving, first, count, wanted);
-    if (slot < 0) {  // full: it stays where it was
-      CarriedItem back = moving;
-      p.record.items.push_back(back);
-      System(p, "넣을 자리가 없습니다.");
+    if (MovePart(p, src, count == 0 ? c->count : count, first, n, wanted) < 0) {
+      System(p, "넣을 자리가 없습니다.");  // it stays where it was
       return;
     }
-    SendSlot(p, src);
-    SendSlot(p, slot);
+    SendChangedSlots(p, before);
   }
 }
 

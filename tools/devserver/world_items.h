@@ -18,10 +18,16 @@ GroundItem& AddItem(WorldState& w, int map, int x, int y, const std::string& nam
 CarriedItem* Slot(Being& p, int slot);
 // Tells the player what a slot holds now (6 for the inventory, 51 for the storage).
 void SendSlot(Being& p, int slot);
-// Puts an item into the first slot of a range that holds the same thing, else into the wanted
-// or the first free one. -1 when the range is full.
+// Puts an item into the first slot of a range that holds the same thing (when such things
+// stack), else into the wanted or the first free one. -1 when the range is full.
 int Store(Being& p, const CarriedItem& item, int first, int count, int wanted);
 void RemoveSlot(Being& p, int slot);
+// Takes `count` of what a slot holds (all of it, or part of a stack) and stores it in a range
+// as Store does. The slot it went to, or -1 (nothing moved: the slot holds less, or the range
+// is full).
+int MovePart(Being& p, int from, uint32_t count, int first, int n, int wanted);
+// Tells the player every inventory and storage slot that differs from `before`.
+void SendChangedSlots(Being& p, const std::vector<CarriedItem>& before);
 
 // An item leaves the ground: everyone who saw it is told.
 void Gone(WorldState& w, GroundItem& it);
@@ -29,8 +35,10 @@ void Gone(WorldState& w, GroundItem& it);
 void Appear(WorldState& w, GroundItem& it);
 // Ground to inventory, within reach.
 void PickUp(WorldState& w, Being& p, GroundItem& it, int wanted_slot);
-// A drag between the ground (window 3), the inventory (1) and the open storage (7).
-void DragItem(WorldState& w, Being& p, const net::CDragDrop& drag, int64_t now_ms);
+// A drag between the ground (window 3), the inventory (1) and the open storage (7); `count`
+// of a stack moved to or from the storage (0: all of it).
+void DragItem(WorldState& w, Being& p, const net::CDragDrop& drag, int64_t now_ms,
+              uint32_t count = 0);
 // Taken items come back, dropped ones vanish.
 void TickItems(WorldState& w, int64_t now_ms);
 

@@ -4,6 +4,7 @@
 #include "world_areas.h"
 #include "world_chat.h"
 #include "world_duels.h"
+#include "world_trade.h"
 #include "world_view.h"
 
 namespace devserver {
@@ -119,6 +120,7 @@ void RunCommand(WorldState& w, Being& p, const std::string& text) {
     for (size_t i = 0; i < w.maps.size(); ++i) {
       if (Lower(w.maps[i].info.file).find(Lower(arg)) == std::string::npos || arg.empty()) continue;
       CallOffDuel(w, p);
+      CallOffExchange(w, p);
       Vanish(w, p);
       // The free cell nearest the start, looked for before the player stands anywhere on that
       // map (it would otherwise take the start cell from itself).
@@ -129,6 +131,8 @@ void RunCommand(WorldState& w, Being& p, const std::string& text) {
       p.x = x;
       p.y = y;
       p.storage_open = false;
+      p.shop = 0;
+      p.shop_kind = 0;
       Arrive(w, p);
       return;
     }

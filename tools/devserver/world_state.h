@@ -1,5 +1,6 @@
 // What the game world is made of, shared by its feature files (world_view, world_areas,
-// world_people, world_combat, world_items, world_shops, world_speech, world_chat) and
+// world_people, world_combat, world_items, world_shops, world_speech, world_chat,
+// world_equipment, world_trade) and
 // game_world, where they meet. Private to the world: nothing outside
 // tools/devserver/game_world*.cpp and world_*.cpp includes it.
 //
@@ -8,6 +9,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
@@ -31,9 +33,26 @@ constexpr int kReachCells = 3;  // items are picked up and dropped, gates used, 
 constexpr int kInventory = CharacterStore::kInventorySlots;
 constexpr int kStorageFirst = CharacterStore::kStorageFirst;
 constexpr int kStorageSlots = CharacterStore::kStorageSlots;
+constexpr int kWornFirst = CharacterStore::kWornFirst;  // paper-doll slot k is kWornFirst + k
 constexpr uint16_t kSystemColour = 0x7FE0;  // 15-bit: yellow
 
 enum class Role { kPlayer, kVillager, kMonster, kMerchant, kKeeper };
+
+// One line of a shop's goods: what it sells, for how much (in 전).
+struct Ware {
+  std::string name;  // CP949
+  uint32_t price = 0;
+};
+
+// A move that waits for the player to say how many (message 45, answered by 27).
+struct Question {
+  enum class Kind { kNone, kToStorage, kFromStorage, kToTable, kSell, kBuy };
+  uint32_t id = 0;  // 0: nothing asked
+  Kind kind = Kind::kNone;
+  int16_t first = 0, second = 0;  // sent with the question: source and destination slot
+  uint32_t maximum = 0;
+  std::string name;  // the item asked about, to see that it is still the same
+};
 
 struct Being {
   uint32_t id = 0;
@@ -50,6 +69,7 @@ struct Being {
   // From the world list (CP949 texts).
   std::string says, news;       // a person's words when double-clicked; the "news" page
   std::string goods;            // a shop's goods as the price list (67) carries them; "": none
+  std::vector<Ware> wares;      // the same, one entry a row of the list
   std::string portrait;         // a shop in the trade window: portrait library and image
   uint32_t portrait_image = 0;
   int damage_min = 0, damage_max = 0;  // a monster's bite
@@ -72,6 +92,12 @@ struct Being {
   int area = -1;
   std::string music;
   bool storage_open = false;
+  // The shop whose trade window the player has open, and the window's kind (0 none; 5 and 3
+  // sell to the player, 1 and 4 buy from it).
+  uint32_t shop = 0;
+  uint8_t shop_kind = 0;
+  uint32_t exchange_with = 0;  // the other player of an exchange under way
+  Question question;
   int64_t last_capture = -100000;     // a screen capture was last answered at this time
   bool capture_flood_logged = false;  // captures asked for too often were logged once
 };
@@ -128,6 +154,19 @@ struct Duel {
   int left_wins = 0, right_wins = 0;
 };
 
+// An exchange between two players: what each has put on its side of the table (inventory
+// slots and counts; the items stay in the inventories until both confirm) and who confirmed.
+struct Exchange {
+  struct Side {
+    uint32_t player = 0;
+    std::array<int, 4> slot{-1, -1, -1, -1};  // inventory slot, -1 empty
+    std::array<uint32_t, 4> count{};
+    std::array<std::string, 4> name;  // what the slot held when it was put on the table
+    bool confirmed = false;
+  };
+  Side side[2];
+};
+
 struct WorldState {
   WorldState(const Log& l, const platform::Files& f, GameWorld::Options o)
       : log(l), files(f), options(o), rng(o.seed) {}
@@ -149,6 +188,8 @@ struct WorldState {
   };
   std::vector<Bolt> bolts;
   std::vector<Duel> duels;
+  std::vector<Exchange> exchanges;
+  uint32_t next_question = 1;
   uint32_t next_player = GameWorld::kFirstPlayerId;
   uint32_t next_npc = GameWorld::kFirstNpcId;
   uint32_t next_item = GameWorld::kFirstItemId;

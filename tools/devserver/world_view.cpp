@@ -2,6 +2,7 @@
 
 #include "platform/text.h"
 #include "world_areas.h"
+#include "world_combat.h"
 #include "world_items.h"
 
 namespace devserver {
@@ -115,6 +116,18 @@ void TellAll(WorldState& w, Being& b, const std::vector<uint8_t>& record, bool s
       Send(p, record);
 }
 
+void SendVitals(Being& p) {
+  net::SVitals v;
+  v.age = 1700;
+  v.energy = v.energy_max = 10000;
+  v.inner_power = v.inner_power_max = 1000;
+  v.outer_power = v.outer_power_max = 1000;
+  v.magic = v.magic_max = 1000;
+  v.life_max = kLifeShown;
+  v.life = static_cast<uint16_t>(p.hp_max > 0 ? p.hp * kLifeShown / p.hp_max : 0);
+  Send(p, Bytes(v));
+}
+
 void System(Being& p, const std::string& utf8) {
   net::SChatLine m;
   m.colour = kSystemColour;
@@ -144,14 +157,7 @@ void Arrive(WorldState& w, Being& b) {
   enter.roofs = m.info.roofs;
   Send(b, Bytes(enter));
   Send(b, EntersRecord(b));
-  net::SVitals v;
-  v.age = 1700;
-  v.energy = v.energy_max = 10000;
-  v.inner_power = v.inner_power_max = 1000;
-  v.outer_power = v.outer_power_max = 1000;
-  v.magic = v.magic_max = 1000;
-  v.life = v.life_max = 2000;
-  Send(b, Bytes(v));
+  SendVitals(b);
   for (const CarriedItem& it : b.record.items)
     if (it.slot < kInventory) SendSlot(b, it.slot);
   b.known.clear();

@@ -43,6 +43,8 @@ void RefreshView(WorldState& w, Being& p);
 void Moved(WorldState& w, Being& b, bool walked);
 // A record about b for every player who sees b (and b itself when `self`).
 void TellAll(WorldState& w, Being& b, const std::vector<uint8_t>& record, bool self);
+// The player's vitals (5): age, energy, powers and life as its bottom bar shows them.
+void SendVitals(Being& p);
 // A yellow chat line for one player.
 void System(Being& p, const std::string& utf8);
 // A sound effect from a cell, for everyone who has the cell in view.
