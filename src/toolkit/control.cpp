@@ -129,8 +129,9 @@ void TControl::MouseMove(int x, int y) {
 }
 
 void TControl::MouseUp(platform::MouseButton button, int x, int y) {
-  const bool click =
-      button == platform::MouseButton::kLeft && Captured() && ClientRect().Contains(x, y);
+  // The release of a double click's second press is no click: the double click was it.
+  const bool click = button == platform::MouseButton::kLeft && Captured() && ClientRect().Contains(x, y) &&
+                     !double_press_;
   if (OnMouseUp) OnMouseUp(button, x, y);
   if (click) Click();
 }
@@ -253,6 +254,7 @@ void TForm::Send(TControl* c, const platform::InputEvent& e) {
   const int x = e.x - ox, y = e.y - oy;
   switch (e.kind) {
     case platform::InputEvent::Kind::kMouseDown:
+      c->double_press_ = (e.shift & platform::kDouble) != 0;
       c->MouseDown(e.button, x, y);
       break;
     case platform::InputEvent::Kind::kMouseUp:

@@ -161,6 +161,7 @@ class TControl {
  private:
   friend class TForm;
   bool Contains(const TControl* c) const;
+  bool double_press_ = false;  // the press being held is the second of a double click
   TControl* parent_ = nullptr;
   std::vector<std::unique_ptr<TControl>> children_;
 };

@@ -17,6 +17,7 @@
 #include "scene/person_bat.h"
 #include "world/geometry.h"
 #include "world/map.h"
+#include "windows/attrib_window.h"
 #include "windows/chat_manager.h"
 #include "ui/a2_edit.h"
 #include "ui/a2_listbox.h"
@@ -154,22 +155,19 @@ TEST_F(WorldTest, AnItemDraggedFromTheGroundGoesIntoTheInventory) {
   const ui::TDragItem drag = a->Main().DragItem();
   EXPECT_EQ(drag.SourceId, item_id);
   EXPECT_EQ(drag.SourceKind, ui::drag::kGameView);
-  // The inventory's slot answers a drop with this message (its window is not built yet).
-  net::CDragDrop drop;
-  drop.source_window = static_cast<uint8_t>(drag.SourceKind);
-  drop.destination_window = 1;
-  drop.source_id = static_cast<uint32_t>(drag.SourceId);
-  drop.source_x = drag.SourceX;
-  drop.source_y = drag.SourceY;
-  drop.destination_slot = 0;
-  ASSERT_TRUE(a->Session().SendData(net::WriteMessage(drop)));
-  a->input.FeedMouseButton(false, platform::MouseButton::kLeft, x + 12, y, 1);
+  // Dropped on inventory slot 7 of the attribute window.
+  const int sx = 460 + 11 + 32 * 2 + 16, sy = 144 + 3 + 32 * 1 + 16;
+  a->input.FeedMouseMove(sx, sy);
+  a->input.FeedMouseMove(sx + 1, sy);
+  a->input.FeedMouseButton(false, platform::MouseButton::kLeft, sx + 1, sy, 1);
 
   ASSERT_TRUE(RunUntil([&] { return a->Main().Scene().FindItem(item_id) == nullptr; }))
       << "gone from the ground";
   bool carried = false;
   for (const auto& c : servers->world->Snapshot(static_cast<uint32_t>(id)).items) carried |= c.name == name;
   EXPECT_TRUE(carried) << "in the inventory the server keeps";
+  ASSERT_TRUE(RunUntil([&] { return a->Main().Attrib().ItemSlot(7).Hint.rfind(name, 0) == 0; }))
+      << "and in the slot it was dropped on";
 }
 
 TEST_F(WorldTest, ABoltAtAMonsterFliesAndStrikesInBothPlayersViews) {

@@ -261,8 +261,19 @@ Canvas Icon(Colour tint, const std::function<void(Canvas&)>& glyph) {
 
 const Colour kWhite(250, 250, 245);
 
+// Picture 0 means "no picture" to the windows that show items; it holds a plain pouch, which
+// the ground shows for a thing no picture was made for.
+Canvas Pouch() {
+  Canvas c(32, 32);
+  c.FillEllipse(16, 20, 8, 7, Colour(120, 100, 70));
+  c.FillRect(13, 11, 6, 4, Colour(100, 80, 55));
+  c.Outline(Colour(40, 30, 20));
+  return c;
+}
+
 std::vector<std::pair<std::string, Canvas>> Items() {
   return {
+      {"", Pouch()},
       {"단검", Blade(15, 3, kGold)},
       {"장검", Blade(24, 3.5, kGold)},
       {"도끼", Blade(0, 0, kGold, true)},

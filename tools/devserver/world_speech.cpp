@@ -1,7 +1,11 @@
 #include "world_speech.h"
 
+#include <algorithm>
+
 #include "platform/text.h"
+#include "shell/text_helpers.h"
 #include "world_areas.h"
+#include "world_combat.h"
 #include "world_chat.h"
 #include "world_duels.h"
 #include "world_trade.h"
@@ -113,6 +117,12 @@ void RunCommand(WorldState& w, Being& p, const std::string& text) {
       System(p, "알림은 \"/notice 알릴말\"로 보냅니다.");
     else
       Notice(w, arg);
+  } else if (verb == "hurt") {
+    // For trying potions and healing: the player loses that much health (never all of it).
+    const int amount = std::clamp(shell::StrToIntSafe(arg), 1, 1000);
+    p.hp = std::max(1, p.hp - amount);
+    SendLife(p);
+    SendVitals(p);
   } else if (verb == "duel") {
     ChallengeToDuel(w, p, arg);
   } else if (verb == "go") {
@@ -138,7 +148,7 @@ void RunCommand(WorldState& w, Being& p, const std::string& text) {
     }
     System(p, "그런 곳은 없습니다.");
   } else {
-    System(p, "명령: /who, /where, /weather rain|snow|clear, /go South|North, /duel 이름, /notice 알릴말, /help");
+    System(p, "명령: /who, /where, /weather rain|snow|clear, /go South|North, /duel 이름, /notice 알릴말, /hurt 수치, /help");
   }
 }
 
