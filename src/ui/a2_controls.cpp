@@ -1,5 +1,7 @@
 #include "ui/a2_controls.h"
 
+#include "ui/pictures.h"
+
 #include <algorithm>
 
 #include "graphics/glyph_font.h"
@@ -351,6 +353,12 @@ TA2AnimateImage::TA2AnimateImage(platform::EventLoop& loop) : TA2QlnControl(loop
 void TA2AnimateImage::Tick() {
   ++frame_;
   if (frame_ > QlnImageCount - 1) frame_ = 0;
+}
+
+void UseDrawnFaces(TA2Button& b) {
+  b.SetUpImage(pictures::ButtonFace(b.Width, b.Height, b.Caption, false));
+  b.SetDownImage(pictures::ButtonFace(b.Width, b.Height, b.Caption, true));
+  b.Caption.clear();
 }
 
 }  // namespace ui

@@ -115,6 +115,10 @@ class TA2Button : public toolkit::TControl, public TA2Control {
   bool hover_ = false, pressed_ = false, captured_ = false;
 };
 
+// Gives a button the drawn faces of ui/pictures.h with its caption on them (raised, and
+// sunken while pressed); the caption then lives on the faces.
+void UseDrawnFaces(TA2Button& button);
+
 class TA2Panel : public toolkit::TControl, public TA2Control {
  public:
   std::string Caption;

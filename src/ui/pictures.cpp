@@ -15,11 +15,6 @@ uint16_t Shade(int r, int g, int b, int delta) {
   return Pack(std::clamp(r + delta, 1, 31), std::clamp(g + delta, 1, 31), std::clamp(b + delta, 1, 31));
 }
 
-void Fill(TA2Image& img, int x, int y, int w, int h, uint16_t c) {
-  for (int yy = std::max(0, y); yy < std::min(img.Height(), y + h); ++yy)
-    for (int xx = std::max(0, x); xx < std::min(img.Width(), x + w); ++xx) img.Row(yy)[xx] = c;
-}
-
 }  // namespace
 
 TA2Image ButtonFace(int w, int h, const std::string& caption, bool pressed) {
@@ -77,6 +72,27 @@ TA2Image Make(TPictureKind kind, int w, int h, const std::string& caption) {
       break;
   }
   return TA2Image();
+}
+
+void Fill(graphics::TA2Image& img, int x, int y, int w, int h, uint16_t colour) {
+  for (int row = std::max(y, 0); row < std::min(y + h, img.Height()); ++row)
+    for (int col = std::max(x, 0); col < std::min(x + w, img.Width()); ++col) img.Row(row)[col] = colour;
+}
+
+void Sunken(graphics::TA2Image& img, int x, int y, int w, int h, uint16_t inside) {
+  Fill(img, x - 1, y - 1, w + 2, h + 2, kDarkGold);
+  Fill(img, x, y, w + 1, h + 1, kGold);
+  Fill(img, x, y, w, h, inside);
+}
+
+graphics::TA2Image WoodPanel(int w, int h) {
+  graphics::TA2Image img(w, h);
+  img.Clear(kWood);
+  Fill(img, 0, 0, w, 1, kGold);
+  Fill(img, 0, h - 1, w, 1, kDarkGold);
+  Fill(img, 0, 0, 1, h, kGold);
+  Fill(img, w - 1, 0, 1, h, kDarkGold);
+  return img;
 }
 
 }  // namespace ui::pictures

@@ -27,12 +27,13 @@ using ui::TKind;
 
 namespace {
 
-const uint16_t kGold = Pack(31, 26, 12);
-const uint16_t kDarkGold = Pack(18, 13, 4);
-const uint16_t kWood = Pack(7, 4, 2);
-const uint16_t kWoodLight = Pack(9, 6, 3);
-const uint16_t kInset = Pack(2, 1, 1);
-const uint16_t kPaper = Pack(27, 25, 20);
+using ui::pictures::Fill;
+using ui::pictures::kDarkGold;
+using ui::pictures::kGold;
+using ui::pictures::kPaper;
+using ui::pictures::kWood;
+using ui::pictures::kWoodLight;
+const uint16_t kInset = ui::pictures::kSunken;
 constexpr int32_t kEventTicks = 150;
 constexpr int kDollFrame = 57;
 
@@ -50,17 +51,6 @@ std::string Hundredths(int v) {
   char t[24];
   std::snprintf(t, sizeof t, "%d.%02d", v / 100, v % 100);
   return t;
-}
-
-void Fill(TA2Image& img, int x, int y, int w, int h, uint16_t c) {
-  for (int row = std::max(y, 0); row < std::min(y + h, img.Height()); ++row)
-    for (int col = std::max(x, 0); col < std::min(x + w, img.Width()); ++col) img.Row(row)[col] = c;
-}
-
-void Inset(TA2Image& img, int x, int y, int w, int h, uint16_t inside = kInset) {
-  Fill(img, x - 1, y - 1, w + 2, h + 2, kDarkGold);
-  Fill(img, x, y, w + 1, h + 1, kGold);
-  Fill(img, x, y, w, h, inside);
 }
 
 // The description table: fixed controls, then the 85 slots made in code (their names kept).
@@ -234,15 +224,15 @@ void TFrmAttrib::BuildPictures(const ui::TUiContext&) {
   Fill(img, 179, 0, 1, 363, kDarkGold);
   graphics::DrawText(img, 12, 14, ui::Text("나이"), kPaper);
   graphics::DrawText(img, 94, 14, ui::Text("덕"), kPaper);
-  Inset(img, 50, 13, 29, 13);
-  Inset(img, 131, 13, 29, 13);
-  Inset(img, 10, 31, 56, 72, Pack(3, 3, 4));
-  for (int top : {43, 62, 81}) Inset(img, 69, top, 42, 7);
-  Inset(img, 53, 111, 74, 14);
-  Inset(img, 12, 131, 69, 13);
-  Inset(img, 84, 131, 85, 13);
+  ui::pictures::Sunken(img, 50, 13, 29, 13);
+  ui::pictures::Sunken(img, 131, 13, 29, 13);
+  ui::pictures::Sunken(img, 10, 31, 56, 72, Pack(3, 3, 4));
+  for (int top : {43, 62, 81}) ui::pictures::Sunken(img, 69, top, 42, 7);
+  ui::pictures::Sunken(img, 53, 111, 74, 14);
+  ui::pictures::Sunken(img, 12, 131, 69, 13);
+  ui::pictures::Sunken(img, 84, 131, 85, 13);
   // The slot grid's ground.
-  Inset(img, 11, 144, 160, 202, Pack(1, 1, 1));
+  ui::pictures::Sunken(img, 11, 144, 160, 202, Pack(1, 1, 1));
   window_->Get<ui::TA2Label>("Image1").Picture = std::move(img);
   window_->Get<ui::TA2Label>("LbGil").Picture = Sign("길", Pack(28, 24, 8));
   window_->Get<ui::TA2Label>("Lbhung").Picture = Sign("흉", Pack(20, 10, 24));
@@ -257,7 +247,7 @@ void TFrmAttrib::BuildPictures(const ui::TUiContext&) {
   window_->Get<ui::TA2Label>("Image2").Picture = std::move(plate);
   // Empty sockets under the slots.
   TA2Image socket(32, 32);
-  Inset(socket, 2, 2, 28, 28, Pack(2, 2, 3));
+  ui::pictures::Sunken(socket, 2, 2, 28, 28, Pack(2, 2, 3));
   for (int k = 0; k < kItems; ++k) items_[static_cast<size_t>(k)] = &window_->Get<ui::TA2ILabel>("A2ILabel" + std::to_string(k));
   for (ui::TA2ILabel* l : items_) l->Picture = socket;
 }
@@ -405,7 +395,7 @@ void TFrmAttrib::RepaintUse(int use) {
     for (int i = 0; i < 8; ++i)
       if (function_keys_[static_cast<size_t>(i)] == use) key = i;
     TA2Image socket(32, 32);
-    Inset(socket, 2, 2, 28, 28, Pack(2, 2, 3));
+    ui::pictures::Sunken(socket, 2, 2, 28, 28, Pack(2, 2, 3));
     if (key >= 0)
       if (const TA2Image* marker = func_images_.Images(10 + key)) socket.Draw(marker, 1, 1, true);
     l.Picture = socket;

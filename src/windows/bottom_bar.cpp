@@ -38,12 +38,13 @@ namespace vk = platform::vk;
 
 namespace {
 
-const uint16_t kGold = Pack(31, 26, 12);
-const uint16_t kDarkGold = Pack(18, 13, 4);
-const uint16_t kWood = Pack(7, 4, 2);
-const uint16_t kWoodLight = Pack(9, 6, 3);
-const uint16_t kInset = Pack(2, 1, 1);
-const uint16_t kPaper = Pack(27, 25, 20);
+using ui::pictures::Fill;
+using ui::pictures::kDarkGold;
+using ui::pictures::kGold;
+using ui::pictures::kPaper;
+using ui::pictures::kWood;
+using ui::pictures::kWoodLight;
+const uint16_t kInset = ui::pictures::kSunken;
 
 constexpr int kSlotX[TFrmBottom::kSlots] = {167, 194, 221, 248, 352, 379, 406, 433};
 constexpr const char* kFlatButtons[] = {"BtnItem", "BtnMagic", "BtnMystery", "BtnBestMagic", "BtnSkill", "BtnExit"};
@@ -93,18 +94,6 @@ const ui::TWindowDesc kWindow = {
     .color = 0,
     .controls = kControls,
 };
-
-void Fill(TA2Image& img, int x, int y, int w, int h, uint16_t c) {
-  for (int row = std::max(y, 0); row < std::min(y + h, img.Height()); ++row)
-    for (int col = std::max(x, 0); col < std::min(x + w, img.Width()); ++col) img.Row(row)[col] = c;
-}
-
-// A sunken field: a dark inside with a gold rim lit from below.
-void Inset(TA2Image& img, int x, int y, int w, int h, uint16_t inside = kInset) {
-  Fill(img, x - 1, y - 1, w + 2, h + 2, kDarkGold);
-  Fill(img, x, y, w + 1, h + 1, kGold);
-  Fill(img, x, y, w, h, inside);
-}
 
 std::string Hundredths(int64_t v) {
   char text[32];
@@ -328,17 +317,17 @@ void TFrmBottom::BuildPictures() {
   Fill(img, 0, 0, 640, 1, kGold);
   Fill(img, 0, 116, 640, 1, kDarkGold);
   // The magics in use and their level.
-  Inset(img, 8, 30, 132, 56);
-  Inset(img, 36, 10, 50, 8);
+  ui::pictures::Sunken(img, 8, 30, 132, 56);
+  ui::pictures::Sunken(img, 36, 10, 50, 8);
   graphics::DrawText(img, 8, 8, ui::Text("수련"), kPaper);
   graphics::DrawText(img, 8, 96, ui::Text("위치"), kPaper);
-  Inset(img, 44, 95, 54, 15);
+  ui::pictures::Sunken(img, 44, 95, 54, 15);
   // The chat: four lines over the line being typed.
-  Inset(img, 146, 29, 330, 56);
-  Inset(img, 152, 90, 292, 19, Pack(1, 1, 2));
+  ui::pictures::Sunken(img, 146, 29, 330, 56);
+  ui::pictures::Sunken(img, 152, 90, 292, 19, Pack(1, 1, 2));
   // The shortcut sockets with their keys.
   for (int s = 0; s < kSlots; ++s) {
-    Inset(img, kSlotX[s], 1, 24, 24);
+    ui::pictures::Sunken(img, kSlotX[s], 1, 24, 24);
     graphics::DrawText(img, kSlotX[s] + 25 - 6, 16, std::to_string(s + 1), kDarkGold);
   }
   // Between the two groups of sockets, the game's mark.
@@ -349,16 +338,13 @@ void TFrmBottom::BuildPictures() {
   const int rails[][4] = {{570, 20, 58, 5}, {568, 34, 58, 5}, {568, 48, 58, 5}, {571, 61, 59, 6}, {574, 75, 59, 6}};
   for (int i = 0; i < 5; ++i) {
     graphics::DrawText(img, 530, rails[i][1] - 4, ui::Text(names[i]), kPaper);
-    Inset(img, rails[i][0], rails[i][1], rails[i][2], rails[i][3]);
+    ui::pictures::Sunken(img, rails[i][0], rails[i][1], rails[i][2], rails[i][3]);
   }
   window_->Get<ui::TA2Label>("Image1").Picture = std::move(img);
 
   // Button faces.
   for (const char* name : {"BtnSelMagic", "BtnWAttrib"}) {
-    ui::TA2Button& b = window_->Get<ui::TA2Button>(name);
-    b.SetUpImage(ui::pictures::ButtonFace(b.Width, b.Height, b.Caption, false));
-    b.SetDownImage(ui::pictures::ButtonFace(b.Width, b.Height, b.Caption, true));
-    b.Caption.clear();
+    ui::UseDrawnFaces(window_->Get<ui::TA2Button>(name));
   }
   for (size_t i = 0; i < std::size(kFlatButtons); ++i) {
     ui::TA2Button& b = window_->Get<ui::TA2Button>(kFlatButtons[i]);

@@ -23,39 +23,13 @@ using ui::TKind;
 
 namespace {
 
-const uint16_t kGold = Pack(31, 26, 12);
-const uint16_t kDarkGold = Pack(18, 13, 4);
-const uint16_t kWood = Pack(7, 4, 2);
-const uint16_t kInset = Pack(2, 1, 1);
+using ui::pictures::Fill;
+using ui::pictures::kDarkGold;
+using ui::pictures::kGold;
+const uint16_t kInset = ui::pictures::kSunken;
 const uint16_t kGrey = Pack(16, 16, 16);
 
-void Fill(TA2Image& img, int x, int y, int w, int h, uint16_t c) {
-  for (int row = std::max(y, 0); row < std::min(y + h, img.Height()); ++row)
-    for (int col = std::max(x, 0); col < std::min(x + w, img.Width()); ++col) img.Row(row)[col] = c;
-}
-
-void Inset(TA2Image& img, int x, int y, int w, int h) {
-  Fill(img, x - 1, y - 1, w + 2, h + 2, kDarkGold);
-  Fill(img, x, y, w + 1, h + 1, kGold);
-  Fill(img, x, y, w, h, kInset);
-}
-
-TA2Image Panel(int w, int h) {
-  TA2Image img(w, h);
-  img.Clear(kWood);
-  Fill(img, 0, 0, w, 1, kGold);
-  Fill(img, 0, h - 1, w, 1, kDarkGold);
-  Fill(img, 0, 0, 1, h, kGold);
-  Fill(img, w - 1, 0, 1, h, kDarkGold);
-  return img;
-}
-
-void Faces(ui::TWindow& w, const char* name) {
-  ui::TA2Button& b = w.Get<ui::TA2Button>(name);
-  b.SetUpImage(ui::pictures::ButtonFace(b.Width, b.Height, b.Caption, false));
-  b.SetDownImage(ui::pictures::ButtonFace(b.Width, b.Height, b.Caption, true));
-  b.Caption.clear();
-}
+void Faces(ui::TWindow& w, const char* name) { ui::UseDrawnFaces(w.Get<ui::TA2Button>(name)); }
 
 const TControlDesc kExchange[] = {
     {.kind = TKind::kLabel, .name = "Image1", .left = 0, .top = 0, .width = 184, .height = 124},
@@ -93,13 +67,13 @@ const ui::TWindowDesc kQuantityWindow = {
 
 TFrmExchange::TFrmExchange(shell::TSession& session, const ui::TUiContext& ctx)
     : session_(session), window_(std::make_unique<ui::TWindow>(kExchangeWindow, ctx)) {
-  TA2Image back = Panel(184, 124);
+  TA2Image back = ui::pictures::WoodPanel(184, 124);
   graphics::DrawText(back, 8, 4, ui::Text("교환"), kGold);
   for (int i = 0; i < 4; ++i) {
     const auto& own = kExchange[1 + i];
     const auto& other = kExchange[5 + i];
-    Inset(back, own.left, own.top, 32, 32);
-    Inset(back, other.left, other.top, 32, 32);
+    ui::pictures::Sunken(back, own.left, own.top, 32, 32);
+    ui::pictures::Sunken(back, other.left, other.top, 32, 32);
   }
   Fill(back, 91, 30, 1, 76, kDarkGold);
   window_->Get<ui::TA2Label>("Image1").Picture = std::move(back);
@@ -199,7 +173,7 @@ void TFrmExchange::Cancel() {
 
 TFrmQuantity::TFrmQuantity(shell::TSession& session, const ui::TUiContext& ctx)
     : session_(session), window_(std::make_unique<ui::TWindow>(kQuantityWindow, ctx)) {
-  TA2Image back = Panel(164, 67);
+  TA2Image back = ui::pictures::WoodPanel(164, 67);
   Fill(back, 69, 30, 73, 15, kInset);
   graphics::DrawText(back, 8, 12, ui::Text("수량"), kGold);
   window_->Get<ui::TA2Label>("Image1").Picture = std::move(back);

@@ -84,10 +84,7 @@ TFrmDepository::TFrmDepository(shell::TSession& session, const ui::TUiContext& c
   }
   for (int i = 0; i < 8; ++i) window_->Get<ui::TA2Label>("A2Label" + std::to_string(i)).Visible = false;
   for (const char* n : {"BtnOk", "BtnCancel"}) {
-    ui::TA2Button& b = window_->Get<ui::TA2Button>(n);
-    b.SetUpImage(ui::pictures::ButtonFace(b.Width, b.Height, b.Caption, false));
-    b.SetDownImage(ui::pictures::ButtonFace(b.Width, b.Height, b.Caption, true));
-    b.Caption.clear();
+    ui::UseDrawnFaces(window_->Get<ui::TA2Button>(n));
   }
   window_->Get<ui::TA2Button>("BtnOk").OnClick = [this] { Answer(true); };
   window_->Get<ui::TA2Button>("BtnCancel").OnClick = [this] { Answer(false); };
