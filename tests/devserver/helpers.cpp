@@ -5,7 +5,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "assetgen/world_assets.h"
 #include "codec/file_image.h"
+#include "formats/world_writers.h"
+#include "platform/files.h"
 #include "shell/text_helpers.h"
 #include "updater/qcd.h"
 
@@ -208,6 +211,13 @@ void TestUpdater::Execute(const std::string& text) {
     close_program = true;
   } else if (c == "@RequestPatchCount") {
     SendText("Patch " + std::to_string(patch_count));
+  }
+}
+
+void WriteSampleMaps(const fs::path& dir) {
+  for (const assetgen::MapSet& set : assetgen::MapSets()) {
+    const auto bytes = formats::WriteMap(assetgen::BuildMap(set));
+    platform::Files(dir.string()).WriteAll(set.map, bytes.data(), bytes.size());
   }
 }
 

@@ -30,6 +30,8 @@ Tree ReadTree(const fs::path& root);
 void WriteText(const fs::path& file, const std::string& text);
 std::vector<uint8_t> ReadBytes(const fs::path& file);
 std::string Pseudorandom(size_t n, uint32_t seed);
+// The sample installation's maps (South and North), as assetgen draws them, written into dir.
+void WriteSampleMaps(const fs::path& dir);
 
 // Collects log lines.
 struct LogLines {

@@ -46,10 +46,7 @@ struct DuelsTest : ::testing::Test {
   int64_t now = 1000;
 
   void SetUp() override {
-    for (const assetgen::MapSet& set : assetgen::MapSets()) {
-      const auto bytes = formats::WriteMap(assetgen::BuildMap(set));
-      platform::Files(dir.path().string()).WriteAll(set.map, bytes.data(), bytes.size());
-    }
+    WriteSampleMaps(dir.path());
     WriteText(dir.path() / "World.txt", "");
     files = std::make_unique<platform::Files>(dir.path().string());
     GameWorld::Options o;

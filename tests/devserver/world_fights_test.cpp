@@ -26,10 +26,7 @@ namespace {
 const fs::path& Maps() {
   static const TempDir dir("devserver-fights");
   static const bool written = [] {
-    for (const assetgen::MapSet& set : assetgen::MapSets()) {
-      const auto bytes = formats::WriteMap(assetgen::BuildMap(set));
-      platform::Files(dir.path().string()).WriteAll(set.map, bytes.data(), bytes.size());
-    }
+    WriteSampleMaps(dir.path());
     return true;
   }();
   EXPECT_TRUE(written);

@@ -37,10 +37,7 @@ constexpr uint16_t kSystem = 0x7FE0;  // the world's own lines
 const fs::path& Maps() {
   static const TempDir dir("devserver-trade");
   static const bool written = [] {
-    for (const assetgen::MapSet& set : assetgen::MapSets()) {
-      const auto bytes = formats::WriteMap(assetgen::BuildMap(set));
-      platform::Files(dir.path().string()).WriteAll(set.map, bytes.data(), bytes.size());
-    }
+    WriteSampleMaps(dir.path());
     return true;
   }();
   EXPECT_TRUE(written);
