@@ -153,7 +153,7 @@ TFrmAttrib::TFrmAttrib(shell::TSession& session, const ui::TUiContext& ctx, ui::
   window_->Painter().CollectControls();
 
   func_images_.LoadFromFile(session_.files, ".\\ect\\funcimg.qln");
-  BuildPictures(ctx);
+  BuildPictures();
   for (const char* n : {"LbAge", "LbVirtue", "LbMoney", "LbWindowName", "LbEvent"})
     window_->Get<ui::TA2Label>(n).Shadow = true;
   window_->Get<ui::TA2Label>("MagicPoint").Alignment = ui::TTextAlign::kLeft;
@@ -161,11 +161,11 @@ TFrmAttrib::TFrmAttrib(shell::TSession& session, const ui::TUiContext& ctx, ui::
   for (int k = 0; k < kItems; ++k) SetUpItemSlot(k);
   for (int k = 0; k < 30; ++k) {
     magic_slots_[static_cast<size_t>(k)] = &window_->Get<ui::TA2ILabel>("lblMagic" + std::to_string(k));
-    SetUpMagicSlot(*magic_slots_[static_cast<size_t>(k)], k, false);
+    SetUpMagicSlot(*magic_slots_[static_cast<size_t>(k)], k);
   }
   for (int k = 0; k < 25; ++k) {
     best_slots_[static_cast<size_t>(k)] = &window_->Get<ui::TA2ILabel>("SILabel" + std::to_string(k));
-    SetUpMagicSlot(*best_slots_[static_cast<size_t>(k)], k, true);
+    SetUpMagicSlot(*best_slots_[static_cast<size_t>(k)], k);
   }
   SetUpDoll();
 
@@ -215,7 +215,7 @@ bool TFrmAttrib::PanelShown(const std::string& name) { return window_->Get<ui::T
 
 const std::string& TFrmAttrib::EventText() const { return window_->Get<ui::TA2Label>("LbEvent").Caption; }
 
-void TFrmAttrib::BuildPictures(const ui::TUiContext&) {
+void TFrmAttrib::BuildPictures() {
   TA2Image img(180, 363);
   img.Clear(kWood);
   for (int y = 0; y < 363; y += 3)
@@ -331,7 +331,7 @@ int TFrmAttrib::PageBase() const {
 
 int TFrmAttrib::PageFirstUse() const { return PageBase() + 31; }
 
-void TFrmAttrib::SetUpMagicSlot(ui::TA2ILabel& l, int slot, bool best) {
+void TFrmAttrib::SetUpMagicSlot(ui::TA2ILabel& l, int slot) {
   l.OnClick = [this, slot] {
     if (QueueMouseEvent) QueueMouseEvent(20, static_cast<uint8_t>(page_), static_cast<uint16_t>(slot));
   };
@@ -363,7 +363,6 @@ void TFrmAttrib::SetUpMagicSlot(ui::TA2ILabel& l, int slot, bool best) {
   l.OnDragDrop = [this, slot](toolkit::TDragObject& o, int, int) {
     if (const auto* d = dynamic_cast<ui::TDragItem*>(&o)) DropOn(static_cast<uint8_t>(page_), slot, *d);
   };
-  (void)best;
 }
 
 void TFrmAttrib::PaintMagicSlot(int b) {

@@ -111,9 +111,9 @@ class TFrmAttrib {
   const std::string& EventText() const;
 
  private:
-  void BuildPictures(const ui::TUiContext& ctx);
+  void BuildPictures();
   void SetUpItemSlot(int slot);
-  void SetUpMagicSlot(ui::TA2ILabel& l, int slot, bool best);
+  void SetUpMagicSlot(ui::TA2ILabel& l, int slot);
   void SetUpDoll();
   void PaintMagicSlot(int table_index);
   void RepaintUse(int use_number);
