@@ -20,6 +20,9 @@
 #include "world/map.h"
 #include "windows/bottom_bar.h"
 #include "windows/exchange_window.h"
+#include "windows/magic_creation.h"
+#include "windows/magic_windows.h"
+#include "windows/skill_window.h"
 #include "windows/storage_window.h"
 #include "windows/trade_window.h"
 #include "windows/chat_manager.h"
@@ -310,8 +313,28 @@ TDispatcher::TDispatcher(TFrmM& main) : main_(main) {
     m.Exchange().Locked = false;
   });
   Raw(45, "quantity question", [&m](std::span<const uint8_t> r) { m.Quantity().ShowQuantity(r); });
-  for (uint8_t code : {50, 51, 55})
-    Raw(code, "storage", [&m](std::span<const uint8_t> r) { m.Storage().ApplyStorageMessage(r); });
+  // Window openings and closings go to the window of their kind.
+  Raw(50, "open window", [&m](std::span<const uint8_t> r) {
+    if (r.size() >= 4 && r[3] == windows::TFrmMuMagicOffer::kWindowKind) {
+      m.MagicCreation().OpenMagicCreation(r);
+      return;
+    }
+    m.Storage().ApplyStorageMessage(r);
+  });
+  Raw(51, "storage", [&m](std::span<const uint8_t> r) { m.Storage().ApplyStorageMessage(r); });
+  Raw(55, "close window", [&m](std::span<const uint8_t> r) {
+    if (r.size() >= 4 && r[3] == windows::TFrmMuMagicOffer::kWindowKind) {
+      m.MagicCreation().CloseMagicCreation(r);
+      return;
+    }
+    m.Storage().ApplyStorageMessage(r);
+  });
+  for (uint8_t code : {68, 69, 70})
+    Raw(code, "skill", [&m](std::span<const uint8_t> r) { m.Skill().ApplySkillMessage(r); });
+  for (uint8_t code : {88, 89})
+    Raw(code, "best magic", [&m](std::span<const uint8_t> r) { m.BestMagic().ShowBestMagic(r); });
+  Raw(90, "special magic", [&m](std::span<const uint8_t> r) { m.SpecialMagic().ShowSpecialMagic(r); });
+  Raw(96, "character details", [&m](std::span<const uint8_t> r) { m.CharAttrib().ShowCharValues(r); });
   for (uint8_t code : {65, 66, 67, 80})
     Raw(code, "trade", [&m](std::span<const uint8_t> r) { m.Trade().ApplyTradeMessage(r); });
   Route({57}, "TFrmMiniMap");
@@ -319,11 +342,8 @@ TDispatcher::TDispatcher(TFrmM& main) : main_(main) {
   Route({60}, "TFrmPassEtc");
   Route({62}, "TFrmEnergy");
   Route({63}, "TfrmHelp");
-  Route({68, 69, 70}, "TfrmSkill");
   Route({73}, "TfrmItemHelp");
-  Route({88, 89, 90}, "TfrmBestMagic");
   Route({94}, "TfrmEventInput");
-  Route({96}, "TfrmCharAttrib");
 }
 
 void TDispatcher::HandleServerMessage(std::span<const uint8_t> record) {

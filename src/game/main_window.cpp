@@ -38,6 +38,9 @@
 #include "windows/chat_log.h"
 #include "windows/chat_manager.h"
 #include "windows/history_window.h"
+#include "windows/magic_creation.h"
+#include "windows/magic_windows.h"
+#include "windows/skill_window.h"
 #include "windows/placeholder_windows.h"
 #include "world/map_file.h"
 #include "world/map.h"
@@ -152,6 +155,12 @@ TFrmM::TFrmM(shell::TSession& session)
   storage_ = std::make_unique<windows::TFrmDepository>(session_, ctx, drag_item_);
   exchange_ = std::make_unique<windows::TFrmExchange>(session_, ctx);
   quantity_ = std::make_unique<windows::TFrmQuantity>(session_, ctx);
+  skill_ = std::make_unique<windows::TfrmSkill>(session_, ctx, drag_item_);
+  manufacture_ = std::make_unique<windows::TfrmSkillManufact>(session_, ctx);
+  char_attrib_ = std::make_unique<windows::TfrmCharAttrib>(session_, ctx);
+  best_magic_ = std::make_unique<windows::TfrmBestMagic>(session_, ctx);
+  special_magic_ = std::make_unique<windows::TfrmSpecialMagic>(session_, ctx);
+  magic_creation_ = std::make_unique<windows::TFrmMuMagicOffer>(session_, ctx, &munetc_);
   chat_log_ = std::make_unique<windows::TChatLog>(session_.files);
   chat_log_->Enabled = session_.Ini.ReadInteger("CHAT", "LOG", 1) != 0;
   session_.ChatLog = chat_log_->Enabled;
@@ -183,6 +192,12 @@ TFrmM::TFrmM(shell::TSession& session)
                            : name == "TFrmDepository" ? &storage_->Window()
                            : name == "TFrmExchange"   ? &exchange_->Window()
                            : name == "TFrmQuantity"   ? &quantity_->Window()
+                           : name == "TfrmSkill"      ? &skill_->Window()
+                           : name == "TfrmSkillManufact" ? &manufacture_->Window()
+                           : name == "TfrmCharAttrib"    ? &char_attrib_->Window()
+                           : name == "TfrmBestMagic"     ? &best_magic_->Window()
+                           : name == "TfrmSpecialMagic"  ? &special_magic_->Window()
+                           : name == "TFrmMuMagicOffer"  ? &magic_creation_->Window()
                                                       : nullptr;
       if (built) {
         RegisterWindow(&built->Form(), &built->Painter(), name);
@@ -211,6 +226,7 @@ TFrmM::TFrmM(shell::TSession& session)
   LinkBottomBar();
   LinkAttribWindow();
   LinkTradeWindows();
+  LinkCraftAndMagicWindows();
   message_box_ = std::make_unique<TMessageBox>(ctx, &munetc_);
   desktop_.AddBack(&message_box_->Window().Form());
   session_.ShowMessageHook = [this](const std::string& text, const std::string& caption,
@@ -557,6 +573,47 @@ void TFrmM::LinkTradeWindows() {
   attrib_window_->OfferToTrade = [this](int slot) { trade_->OfferFromInventory(slot); };
 }
 
+void TFrmM::LinkCraftAndMagicWindows() {
+  auto focus_chat = [this] { bottom_bar_->FocusChat(); };
+  auto hide_item_help = [this] {
+    if (toolkit::TForm* f = WindowOf("TfrmItemHelp"); f && f->Visible) f->Hide();
+  };
+  windows::TFrmAttrib& a = *attrib_window_;
+  windows::TfrmSkill& s = *skill_;
+  windows::TfrmSkillManufact& m = *manufacture_;
+  s.ItemImage = [this](int index) -> const graphics::TA2Image* {
+    return sprites_ ? sprites_->ItemImage(index) : nullptr;
+  };
+  s.TalentText = [&a] { return a.Label("Lbtalent").Caption; };
+  s.OpenManufacture = [&m](const std::string& craft, const std::string& grade) { m.OpenManufacture(craft, grade); };
+  s.OnHidden = [&m] {
+    if (m.Visible()) m.Window().Form().Hide();
+  };
+  s.QueueMouseEvent = [&a](uint8_t code, uint8_t window, uint16_t slot) {
+    if (a.QueueMouseEvent) a.QueueMouseEvent(code, window, slot);
+  };
+  s.DropOnInventory = [&a](const ui::TDragItem& d) { a.DropOnItemSlot(0, d); };
+  m.SkillSlotsEmpty = [&s] { return s.AllEmpty(); };
+  m.FindItem = [&a](const std::string& name, int count) { return a.FindItem(name, count); };
+  m.PressMake = [&s] { s.Make(); };
+  char_attrib_->FocusChat = focus_chat;
+  auto magic_icon = [this](int icon) -> const graphics::TA2Image* {
+    return sprites_ ? sprites_->MagicImage(icon) : nullptr;
+  };
+  auto magic_points = [&a] { return shell::StrToIntSafe(a.Label("MagicPoint").Caption); };
+  for (windows::TMagicWindowBase* w : {static_cast<windows::TMagicWindowBase*>(best_magic_.get()),
+                                       static_cast<windows::TMagicWindowBase*>(special_magic_.get())}) {
+    w->MagicIcon = magic_icon;
+    w->MagicPoints = magic_points;
+    w->HideItemHelp = hide_item_help;
+  }
+  special_magic_->HideBestMagic = [this] {
+    if (best_magic_->Visible()) best_magic_->Window().Form().Hide();
+  };
+  magic_creation_->AttribVisible = [&a] { return a.Visible(); };
+  magic_creation_->FocusChat = focus_chat;
+}
+
 void TFrmM::LinkAttribWindow() {
   windows::TFrmAttrib& a = *attrib_window_;
   a.QueueMouseEvent = [this](uint8_t code, uint8_t window, uint16_t slot) {
@@ -611,7 +668,10 @@ void TFrmM::LinkBottomBar() {
   };
   windows::TFrmAttrib& a = *attrib_window_;
   l.ShowAttribPage = [&a](int page, const std::string& title) { a.ShowPage(page, title); };
-  l.OnVitals = [&a](const net::SVitals& v) { a.OnVitals(v); };
+  l.OnVitals = [this, &a](const net::SVitals& v) {
+    a.OnVitals(v);
+    char_attrib_->ShowVitals(v);
+  };
   l.FindMagic = [&a](const std::string& name) { return a.FindMagic(name); };
   l.MagicAt = [&a](int index) -> std::optional<windows::TMagicEntry> {
     if (index < 0 || index >= windows::TFrmAttrib::kMagics || a.Magic(index).IconNumber == 0) return std::nullopt;

@@ -66,6 +66,12 @@ class TFrmBottom;
 class TFrmSound;
 class TfrmHistory;
 class TPlaceholderWindow;
+class TfrmSkill;
+class TfrmSkillManufact;
+class TfrmCharAttrib;
+class TfrmBestMagic;
+class TfrmSpecialMagic;
+class TFrmMuMagicOffer;
 }
 
 namespace game {
@@ -142,6 +148,12 @@ class TFrmM {
   windows::TFrmExchange& Exchange() { return *exchange_; }
   windows::TFrmQuantity& Quantity() { return *quantity_; }
   windows::TfrmHistory& History() { return *history_; }
+  windows::TfrmSkill& Skill() { return *skill_; }
+  windows::TfrmSkillManufact& Manufacture() { return *manufacture_; }
+  windows::TfrmCharAttrib& CharAttrib() { return *char_attrib_; }
+  windows::TfrmBestMagic& BestMagic() { return *best_magic_; }
+  windows::TfrmSpecialMagic& SpecialMagic() { return *special_magic_; }
+  windows::TFrmMuMagicOffer& MagicCreation() { return *magic_creation_; }
   windows::TChatManager& Chat();
   windows::TChatLog& ChatLog() { return *chat_log_; }
   ui::TDragItem& DragItem() { return drag_item_; }
@@ -184,6 +196,7 @@ class TFrmM {
   void LinkBottomBar();
   void LinkAttribWindow();
   void LinkTradeWindows();
+  void LinkCraftAndMagicWindows();
   // How many windows from the front are drawn; the rest lie behind an opaque full window.
   size_t WindowsShown(bool* covered) const;
   void DrawWindows(graphics::TA2Image& target, size_t count);
@@ -233,6 +246,12 @@ class TFrmM {
   std::unique_ptr<windows::TFrmDepository> storage_;
   std::unique_ptr<windows::TFrmExchange> exchange_;
   std::unique_ptr<windows::TFrmQuantity> quantity_;
+  std::unique_ptr<windows::TfrmSkill> skill_;
+  std::unique_ptr<windows::TfrmSkillManufact> manufacture_;
+  std::unique_ptr<windows::TfrmCharAttrib> char_attrib_;
+  std::unique_ptr<windows::TfrmBestMagic> best_magic_;
+  std::unique_ptr<windows::TfrmSpecialMagic> special_magic_;
+  std::unique_ptr<windows::TFrmMuMagicOffer> magic_creation_;
   std::unique_ptr<windows::TChatLog> chat_log_;
   std::unique_ptr<TMessageBox> message_box_;
   toolkit::TForm* bottom_ = nullptr;

@@ -1,5 +1,7 @@
 #include "shell/text_helpers.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <cstring>
 
@@ -141,6 +143,14 @@ int HexDigitValue(char c) {
 std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+std::string Hundredths(int64_t v) {
+  char text[32];
+  const int64_t a = v < 0 ? -v : v;
+  std::snprintf(text, sizeof text, "%s%lld.%02lld", v < 0 ? "-" : "", static_cast<long long>(a / 100),
+                static_cast<long long>(a % 100));
   return text;
 }
 

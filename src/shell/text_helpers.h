@@ -50,6 +50,9 @@ int PackedSize(std::span<const uint8_t> area);
 // area is not empty). Returns the characters copied.
 size_t TextToBuffer(std::span<uint8_t> area, std::string_view text);
 
+// A value kept in hundredths as the game shows it: "12.05", "-0.50".
+std::string Hundredths(int64_t v);
+
 // Size of a file of the installation in bytes, -1 when it does not exist.
 int64_t FileSizeOf(const platform::Files& files, std::string_view name);
 

@@ -32,6 +32,9 @@ void DrawCaption(TA2Image& image, int x, int y, int width, int height, const std
   if (align == TTextAlign::kCenter) {
     x += (width - graphics::TextWidth(text)) / 2;
     y += (height - graphics::TextHeight(text)) / 2;
+  } else if (align == TTextAlign::kRight) {
+    x += width - graphics::TextWidth(text);
+    y += (height - graphics::TextHeight(text)) / 2;
   }
   graphics::DrawText(image, x, y, text, colour);
 }

@@ -26,7 +26,7 @@ class Timer;
 
 namespace ui {
 
-enum class TTextAlign { kLeft, kCenter };
+enum class TTextAlign { kLeft, kCenter, kRight };
 
 // Draws a picture (black transparent) at the control's place in its window image, cut to
 // width x height.

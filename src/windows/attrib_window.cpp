@@ -47,11 +47,7 @@ bool ItemSlotTakes(int kind) {
   }
 }
 
-std::string Hundredths(int v) {
-  char t[24];
-  std::snprintf(t, sizeof t, "%d.%02d", v / 100, v % 100);
-  return t;
-}
+using shell::Hundredths;
 
 // The description table: fixed controls, then the 85 slots made in code (their names kept).
 struct Table {

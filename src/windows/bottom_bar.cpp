@@ -95,13 +95,7 @@ const ui::TWindowDesc kWindow = {
     .controls = kControls,
 };
 
-std::string Hundredths(int64_t v) {
-  char text[32];
-  const int64_t a = v < 0 ? -v : v;
-  std::snprintf(text, sizeof text, "%s%lld.%02lld", v < 0 ? "-" : "", static_cast<long long>(a / 100),
-                static_cast<long long>(a % 100));
-  return text;
-}
+using shell::Hundredths;
 
 }  // namespace
 

@@ -1,0 +1,599 @@
+#include "windows/skill_window.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "graphics/glyph_font.h"
+#include "net/client_messages.h"
+#include "net/layout.h"
+#include "net/server_messages.h"
+#include "platform/clock.h"
+#include "scene/char_list.h"
+#include "shell/log.h"
+#include "shell/session.h"
+#include "ui/a2_controls.h"
+#include "ui/a2_form.h"
+#include "ui/pictures.h"
+
+namespace windows {
+
+using graphics::Pack;
+using graphics::TA2Image;
+using ui::TControlDesc;
+using ui::TKind;
+
+namespace {
+
+const uint16_t kResultColour = Pack(22, 22, 0);
+const uint16_t kRefusalColour = Pack(24, 24, 0);
+const uint16_t kSelectedColour = Pack(31, 31, 0);
+constexpr int32_t kFlashTicks = 150;
+constexpr int32_t kFrameTicks = 10;
+// A make the server did not start within this time was refused: the slots show again.
+constexpr int32_t kRefusedAfter = 300;
+
+const TControlDesc kSkill[] = {
+    {.kind = TKind::kLabel, .name = "lblJobKind", .left = 18, .top = 7, .width = 48, .height = 15, .centred = true},
+    {.kind = TKind::kLabel, .name = "lblJobGrade", .left = 23, .top = 27, .width = 36, .height = 15, .centred = true},
+    {.kind = TKind::kLabel, .name = "A2Label3", .left = 15, .top = 48, .width = 24, .height = 15, .caption = "재능"},
+    {.kind = TKind::kLabel, .name = "lblJobPoint", .left = 40, .top = 48, .width = 31, .height = 15},
+    {.kind = TKind::kILabel, .name = "imgTool", .left = 76, .top = 4, .width = 60, .height = 60},
+    {.kind = TKind::kProgressBar, .name = "MakingProgress", .left = 19, .top = 69, .width = 112, .height = 9},
+    {.kind = TKind::kButton, .name = "btnMake", .left = 16, .top = 84, .width = 36, .height = 19, .caption = "제작"},
+    {.kind = TKind::kButton, .name = "btnClose", .left = 16, .top = 104, .width = 36, .height = 19, .caption = "닫기"},
+    {.kind = TKind::kILabel, .name = "material1", .left = 56, .top = 86, .width = 33, .height = 33, .tag = 0},
+    {.kind = TKind::kILabel, .name = "material2", .left = 96, .top = 86, .width = 33, .height = 33, .tag = 1},
+    {.kind = TKind::kILabel, .name = "material3", .left = 56, .top = 125, .width = 33, .height = 33, .tag = 2},
+    {.kind = TKind::kILabel, .name = "material4", .left = 96, .top = 125, .width = 33, .height = 33, .tag = 3},
+    {.kind = TKind::kILabel, .name = "MadeItem", .left = 17, .top = 127, .width = 33, .height = 33, .tag = 4},
+};
+
+const ui::TWindowDesc kSkillWindow = {.name = "TfrmSkill", .left = 630 - 180 - 148, .top = 10, .width = 148,
+                                      .height = 167, .image_file = "skill.bmp", .controls = kSkill};
+
+const char* const kSlotNames[] = {"material1", "material2", "material3", "material4", "MadeItem"};
+
+// "work.snd" -> "work.wav".
+std::string AsWave(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  return (dot == std::string::npos ? name : name.substr(0, dot)) + ".wav";
+}
+
+// The progress bar's filling: a gold band, lighter at the top.
+TA2Image ProgressPicture(int w, int h) {
+  TA2Image img(w, h);
+  for (int y = 0; y < h; ++y) {
+    const int level = 31 - y * 2;
+    ui::pictures::Fill(img, 0, y, w, 1, Pack(level, level * 3 / 4, level / 4));
+  }
+  return img;
+}
+
+// A face greyed out: every channel halved.
+TA2Image Darkened(TA2Image img) {
+  for (int y = 0; y < img.Height(); ++y)
+    for (int x = 0; x < img.Width(); ++x) {
+      const uint16_t p = img.Pixel(x, y);
+      if (p == 0) continue;
+      img.Row(y)[x] = static_cast<uint16_t>(((p >> 1) & 0x3DEF) | 0x0421);
+    }
+  return img;
+}
+
+int ToInt(std::string_view text) {
+  int value = 0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+  return r.ec == std::errc() ? value : 0;
+}
+
+}  // namespace
+
+// ---- The skill window ----
+
+TfrmSkill::TfrmSkill(shell::TSession& session, const ui::TUiContext& ctx, ui::TDragItem& drag_item)
+    : session_(session), drag_item_(drag_item), window_(std::make_unique<ui::TWindow>(kSkillWindow, ctx)) {
+  ui::TWindow& w = *window_;
+  progress_ = &w.Get<ui::TA2ProgressBar>("MakingProgress");
+  progress_->MaxValue = 1000;
+  progress_->SetPicture(ProgressPicture(112, 9));
+  make_ = &w.Get<ui::TA2Button>("btnMake");
+  close_ = &w.Get<ui::TA2Button>("btnClose");
+  ui::UseDrawnFaces(*make_);
+  ui::UseDrawnFaces(*close_);
+  make_->OnClick = [this] { Make(); };
+  close_->OnClick = [this] { window_->Form().Hide(); };
+  tool_ = &w.Get<ui::TA2ILabel>("imgTool");
+  talent_ = &w.Get<ui::TA2Label>("lblJobPoint");
+  talent_->Alignment = ui::TTextAlign::kRight;
+  for (const char* n : {"lblJobKind", "lblJobGrade", "A2Label3"}) w.Get<ui::TA2Label>(n).Shadow = true;
+  for (int i = 0; i < kSlots; ++i) SetUpSlot(i);
+  auto manufacture = [this] {
+    if (OpenManufacture) OpenManufacture(Craft(), Grade());
+  };
+  tool_->OnDblClick = manufacture;
+  tool_->OnMouseDown = [manufacture](platform::MouseButton b, int, int) {
+    if (b == platform::MouseButton::kRight) manufacture();
+  };
+  tool_->OnMouseMove = [this](int, int) { session_.StatusText = tool_->Hint; };
+  w.Form().OnShow = [this] { progress_->Value = 0; };
+  w.Form().OnHide = [this] {
+    if (OnHidden) OnHidden();
+  };
+  w.Painter().OnAdxPaint = [this](TA2Image& image) {
+    const int32_t now = Now();
+    Advance(now);
+    if (const TA2Image* frame = tool_lib_.Images(tool_frame_)) {
+      const auto [x, y] = tool_->OriginInForm();
+      image.Draw(frame, x + (tool_->Width - frame->Width()) / 2, y + (tool_->Height - frame->Height()) / 2, true);
+    }
+  };
+}
+
+TfrmSkill::~TfrmSkill() = default;
+
+bool TfrmSkill::Visible() const { return window_->Form().Visible; }
+const std::string& TfrmSkill::Craft() const { return window_->Get<ui::TA2Label>("lblJobKind").Caption; }
+const std::string& TfrmSkill::Grade() const { return window_->Get<ui::TA2Label>("lblJobGrade").Caption; }
+int32_t TfrmSkill::Now() const { return platform::TicksOf(session_.clock); }
+
+void TfrmSkill::SetUpSlot(int i) {
+  ui::TA2ILabel& l = window_->Get<ui::TA2ILabel>(kSlotNames[i]);
+  slot_labels_[static_cast<size_t>(i)] = &l;
+  l.OnDragOver = [](toolkit::TDragObject& o, int, int) {
+    const auto* d = dynamic_cast<ui::TDragItem*>(&o);
+    return d && d->SourceKind == ui::drag::kInventory;
+  };
+  l.OnDragDrop = [this, i](toolkit::TDragObject& o, int, int) {
+    const auto* d = dynamic_cast<ui::TDragItem*>(&o);
+    if (!d || d->SourceKind != ui::drag::kInventory) return;
+    net::CDragDrop m;
+    m.source_window = 1;
+    m.destination_window = ui::drag::kSkillMaterial;
+    m.source_id = static_cast<uint32_t>(d->SourceId);
+    m.source_x = d->SourceX;
+    m.source_y = d->SourceY;
+    m.source_slot = static_cast<int16_t>(d->SourceSlot);
+    m.destination_slot = static_cast<int16_t>(i == kMadeSlot ? kMadeSlot : 0);
+    session_.SendData(net::WriteMessage(m));
+  };
+  l.OnStartDrag = [this, i, &l]() -> toolkit::TDragObject* {
+    if (!l.A2Image()) return nullptr;
+    drag_item_ = ui::TDragItem{};
+    drag_item_.SourceSlot = i;
+    drag_item_.SourceKind = ui::drag::kSkillMaterial;
+    return &drag_item_;
+  };
+  l.OnMouseDown = [this, i, &l](platform::MouseButton b, int, int) {
+    if (b == platform::MouseButton::kRight && !l.Hint.empty() && QueueMouseEvent)
+      QueueMouseEvent(42, ui::drag::kSkillMaterial, static_cast<uint16_t>(i));
+  };
+  l.OnDblClick = [this, i] {
+    if (!DropOnInventory) return;
+    ui::TDragItem d;
+    d.SourceSlot = i;
+    d.SourceKind = ui::drag::kSkillMaterial;
+    DropOnInventory(d);
+  };
+  l.OnMouseMove = [this, &l](int, int) { session_.StatusText = l.Hint; };
+}
+
+void TfrmSkill::ShowSlot(int i) {
+  const TSkillSlot& s = slots_[static_cast<size_t>(i)];
+  ui::TA2ILabel& l = *slot_labels_[static_cast<size_t>(i)];
+  const scene::TDye d = scene::DyeOf(s.SlotColour);
+  l.DyeColor = d.tint;
+  l.DyeBrightness = static_cast<int16_t>(d.brightness);
+  const TA2Image* picture = s.SlotImage != 0 && ItemImage ? ItemImage(s.SlotImage) : nullptr;
+  l.SetA2Image(picture);
+  if (s.SlotImage == 0) l.SetBackColor(0);
+  l.Hint = s.SlotCount > 1 ? s.SlotName + ":" + std::to_string(s.SlotCount) : s.SlotName;
+}
+
+bool TfrmSkill::HasMadeItem() const {
+  const TSkillSlot& s = slots_[kMadeSlot];
+  return s.SlotImage != 0 || !s.SlotName.empty();
+}
+
+bool TfrmSkill::AllEmpty() const {
+  return std::all_of(slots_.begin(), slots_.end(), [](const TSkillSlot& s) { return s.SlotImage == 0; });
+}
+
+void TfrmSkill::LoadTool() {
+  if (tool_library_name_ == loaded_library_) return;
+  loaded_library_ = tool_library_name_;
+  tool_lib_.Clear();
+  if (tool_lib_.LoadFromFile(session_.files, tool_library_name_) != graphics::TA2ImageLib::Load::kComplete)
+    session_.Log.Write(1, "tool animation " + tool_library_name_ + " could not be read whole");
+}
+
+void TfrmSkill::ApplySkillMessage(std::span<const uint8_t> record) {
+  if (record.size() < 3) return;
+  const int32_t now = Now();
+  switch (record[2]) {
+    case 68: {
+      if (record.size() < net::MinimumLength<net::SSkillWindow>()) return;
+      const auto m = net::ReadMessage<net::SSkillWindow>(record);
+      window_->Get<ui::TA2Label>("lblJobKind").Caption = m.trade;
+      window_->Get<ui::TA2Label>("lblJobGrade").Caption = m.grade;
+      talent_->Caption = TalentText ? TalentText() : std::string();
+      tool_library_name_ = "m" + std::to_string(m.tool / 10 % 10) + std::to_string(m.tool % 10) + ".qln";
+      LoadTool();
+      tool_->Hint = m.hint;
+      tool_frame_ = 0;
+      point_flash_start_ = 0;
+      window_->Form().Show();
+      return;
+    }
+    case 69: {
+      if (record.size() < net::MinimumLength<net::SManufactureStarts>()) return;
+      const auto m = net::ReadMessage<net::SManufactureStarts>(record);
+      make_start_ = now;
+      making_ = true;
+      make_->Enabled = false;
+      close_->Enabled = false;
+      result_text_ = m.text;
+      work_sound_ = AsWave(m.first_sound);
+      done_sound_ = AsWave(m.second_sound);
+      session_.PlaySound(work_sound_);
+      sound_stage_ = 2;
+      tool_frame_ = 0;
+      last_frame_tick_ = now;
+      return;
+    }
+    case 70: {
+      if (record.size() < net::MinimumLength<net::SMaterialSlot>()) return;
+      const auto m = net::ReadMessage<net::SMaterialSlot>(record);
+      if (m.slot >= kSlots) return;
+      TSkillSlot& s = slots_[m.slot];
+      s.SlotImage = m.image;
+      s.SlotColour = m.colour;
+      s.SlotCount = static_cast<int32_t>(m.count);
+      s.SlotName = m.name;
+      if (!busy_) ShowSlot(m.slot);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void TfrmSkill::Make() {
+  if (HasMadeItem()) {
+    session_.SendData(net::WriteMessage(net::CManufactureStop{}));
+  } else if (AllEmpty()) {
+    return;
+  } else {
+    session_.SendData(net::WriteMessage(net::CManufactureStart{}));
+  }
+  progress_->Value = 0;
+  busy_ = true;
+  busy_since_ = Now();
+}
+
+void TfrmSkill::FinishMaking(int32_t now) {
+  for (int i = 0; i < kSlots; ++i) {
+    ShowSlot(i);
+    slot_labels_[static_cast<size_t>(i)]->Visible = true;
+  }
+  busy_ = false;
+  making_ = false;
+  session_.AddChat(result_text_, kResultColour);
+  make_->Enabled = true;
+  close_->Enabled = true;
+  const std::string talent = TalentText ? TalentText() : std::string();
+  if (talent_->Caption != talent) {
+    talent_->Caption = talent;
+    point_flash_start_ = now;
+  }
+  session_.PlaySound(done_sound_);
+  progress_->Value = 0;
+}
+
+void TfrmSkill::Advance(int32_t now) {
+  // The talent label flashes for a moment after it changed.
+  if (point_flash_start_ == 0) {
+    talent_->FontColor = ui::TA2Form::kWhite;
+  } else if (point_flash_start_ + kFlashTicks < now) {
+    talent_->FontColor = ui::TA2Form::kWhite;
+    point_flash_start_ = 0;
+  } else {
+    seed_ = seed_ * 1103515245u + 12345u;
+    talent_->FontColor = static_cast<uint16_t>((seed_ >> 8) % 32767);
+  }
+  if (busy_ && !making_ && now - busy_since_ > kRefusedAfter) {
+    busy_ = false;
+    for (int i = 0; i < kSlots; ++i) ShowSlot(i);
+  }
+  if (!making_) {
+    tool_frame_ = 0;
+    return;
+  }
+  const int32_t c = now - make_start_;
+  progress_->Value = c < 300 ? 3 * c : (3 * c - 900) / 10 + 900;
+  if (sound_stage_ == 2 && c >= 230) {
+    session_.PlaySound(work_sound_);
+    sound_stage_ = 1;
+  } else if (sound_stage_ == 1 && c >= 450) {
+    session_.PlaySound(work_sound_);
+    sound_stage_ = 0;
+  }
+  // The made-item slot goes first, then the materials one by one.
+  const int32_t vanish[] = {150, 250, 350, 450, 50};
+  for (int i = 0; i < kSlots; ++i)
+    if (c > vanish[i]) slot_labels_[static_cast<size_t>(i)]->Visible = false;
+  if (c > kMakingTicks) {
+    FinishMaking(now);
+    tool_frame_ = 0;
+    return;
+  }
+  if (now - last_frame_tick_ >= kFrameTicks) {
+    last_frame_tick_ = now;
+    const int count = tool_lib_.Count();
+    tool_frame_ = count > 0 ? (tool_frame_ + 1) % count : 0;
+  }
+}
+
+// ---- The recipe book ----
+
+namespace {
+
+TControlDesc ManufactureRow(TKind kind, const char* name, int left, int top, int width, int height, int tag = 0,
+                            const char* caption = "") {
+  return {.kind = kind, .name = name, .left = left, .top = top, .width = width, .height = height, .caption = caption,
+          .tag = tag};
+}
+
+struct ManufactureTable {
+  std::vector<TControlDesc> rows;
+  ui::TWindowDesc window;
+};
+
+const char* const kOrderButtons[] = {"btnOrder0", "btnOrder1", "btnOrder2", "btnOrder3"};
+const char* const kGoodsButtons[] = {"btnGoods0", "btnGoods1", "btnGoods2", "btnGoods3", "btnGoods4",
+                                     "btnGoods5", "btnGoods6", "btnGoods7", "btnGoods8", "btnGoods9"};
+const char* const kMaterialLines[] = {"lblMaterial0", "lblMaterial1", "lblMaterial2", "lblMaterial3"};
+
+const ManufactureTable& Manufacture() {
+  static const ManufactureTable table = [] {
+    ManufactureTable t;
+    t.rows.push_back(ManufactureRow(TKind::kLabel, "lblJob", 48, 12, 57, 12));
+    t.rows.push_back(ManufactureRow(TKind::kLabel, "lblGrade", 144, 12, 36, 12));
+    for (int i = 0; i < TfrmSkillManufact::kOrders; ++i)
+      t.rows.push_back(ManufactureRow(TKind::kButton, kOrderButtons[i], 14 + 52 * i, 40, 52, 25, i));
+    t.rows.push_back(ManufactureRow(TKind::kButton, "btnMan", 28, 76, 64, 25, 0, "남자"));
+    t.rows.push_back(ManufactureRow(TKind::kButton, "btnWoman", 28, 108, 64, 25, 1, "여자"));
+    for (int i = 0; i < 4; ++i) t.rows.push_back(ManufactureRow(TKind::kLabel, kMaterialLines[i], 130, 76 + 15 * i, 84, 13));
+    const int ys[] = {152, 179, 206, 233, 260};
+    for (int i = 0; i < TfrmSkillManufact::kGoods; ++i)
+      t.rows.push_back(ManufactureRow(TKind::kButton, kGoodsButtons[i], i < 5 ? 26 : 128, ys[i % 5], 80, 25, i));
+    t.rows.push_back(ManufactureRow(TKind::kButton, "btnSelect", 20, 300, 60, 25, 0, "선택"));
+    t.rows.push_back(ManufactureRow(TKind::kButton, "btnRun", 88, 300, 60, 25, 0, "제작"));
+    t.rows.push_back(ManufactureRow(TKind::kButton, "btnClose", 156, 300, 60, 25, 0, "닫기"));
+    t.window = ui::TWindowDesc{.name = "TfrmSkillManufact", .left = 10, .top = 10, .width = 236, .height = 336,
+                               .image_file = "manufacture.bmp", .controls = t.rows};
+    return t;
+  }();
+  return table;
+}
+
+struct TCraft {
+  const char* name;
+  const char* orders[4];
+  bool gendered[4];
+};
+
+const TCraft kCrafts[] = {
+    {"연금술사", {"검", "도", "창", "도끼"}, {false, false, false, false}},
+    {"복식가", {"활복", "갑옷", "", ""}, {true, true, false, false}},
+    {"장인", {"삿갓", "갑박", "신발", "장갑"}, {true, true, true, false}},
+    {"연단술사", {"기술약", "가공약", "", ""}, {false, false, false, false}},
+};
+
+const TCraft* CraftOf(const std::string& job) {
+  for (const TCraft& c : kCrafts)
+    if (ui::Text(c.name) == job) return &c;
+  return nullptr;
+}
+
+}  // namespace
+
+TfrmSkillManufact::TfrmSkillManufact(shell::TSession& session, const ui::TUiContext& ctx)
+    : session_(session), window_(std::make_unique<ui::TWindow>(Manufacture().window, ctx)) {
+  namespace pic = ui::pictures;
+  order_up_ = pic::ButtonFace(52, 25, "", false);
+  order_down_ = pic::ButtonFace(52, 25, "", true);
+  goods_up_ = pic::ButtonFace(80, 25, "", false);
+  goods_disable_ = Darkened(pic::ButtonFace(80, 25, "", false));
+  man_up_ = pic::ButtonFace(64, 25, ui::Text("남자"), false);
+  woman_up_ = pic::ButtonFace(64, 25, ui::Text("여자"), false);
+  ui::TWindow& w = *window_;
+  for (int i = 0; i < kOrders; ++i) {
+    ui::TA2Button& b = OrderButton(i);
+    b.SetUpImage(order_up_);
+    b.SetDownImage(order_down_);
+    b.OnClick = [this, i] { SelectOrder(i); };
+  }
+  for (int i = 0; i < kGoods; ++i) {
+    ui::TA2Button& b = GoodsButton(i);
+    b.SetUpImage(goods_up_);
+    b.SetDownImage(pic::ButtonFace(80, 25, "", true));
+    b.OnClick = [this, i] { SelectGoods(i); };
+  }
+  for (int g = 0; g < 2; ++g) {
+    ui::TA2Button& b = GenderButton(g);
+    b.Caption.clear();
+    b.SetUpImage(g == 0 ? man_up_ : woman_up_);
+    gender_down_[static_cast<size_t>(g)] = pic::ButtonFace(64, 25, ui::Text(g == 0 ? "남자" : "여자"), true);
+    b.SetDownImage(gender_down_[static_cast<size_t>(g)]);
+    b.OnClick = [this, g] { SelectGender(g); };
+  }
+  for (const char* n : {"btnSelect", "btnRun", "btnClose"}) ui::UseDrawnFaces(w.Get<ui::TA2Button>(n));
+  w.Get<ui::TA2Button>("btnSelect").OnClick = [this] { SelectMaterials(); };
+  w.Get<ui::TA2Button>("btnRun").OnClick = [this] { Run(); };
+  w.Get<ui::TA2Button>("btnClose").OnClick = [this] { window_->Form().Hide(); };
+  RunButton().Visible = false;
+  for (const char* n : {"lblJob", "lblGrade"}) w.Get<ui::TA2Label>(n).Shadow = true;
+  w.Painter().OnAdxPaint = [this](TA2Image& image) { Paint(image); };
+}
+
+TfrmSkillManufact::~TfrmSkillManufact() = default;
+
+bool TfrmSkillManufact::Visible() const { return window_->Form().Visible; }
+ui::TA2Button& TfrmSkillManufact::OrderButton(int i) { return window_->Get<ui::TA2Button>(kOrderButtons[i]); }
+ui::TA2Button& TfrmSkillManufact::GoodsButton(int i) { return window_->Get<ui::TA2Button>(kGoodsButtons[i]); }
+ui::TA2Button& TfrmSkillManufact::GenderButton(int g) {
+  return window_->Get<ui::TA2Button>(g == 0 ? "btnMan" : "btnWoman");
+}
+ui::TA2Button& TfrmSkillManufact::RunButton() { return window_->Get<ui::TA2Button>("btnRun"); }
+ui::TA2Label& TfrmSkillManufact::MaterialLine(int i) { return window_->Get<ui::TA2Label>(kMaterialLines[i]); }
+
+int TfrmSkillManufact::GradeRank(const std::string& grade) {
+  struct Rank {
+    const char* name;
+    int rank;
+  };
+  static const Rank kRanks[] = {{"대인", 1}, {"명인", 2}, {"달인", 3}, {"숙련공", 5}, {"기능공", 7}, {"무명공", 9}};
+  for (const Rank& r : kRanks)
+    if (ui::Text(r.name) == grade) return r.rank;
+  return 11;
+}
+
+bool TfrmSkillManufact::Gendered() const {
+  const TCraft* c = CraftOf(job_);
+  return c && selected_order_ >= 0 && selected_order_ < kOrders && c->gendered[selected_order_];
+}
+
+void TfrmSkillManufact::OpenManufacture(const std::string& craft, const std::string& grade) {
+  // The book is read when it is first opened: the start of the program does not wait for it.
+  if (!recipes_tried_) {
+    recipes_tried_ = true;
+    if (!recipes_.LoadFromFile(session_.files, "ect\\manufacture.qld"))
+      session_.Log.Write(1, "the recipe book ect\\manufacture.qld could not be read");
+  }
+  job_ = craft;
+  grade_rank_ = GradeRank(grade);
+  window_->Get<ui::TA2Label>("lblJob").Caption = craft;
+  window_->Get<ui::TA2Label>("lblGrade").Caption = grade;
+  const TCraft* c = CraftOf(craft);
+  if (!c) {
+    orders_ = {};
+    return;
+  }
+  for (int i = 0; i < kOrders; ++i) orders_[static_cast<size_t>(i)] = c->orders[i][0] ? ui::Text(c->orders[i]) : "";
+  OrderButton(2).Visible = !orders_[2].empty();
+  OrderButton(3).Visible = !orders_[3].empty();
+  RunButton().Visible = false;
+  SelectOrder(0);
+  SelectGoods(-1);
+  window_->Form().Show();
+}
+
+void TfrmSkillManufact::SelectOrder(int i) {
+  if (i < 0 || i >= kOrders || orders_[static_cast<size_t>(i)].empty()) return;
+  selected_order_ = i;
+  selected_goods_ = -1;
+  for (int k = 0; k < 4; ++k) MaterialLine(k).Caption.clear();
+  for (int k = 0; k < kOrders; ++k) OrderButton(k).SetUpImage(k == i ? order_down_ : order_up_);
+  goods_ = {};
+  int next = 0;
+  const std::string woman = ui::Text("여");
+  for (int row = 0; row < recipes_.RowCount() && next < kGoods; ++row) {
+    const std::string key = recipes_.RowKey(row);
+    if (recipes_.GetValue(key, "Job") != job_ || recipes_.GetValue(key, "Order") != orders_[static_cast<size_t>(i)] ||
+        recipes_.GetValue(key, "Sex") == woman)
+      continue;
+    goods_[static_cast<size_t>(next)] = recipes_.GetValue(key, "ViewName");
+    ui::TA2Button& b = GoodsButton(next);
+    const bool allowed = recipes_.GetInteger(key, "Grade") >= grade_rank_;
+    b.SetUpImage(allowed ? goods_up_ : goods_disable_);
+    b.Enabled = allowed;
+    ++next;
+  }
+  for (int k = next; k < kGoods; ++k) {
+    GoodsButton(k).SetUpImage(goods_disable_);
+    GoodsButton(k).Enabled = false;
+  }
+  const bool gendered = Gendered();
+  GenderButton(0).Visible = gendered;
+  GenderButton(1).Visible = gendered;
+}
+
+std::string TfrmSkillManufact::RecipeKey() const {
+  if (selected_goods_ < 0 || selected_goods_ >= kGoods) return {};
+  const std::string& goods = goods_[static_cast<size_t>(selected_goods_)];
+  if (!Gendered()) return goods;
+  return ui::Text(gender_ == 1 ? "여자" : "남자") + goods;
+}
+
+void TfrmSkillManufact::SelectGoods(int i) {
+  if (i >= kGoods || (i >= 0 && goods_[static_cast<size_t>(i)].empty())) return;
+  selected_goods_ = i < 0 ? -1 : i;
+  for (int k = 0; k < 4; ++k) MaterialLine(k).Caption.clear();
+  if (selected_goods_ < 0) return;
+  const std::string key = RecipeKey();
+  for (int j = 1; j <= 4; ++j) {
+    const std::string field = recipes_.GetValue(key, "Material" + std::to_string(j));
+    if (field.empty()) continue;
+    const size_t colon = field.find(':');
+    const std::string name = field.substr(0, colon);
+    const std::string count = colon == std::string::npos ? std::string() : field.substr(colon + 1);
+    MaterialLine(j - 1).Caption = name + " " + count + ui::Text("개");
+  }
+}
+
+void TfrmSkillManufact::SelectGender(int g) {
+  gender_ = g == 1 ? 1 : 0;
+  GenderButton(gender_).SetUpImage(gender_down_[static_cast<size_t>(gender_)]);
+  GenderButton(1 - gender_).SetUpImage(gender_ == 0 ? woman_up_ : man_up_);
+  if (selected_goods_ >= 0) SelectGoods(selected_goods_);
+}
+
+void TfrmSkillManufact::SelectMaterials() {
+  if (selected_goods_ < 0) {
+    session_.AddChat(ui::Text("제조물품을 선택해주세요"), kRefusalColour);
+    return;
+  }
+  if (SkillSlotsEmpty && !SkillSlotsEmpty()) {
+    session_.AddChat(ui::Text("기술제조칸을 비워주세요"), kRefusalColour);
+    return;
+  }
+  const std::string key = RecipeKey();
+  net::CManufacture m;
+  for (int j = 1; j <= 4; ++j) {
+    const std::string field = recipes_.GetValue(key, "Material" + std::to_string(j));
+    const size_t colon = field.find(':');
+    const std::string name = field.substr(0, colon);
+    const int count = colon == std::string::npos ? 0 : ToInt(field.substr(colon + 1));
+    if (name.empty() || count <= 0) break;
+    const int slot = FindItem ? FindItem(name, count) : -1;
+    if (slot < 0) {
+      session_.AddChat(ui::Text("재료가 부족합니다"), kRefusalColour);
+      return;
+    }
+    m.slots[static_cast<size_t>(j - 1)] = static_cast<int16_t>(slot);
+    m.quantities[static_cast<size_t>(j - 1)] = static_cast<int16_t>(count);
+  }
+  session_.SendData(net::WriteMessage(m));
+  RunButton().Visible = true;
+}
+
+void TfrmSkillManufact::Run() {
+  if (PressMake) PressMake();
+  RunButton().Visible = false;
+}
+
+void TfrmSkillManufact::Paint(TA2Image& image) {
+  auto caption = [&image](const ui::TA2Button& b, const std::string& text, bool selected) {
+    if (text.empty()) return;
+    const auto [left, top] = b.OriginInForm();
+    const int x = left + (b.Width - graphics::TextWidth(text)) / 2;
+    const int y = top + (b.Height - 12) / 2;
+    graphics::DrawText(image, x + 1, y + 1, text, ui::TA2Form::kShadowBlack);
+    graphics::DrawText(image, x, y, text, selected ? kSelectedColour : ui::TA2Form::kWhite);
+  };
+  for (int i = 0; i < kOrders; ++i)
+    if (OrderButton(i).Visible) caption(OrderButton(i), orders_[static_cast<size_t>(i)], i == selected_order_);
+  for (int i = 0; i < kGoods; ++i) caption(GoodsButton(i), goods_[static_cast<size_t>(i)], i == selected_goods_);
+}
+
+}  // namespace windows
