@@ -12,6 +12,7 @@
 #include "shell/text_helpers.h"
 #include "ui/a2_controls.h"
 #include "ui/a2_edit.h"
+#include "ui/pictures.h"
 
 namespace windows {
 
@@ -108,6 +109,14 @@ TFrmMuMagicOffer::TFrmMuMagicOffer(shell::TSession& session, const ui::TUiContex
   cancel.OnClick = [this] { Cancel(); };
   for (int k = 0; k < kKinds; ++k)
     w.Get<ui::TA2ILabel>("A2ILabel" + std::to_string(2 + k)).OnClick = [this, k] { ChooseKind(k); };
+  // Each field sits in a light well on the parchment, so that its dark text reads.
+  w.Painter().OnAdxPaintStart = [](graphics::TA2Image& image) {
+    for (int f = 0; f < kFields; ++f) {
+      const int width = f == 0 ? 72 : 28;
+      ui::pictures::Fill(image, kFieldTable[f].left - 3, kFieldTable[f].top - 2, width + 4, 17, graphics::Pack(15, 11, 6));
+      ui::pictures::Fill(image, kFieldTable[f].left - 2, kFieldTable[f].top - 1, width + 3, 16, graphics::Pack(30, 28, 23));
+    }
+  };
   for (int f = 0; f < kFields; ++f) {
     ui::TA2Edit& e = w.Get<ui::TA2Edit>(kFieldTable[f].name);
     fields_[static_cast<size_t>(f)] = &e;

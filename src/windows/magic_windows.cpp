@@ -345,6 +345,11 @@ TfrmSpecialMagic::TfrmSpecialMagic(shell::TSession& session, const ui::TUiContex
   RaiseButton().Visible = false;
   NeedPoint().Visible = false;
   RaiseButton().OnClick = [this] { SendPointUp(0); };
+  // The shared background has the best magic's value boxes where this window writes its
+  // description: one field covers them.
+  window_->Painter().OnAdxPaintStart = [](TA2Image& image) {
+    ui::pictures::Sunken(image, 18, 58, 220, 156, ui::pictures::kWood);
+  };
   window_->Painter().OnAdxPaint = [this](TA2Image& image) { Paint(image); };
 }
 
