@@ -148,11 +148,19 @@ bool ValidMagicName(const std::string& name) {
       if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
       continue;
     }
-    // Hangul syllables of CP949: lead 0x81..0xC6, trail 0x41..0x5A, 0x61..0x7A, 0x81..0xFE.
-    if (c < 0x81 || c > 0xC6 || i + 1 >= name.size()) return false;
+    // Hangul syllables of CP949: KS X 1001's at leads 0xB0..0xC8 with trails 0xA1..0xFE, and
+    // the extension's at leads 0x81..0xC6 with trails 0x41..0x5A, 0x61..0x7A, 0x81..0xA0 (every
+    // trail for leads 0x81..0xA0). Leads 0xA1..0xAF with the high trails are symbols.
+    if (i + 1 >= name.size()) return false;
     const unsigned char t = static_cast<unsigned char>(name[++i]);
-    const bool trail = (t >= 0x41 && t <= 0x5A) || (t >= 0x61 && t <= 0x7A) || (t >= 0x81 && t <= 0xFE);
-    if (!trail || (c >= 0xA1 && c <= 0xAF)) return false;  // 0xA1..0xAF: symbols, not syllables
+    const bool low_trail = (t >= 0x41 && t <= 0x5A) || (t >= 0x61 && t <= 0x7A) || (t >= 0x81 && t <= 0xA0);
+    const bool high_trail = t >= 0xA1 && t <= 0xFE;
+    const bool syllable = (c >= 0x81 && c <= 0xA0 && (low_trail || high_trail)) ||
+                          (c >= 0xA1 && c <= 0xAF && low_trail) ||
+                          (c >= 0xB0 && c <= 0xC5 && (low_trail || high_trail)) ||
+                          (c == 0xC6 && ((t >= 0x41 && t <= 0x52) || high_trail)) ||
+                          (c >= 0xC7 && c <= 0xC8 && high_trail);
+    if (!syllable) return false;
   }
   return true;
 }
