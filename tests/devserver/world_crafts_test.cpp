@@ -390,7 +390,7 @@ TEST_F(CraftTest, LeavingPutsTheSlotsBackAndWhatFindsNoRoomIsStoredAndComesBack)
   full.push_back(Item(300, "철광석", 3));
   full.push_back(Item(304, "장검", 1));
   Recorder b;
-  id = Enter(&b, "lee", full);
+  id = Enter(&b, "lee", full, "모루", 0, {{"craft1.grade", 2}, {"talent", 1250}, {"points", 1}});
   EXPECT_EQ(Carried(id).at(300), T("철광석", 3));
   CharacterRecord r = world->Leave(id);
   EXPECT_EQ(Of(r).at(300), T("철광석", 3));
@@ -402,6 +402,8 @@ TEST_F(CraftTest, LeavingPutsTheSlotsBackAndWhatFindsNoRoomIsStoredAndComesBack)
   auto loaded = restarted.Load("ann", "lee");
   ASSERT_TRUE(loaded);
   EXPECT_EQ(Of(*loaded), Of(r));
+  EXPECT_EQ(loaded->values, r.values);
+  EXPECT_EQ(loaded->values.at("craft1.grade"), 2);
   // Back with room (two daggers sold elsewhere): both come home as it enters, and are shown.
   loaded->items.erase(std::remove_if(loaded->items.begin(), loaded->items.end(),
                                      [](const CarriedItem& it) { return it.slot == 4 || it.slot == 9; }),
@@ -438,6 +440,16 @@ TEST_F(CraftTest, ANewCharacterShowsItsMagicsPointsValuesAndFirstEnergyTitle) {
   EXPECT_GE(vitals[0].energy_max, 4000u);
   EXPECT_LE(vitals[0].energy_max, 7999u);
   ASSERT_EQ(r.Since<net::SCharacterDetails>(96).size(), 1u);
+  // Stronger characters carry more energy: the next titles come with the levels.
+  const std::pair<int64_t, uint32_t> levels[] = {{2, 7000}, {3, 8000}, {7, 12000}};
+  for (const auto& [level, energy] : levels) {
+    Recorder s;
+    const uint32_t id = Enter(&s, "lv" + std::to_string(level), {}, "모루", 0, {{"level", level}});
+    s.mark = 0;
+    ASSERT_FALSE(s.Since<net::SVitals>(5).empty());
+    EXPECT_EQ(s.Since<net::SVitals>(5)[0].energy_max, energy) << level;
+    world->Leave(id);
+  }
 }
 
 TEST_F(CraftTest, WearingAWeaponRaisesTheDamageValues) {
