@@ -144,6 +144,35 @@ TEST_F(Installation, ItemAndMagicPicturesLoadThroughTheSpriteCache) {
   }
 }
 
+TEST_F(Installation, CraftToolLibrariesAreAnimatedOnATransparentGround) {
+  for (int t = 1; t <= 4; ++t) {
+    const std::string name = "m0" + std::to_string(t) + ".qln";
+    graphics::TA2ImageLib lib;
+    ASSERT_EQ(lib.LoadFromFile(*files_, name), graphics::TA2ImageLib::Load::kComplete) << name;
+    ASSERT_GE(lib.Count(), 6) << name;
+    EXPECT_LE(lib.Count(), 8) << name;
+    std::set<std::vector<uint16_t>> frames;
+    for (int f = 0; f < lib.Count(); ++f) {
+      const graphics::TA2Image* img = lib.Images(f);
+      ASSERT_NE(img, nullptr);
+      EXPECT_EQ(img->Width(), 56) << name;
+      EXPECT_EQ(img->Height(), 56) << name;
+      std::vector<uint16_t> px;
+      int clear = 0;
+      for (int y = 0; y < img->Height(); ++y)
+        for (int x = 0; x < img->Width(); ++x) {
+          px.push_back(img->Pixel(x, y));
+          clear += img->Pixel(x, y) == 0;
+          EXPECT_NE(img->Pixel(x, y), 31) << name << " frame " << f << ": no shadow marker";
+        }
+      EXPECT_GT(clear, 56 * 56 / 4) << name << " frame " << f;
+      EXPECT_LT(clear, 56 * 56 - 400) << name << " frame " << f;
+      frames.insert(px);
+    }
+    EXPECT_EQ(static_cast<int>(frames.size()), lib.Count()) << name << ": every frame moves";
+  }
+}
+
 TEST_F(Installation, WeatherLibrariesLoadWhole) {
   for (const char* name : {".\\ect\\rain.qln", ".\\ect\\snow.qln"}) {
     graphics::TA2ImageLib lib;
@@ -199,11 +228,52 @@ TEST_F(Installation, TablesTranslationAndHelpLoadWhole) {
   for (const char* field : {"Job", "Order", "Sex", "ViewName", "Grade", "Material1", "Material4"})
     EXPECT_GE(recipes.FieldIndex(field), 0) << field;
   EXPECT_EQ(recipes.GetValue(platform::K("여자갑옷"), "Sex"), platform::K("여"));
-  EXPECT_EQ(recipes.GetInteger(platform::K("장검"), "Grade"), 7);
+  EXPECT_EQ(recipes.GetInteger(platform::K("장검"), "Grade"), 5);
+  // Only the crafts and categories the recipe book knows, every category with goods, gendered
+  // goods in both variants; grades among the ranks, most goods within a beginner's (9).
+  const std::map<std::string, std::vector<std::pair<const char*, bool>>> crafts = {
+      {"연금술사", {{"검", false}, {"도", false}, {"창", false}, {"도끼", false}}},
+      {"복식가", {{"활복", true}, {"갑옷", true}}},
+      {"장인", {{"삿갓", true}, {"갑박", true}, {"신발", true}, {"장갑", false}}},
+      {"연단술사", {{"기술약", false}, {"가공약", false}}}};
+  std::map<std::string, int> goods_per_order;
+  int beginner = 0, goods = 0;
   for (int i = 0; i < recipes.RowCount(); ++i) {
-    const std::string m1 = recipes.GetValue(recipes.RowKey(i), "Material1");
-    EXPECT_NE(m1.find(':'), std::string::npos) << i;  // "material:count"
+    const std::string key = recipes.RowKey(i);
+    const std::string m1 = recipes.GetValue(key, "Material1");
+    ASSERT_NE(m1.find(':'), std::string::npos) << i;  // "material:count"
+    EXPECT_GT(std::atoi(m1.substr(m1.find(':') + 1).c_str()), 0) << i;
+    const std::string job = recipes.GetValue(key, "Job"), order = recipes.GetValue(key, "Order");
+    const std::string sex = recipes.GetValue(key, "Sex"), view = recipes.GetValue(key, "ViewName");
+    bool known = false, gendered = false;
+    for (const auto& [craft, orders] : crafts)
+      for (const auto& [o, g] : orders)
+        if (platform::K(craft.c_str()) == job && platform::K(o) == order) known = true, gendered = g;
+    ASSERT_TRUE(known) << i;
+    if (gendered) {
+      ASSERT_TRUE(sex == platform::K("남") || sex == platform::K("여")) << i;
+      EXPECT_EQ(key, (sex == platform::K("남") ? platform::K("남자") : platform::K("여자")) + view) << i;
+      // Its other variant exists too.
+      const std::string other = (sex == platform::K("남") ? platform::K("여자") : platform::K("남자")) + view;
+      EXPECT_GE(recipes.RowIndex(other), 0) << i;
+    } else {
+      EXPECT_EQ(sex, "") << i;
+      EXPECT_EQ(key, view) << i;
+    }
+    const int grade = recipes.GetInteger(key, "Grade");
+    EXPECT_TRUE(grade == 1 || grade == 2 || grade == 3 || grade == 5 || grade == 7 || grade == 9) << i;
+    if (sex != platform::K("여")) {
+      ++goods;
+      beginner += grade == 9;
+      ++goods_per_order[job + "/" + order];
+    }
   }
+  EXPECT_GE(goods, 12);
+  EXPECT_LE(goods, 20);
+  EXPECT_GT(beginner * 2, goods);
+  for (const auto& [craft, orders] : crafts)
+    for (const auto& [o, g] : orders)
+      EXPECT_GE(goods_per_order[platform::K(craft.c_str()) + "/" + platform::K(o)], 1) << craft << " " << o;
 
   data::THelpClass help;
   ASSERT_TRUE(help.LoadIndex(*files_, ".\\ect\\help.idx"));

@@ -5,6 +5,7 @@
 #include "figure_assets.h"
 #include "item_assets.h"
 #include "sound_assets.h"
+#include "tool_assets.h"
 #include "ui_assets.h"
 #include "weather_assets.h"
 #include "world_assets.h"
@@ -19,6 +20,7 @@ void GenerateInstallation(Output& out, const ServerPorts& ports) {
   WriteData(out);
   WriteEffects(out);
   WriteItems(out);
+  WriteTools(out);
   WriteFigures(out);
   WriteInterface(out);
 }

@@ -250,6 +250,117 @@ Canvas Ring(bool necklace) {
   return c;
 }
 
+// A curved single-edged blade (환도): the edge follows an arc from the hilt to the tip.
+Canvas Sabre() {
+  Canvas c(32, 32);
+  for (int i = 0; i <= 60; ++i) {
+    const double t = i / 60.0;
+    const double x = 10 + t * 17, y = 22 - t * 17 - std::sin(t * M_PI) * 3.5;
+    const double half = 2.2 * (1 - 0.7 * t);
+    for (double w = -half; w <= half; w += 0.5)
+      c.Plot(static_cast<int>(x + w * 0.6), static_cast<int>(y + w * 0.8), kSteel.Scaled(1.15 - 0.12 * (w + half)));
+  }
+  c.Line(10, 22, 26, 6, kSteel.Scaled(1.3));
+  c.Line(6, 19, 12, 25, kGold), c.Line(6, 20, 12, 26, kGold.Scaled(0.8));  // guard
+  c.Line(4, 28, 9, 23, kLeather), c.Line(5, 28, 10, 23, kLeather.Scaled(0.8));
+  c.Outline(kInk);
+  return c;
+}
+
+// A moon glaive (월도): a long shaft with a broad crescent blade at its head.
+Canvas Glaive() {
+  Canvas c(32, 32);
+  c.Line(4, 30, 20, 12, kWood), c.Line(5, 30, 21, 12, kWood.Scaled(0.8));
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x)
+      if (std::hypot(x + 0.5 - 21, y + 0.5 - 10) < 9 && std::hypot(x + 0.5 - 16, y + 0.5 - 15) > 8.5 &&
+          x + y > 24)
+        c.Plot(x, y, kSteel.Scaled(1.2 - 0.015 * (x + y)));
+  c.FillRect(18, 13, 4, 2, kGold);
+  c.Outline(kInk);
+  return c;
+}
+
+// A wide conical straw hat (삿갓) with its chin cord.
+Canvas StrawHat() {
+  Canvas c(32, 32);
+  const Colour straw(214, 184, 112);
+  c.FillPolygon({16, 6, 30, 21, 2, 21}, straw);
+  for (int y = 6; y < 22; ++y)
+    for (int x = 2; x < 31; ++x)
+      if (c.Get(x, y) != 0) c.Plot(x, y, straw.Scaled(1.15 - 0.012 * x - ((x + y) % 4 == 0 ? 0.12 : 0)));
+  c.ShadedEllipse(16, 21, 14, 2.5, straw.Scaled(0.85), 0.4);
+  c.Line(10, 23, 16, 28, Colour(120, 70, 40)), c.Line(22, 23, 16, 28, Colour(120, 70, 40));
+  c.Outline(kInk);
+  return c;
+}
+
+// A leather glove (가죽장갑): palm, four fingers and the thumb, a cuff at the wrist.
+Canvas Glove() {
+  Canvas c(32, 32);
+  c.FillRect(9, 13, 13, 11, kLeather);
+  for (int k = 0; k < 4; ++k) c.FillRect(9 + k * 3 + (k > 1), 5 + (k == 0 || k == 3 ? 2 : 0), 3, 9, kLeather.Scaled(1.05 - 0.04 * k));
+  c.FillPolygon({21, 16, 27, 11, 29, 13, 23, 21}, kLeather.Scaled(0.9));
+  c.FillRect(8, 24, 15, 5, kLeather.Scaled(1.25));
+  c.Line(8, 26, 22, 26, kLeather.Scaled(0.7));
+  c.Outline(kInk);
+  return c;
+}
+
+// A gold-wrapped pill (청심환) on a red cord.
+Canvas Pill() {
+  Canvas c(32, 32);
+  c.ShadedEllipse(16, 18, 9, 9, kGold, 0.7);
+  c.Line(7, 18, 25, 18, kGold.Scaled(0.75));
+  c.Line(16, 9, 16, 4, Colour(200, 40, 40)), c.Line(17, 9, 19, 4, Colour(200, 40, 40));
+  c.Plot(12, 14, Colour(255, 250, 220)), c.Plot(13, 13, Colour(255, 250, 220));
+  c.Outline(Colour(110, 80, 20));
+  return c;
+}
+
+// The craft tools as they stand in the village (upright ground objects).
+Canvas Anvil() {
+  Canvas c(32, 32);
+  const Colour iron(92, 94, 102);
+  c.FillRect(11, 22, 10, 7, kWood.Scaled(0.8));  // the block it stands on
+  c.FillRect(13, 16, 6, 6, iron.Scaled(0.85));   // waist
+  c.FillPolygon({4, 10, 27, 10, 28, 16, 8, 16, 3, 12}, iron);  // face and horn
+  c.Line(5, 10, 27, 10, iron.Scaled(1.5));
+  c.Outline(kInk);
+  return c;
+}
+
+Canvas Loom() {
+  Canvas c(32, 32);
+  c.FillRect(4, 6, 3, 23, kWood), c.FillRect(25, 6, 3, 23, kWood);
+  c.FillRect(4, 6, 24, 3, kWood.Scaled(1.1)), c.FillRect(4, 22, 24, 3, kWood.Scaled(0.9));
+  for (int x = 8; x < 25; x += 2) c.Line(x, 9, x, 21, Colour(230, 225, 210));
+  c.FillRect(8, 14, 16, 5, Colour(170, 60, 60));  // the cloth being woven
+  c.Outline(kInk);
+  return c;
+}
+
+Canvas Bench() {
+  Canvas c(32, 32);
+  c.FillRect(3, 13, 26, 4, kWood.Scaled(1.1));
+  c.Line(3, 13, 28, 13, kWood.Scaled(1.4));
+  c.FillRect(5, 17, 3, 12, kWood.Scaled(0.8)), c.FillRect(24, 17, 3, 12, kWood.Scaled(0.8));
+  c.FillRect(9, 8, 12, 5, Colour(200, 160, 110));  // a plank on it
+  c.FillPolygon({22, 7, 28, 7, 28, 11, 22, 11}, kSteel);  // the plane
+  c.Outline(kInk);
+  return c;
+}
+
+Canvas Cauldron() {
+  Canvas c(32, 32);
+  c.Line(8, 29, 12, 22, kInk), c.Line(24, 29, 20, 22, kInk);  // legs
+  c.ShadedEllipse(16, 19, 12, 9, Colour(70, 70, 78), 0.5);
+  c.FillEllipse(16, 12, 11, 3, Colour(90, 160, 80));  // the brew
+  c.Line(5, 12, 27, 12, Colour(110, 110, 120));
+  c.Outline(kInk);
+  return c;
+}
+
 // A magic icon: a bevelled tile in the school's colour with a white glyph.
 Canvas Icon(Colour tint, const std::function<void(Canvas&)>& glyph) {
   Canvas c(32, 32);
@@ -306,6 +417,18 @@ std::vector<std::pair<std::string, Canvas>> Items() {
       {"빵", Bread()},
       {"반지", Ring(false)},
       {"목걸이", Ring(true)},
+      // Goods of the crafts' recipes, then the craft tools standing in the village.
+      {"환도", Sabre()},
+      {"월도", Glaive()},
+      {"무사복", Garment(Colour(60, 70, 120), false)},
+      {"가죽갑옷", Garment(kLeather.Scaled(1.05), true)},
+      {"삿갓", StrawHat()},
+      {"가죽장갑", Glove()},
+      {"청심환", Pill()},
+      {"모루", Anvil()},
+      {"베틀", Loom()},
+      {"작업대", Bench()},
+      {"약탕관", Cauldron()},
   };
 }
 

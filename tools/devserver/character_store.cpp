@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "sqlite_statement.h"
 
 namespace devserver {
@@ -31,7 +33,22 @@ CharacterStore::CharacterStore(const std::string& database_path) {
                       " character BLOB NOT NULL,"
                       " key INTEGER NOT NULL,"
                       " use INTEGER NOT NULL,"
-                      " PRIMARY KEY (character, key))"},
+                      " PRIMARY KEY (character, key))",
+                      "CREATE TABLE IF NOT EXISTS character_values ("
+                      " character BLOB NOT NULL,"
+                      " name TEXT NOT NULL,"
+                      " value INTEGER NOT NULL,"
+                      " PRIMARY KEY (character, name))",
+                      "CREATE TABLE IF NOT EXISTS village_leaders ("
+                      " village BLOB PRIMARY KEY NOT NULL,"
+                      " character BLOB NOT NULL)",
+                      "CREATE TABLE IF NOT EXISTS group_magics ("
+                      " name BLOB PRIMARY KEY NOT NULL,"
+                      " village BLOB NOT NULL,"
+                      " leader BLOB NOT NULL,"
+                      " kind INTEGER NOT NULL,"
+                      " vals TEXT NOT NULL,"
+                      " created INTEGER NOT NULL)"},
                      &error_);
 }
 
@@ -102,8 +119,9 @@ bool CharacterStore::Remove(std::string_view account, std::string_view name) {
   if (sqlite3_changes(db_) == 0) return false;
   Statement items(db_, "DELETE FROM items WHERE character = ?1");
   Statement keys(db_, "DELETE FROM bindings WHERE character = ?1");
+  Statement values(db_, "DELETE FROM character_values WHERE character = ?1");
   return items.Bind(1, name) && items.Step() == SQLITE_DONE && keys.Bind(1, name) &&
-         keys.Step() == SQLITE_DONE;
+         keys.Step() == SQLITE_DONE && values.Bind(1, name) && values.Step() == SQLITE_DONE;
 }
 
 std::optional<CharacterRecord> CharacterStore::Load(std::string_view account,
@@ -131,11 +149,12 @@ std::optional<CharacterRecord> CharacterStore::Load(std::string_view account,
     it.count = static_cast<uint32_t>(items.Int(2));
     it.picture = static_cast<uint16_t>(items.Int(3));
     it.colour = static_cast<uint8_t>(items.Int(4));
-    // Inventory, storage and paper-doll slots; anything else is not shown anywhere, so not
-    // kept.
+    // Inventory, storage, paper-doll and skill-window slots; anything else is not shown
+    // anywhere, so not kept.
     if ((it.slot >= 0 && it.slot < kInventorySlots) ||
         (it.slot >= kStorageFirst && it.slot < kStorageFirst + kStorageSlots) ||
-        (it.slot > kWornFirst && it.slot < kWornFirst + kWornSlots))
+        (it.slot > kWornFirst && it.slot < kWornFirst + kWornSlots) ||
+        (it.slot >= kSkillFirst && it.slot < kSkillFirst + kSkillSlots))
       c.items.push_back(std::move(it));
   }
   Statement keys(db_, "SELECT key, use FROM bindings WHERE character = ?1");
@@ -145,6 +164,9 @@ std::optional<CharacterRecord> CharacterStore::Load(std::string_view account,
     if (key >= 0 && key < static_cast<int64_t>(c.keys.size()) && use > 0 && use <= 255)
       c.keys[static_cast<size_t>(key)] = static_cast<uint8_t>(use);
   }
+  Statement values(db_, "SELECT name, value FROM character_values WHERE character = ?1");
+  if (!values.Bind(1, name)) return std::nullopt;
+  while (values.Step() == SQLITE_ROW) c.values[values.Text(0)] = values.Int(1);
   return c;
 }
 
@@ -175,12 +197,75 @@ bool CharacterStore::Save(const CharacterRecord& c) {
       ok = bind.Bind(1, c.name) && bind.BindInt(2, static_cast<int64_t>(k)) &&
            bind.BindInt(3, c.keys[k]) && bind.Step() == SQLITE_DONE;
     }
+    Statement forget(db_, "DELETE FROM character_values WHERE character = ?1");
+    ok = ok && forget.Bind(1, c.name) && forget.Step() == SQLITE_DONE;
+    for (const auto& [key, value] : c.values) {
+      if (!ok) break;
+      Statement keep(db_, "INSERT INTO character_values (character, name, value) "
+                          "VALUES (?1, ?2, ?3)");
+      ok = keep.Bind(1, c.name) && keep.Bind(2, key) && keep.BindInt(3, value) &&
+           keep.Step() == SQLITE_DONE;
+    }
   }
   if (!ok) {
     Exec("ROLLBACK");
     return false;
   }
   return Exec("COMMIT");
+}
+
+std::map<std::string, std::string> CharacterStore::Leaders() {
+  std::map<std::string, std::string> out;
+  if (!db_) return out;
+  Statement s(db_, "SELECT village, character FROM village_leaders");
+  while (s.Step() == SQLITE_ROW) out[s.Text(0)] = s.Text(1);
+  return out;
+}
+
+bool CharacterStore::SetLeader(std::string_view village, std::string_view name) {
+  if (!db_) return false;
+  Statement add(db_, "INSERT OR IGNORE INTO village_leaders (village, character) VALUES (?1, ?2)");
+  if (!add.Bind(1, village) || !add.Bind(2, name) || add.Step() != SQLITE_DONE) return false;
+  Statement find(db_, "SELECT character FROM village_leaders WHERE village = ?1");
+  return find.Bind(1, village) && find.Step() == SQLITE_ROW && find.Text(0) == name;
+}
+
+std::vector<GroupMagic> CharacterStore::GroupMagics() {
+  std::vector<GroupMagic> out;
+  if (!db_) return out;
+  Statement s(db_, "SELECT name, village, leader, kind, vals FROM group_magics "
+                   "ORDER BY created, rowid");
+  while (s.Step() == SQLITE_ROW) {
+    GroupMagic m;
+    m.name = s.Text(0);
+    m.village = s.Text(1);
+    m.leader = s.Text(2);
+    m.kind = static_cast<uint8_t>(s.Int(3));
+    // The values as "v,v,...": a damaged entry keeps what it has and zeros after it.
+    const std::string vals = s.Text(4);
+    size_t at = 0;
+    for (uint16_t& v : m.values) {
+      const size_t end = std::min(vals.find(',', at), vals.size());
+      int n = 0;
+      for (size_t i = at; i < end && i < at + 5; ++i)
+        if (vals[i] >= '0' && vals[i] <= '9') n = n * 10 + (vals[i] - '0');
+      v = static_cast<uint16_t>(std::min(n, 65535));
+      at = std::min(end + 1, vals.size());
+    }
+    out.push_back(std::move(m));
+  }
+  return out;
+}
+
+bool CharacterStore::AddGroupMagic(const GroupMagic& m) {
+  if (!db_) return false;
+  std::string vals;
+  for (uint16_t v : m.values) vals += (vals.empty() ? "" : ",") + std::to_string(v);
+  Statement add(db_, "INSERT OR IGNORE INTO group_magics (name, village, leader, kind, vals, created) "
+                     "VALUES (?1, ?2, ?3, ?4, ?5, strftime('%s','now'))");
+  return add.Bind(1, m.name) && add.Bind(2, m.village) && add.Bind(3, m.leader) &&
+         add.BindInt(4, m.kind) && add.Bind(5, vals) && add.Step() == SQLITE_DONE &&
+         sqlite3_changes(db_) == 1;
 }
 
 const char* CreateText(CharacterStore::Create result) {

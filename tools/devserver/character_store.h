@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,8 +17,9 @@ struct sqlite3;
 namespace devserver {
 
 struct CarriedItem {
-  // Inventory slot 0..29, storage slot 0..39 kept as 100..139, or worn in paper-doll slot 1..9
-  // kept as 201..209.
+  // Inventory slot 0..29, storage slot 0..39 kept as 100..139, worn in paper-doll slot 1..9
+  // kept as 201..209, or in skill-window slot 0..4 kept as 300..304 (only when the inventory had
+  // no room for it as the character left).
   int slot = 0;
   std::string name;
   uint32_t count = 0;
@@ -35,6 +37,20 @@ struct CharacterRecord {
   std::vector<CarriedItem> items;
   // F5..F12: the use number each key is bound to (0 none; 1..30 items, 31..175 magics).
   std::array<uint8_t, 8> keys{};
+  // Progress kept by name (craft grades and makings, talent, level, magic points and values); a
+  // name that is missing has its starting value.
+  std::map<std::string, int64_t> values;
+};
+
+// A magic a group's leader made (the sample world's groups are the home villages).
+struct GroupMagic {
+  std::string name;  // CP949
+  std::string village;
+  std::string leader;
+  uint8_t kind = 0;  // 0..4
+  // speed, body damage, recovery, avoid, head damage, arm damage, leg damage, body armour,
+  // head armour, arm armour, leg armour, outer power, inner power, magic power, life.
+  std::array<uint16_t, 15> values{};
 };
 
 class CharacterStore {
@@ -45,6 +61,8 @@ class CharacterStore {
   static constexpr int kStorageSlots = 40;
   static constexpr int kWornFirst = 200;  // paper-doll slot k is kept as slot 200 + k
   static constexpr int kWornSlots = 10;   // 1..9 are used; 0 is no slot
+  static constexpr int kSkillFirst = 300;  // skill-window slot k is kept as slot 300 + k
+  static constexpr int kSkillSlots = 5;
 
   enum class Create { kOk, kBadName, kBadVillage, kTaken, kFull, kFailed };
 
@@ -64,8 +82,16 @@ class CharacterStore {
   bool Remove(std::string_view account, std::string_view name);
   // The character with its items and key bindings, when the account owns it.
   std::optional<CharacterRecord> Load(std::string_view account, std::string_view name);
-  // Stores position, items and key bindings (one transaction).
+  // Stores position, items, key bindings and progress values (one transaction).
   bool Save(const CharacterRecord& c);
+
+  // Group leaders: village -> character. SetLeader makes `name` the village's leader when it
+  // has none yet; true when `name` is its leader afterwards.
+  std::map<std::string, std::string> Leaders();
+  bool SetLeader(std::string_view village, std::string_view name);
+  // Group magics, in the order they were made. AddGroupMagic is false when the name is taken.
+  std::vector<GroupMagic> GroupMagics();
+  bool AddGroupMagic(const GroupMagic& magic);
 
   // 2..12 bytes; no control character, blank, ',' or ':' (the lists the client splits use
   // them), and whole two-byte characters.

@@ -11,6 +11,8 @@
 #include "platform/text.h"
 #include "shell/text_helpers.h"
 #include "world_areas.h"
+#include "world_arts.h"
+#include "world_crafts.h"
 #include "world_chat.h"
 #include "world_combat.h"
 #include "world_duels.h"
@@ -47,6 +49,16 @@ const std::vector<std::string>& SampleItemNames() {
 const std::vector<std::string>& SampleHelpPages() {
   static const std::vector<std::string> names = assetgen::HelpPageNames();
   return names;
+}
+
+// What a player wears (slot and name), to see whether a move changed it.
+std::vector<std::pair<int, std::string>> Worn(const Being& p) {
+  std::vector<std::pair<int, std::string>> out;
+  for (const CarriedItem& it : p.record.items)
+    if (it.slot > kWornFirst && it.slot < kWornFirst + CharacterStore::kWornSlots)
+      out.emplace_back(it.slot, it.name);
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 Role RoleOf(formats::WorldKind kind) {
@@ -159,10 +171,15 @@ void Use(WorldState& w, Being& p, uint32_t id) {
   if (auto b = w.beings.find(id); b != w.beings.end() && b->second.map == p.map &&
                                   InView(p.x, p.y, b->second.x, b->second.y)) {
     Being& other = b->second;
+    if (other.role == Role::kElder) AskElder(w, p);
     if (other.role == Role::kMerchant) OpenShop(p, other);
     if (other.role == Role::kKeeper) OpenStorage(p, other);
     if (other.role == Role::kVillager && !other.goods.empty()) OpenTradeShop(p, other);
     else if (other.role == Role::kVillager) Talk(p, other, false);
+    return;
+  }
+  if (auto it = w.items.find(id); it != w.items.end() && it->second.tool && it->second.map == p.map) {
+    UseTool(w, p, it->second);
     return;
   }
   if (auto it = w.items.find(id); it != w.items.end() && it->second.present && it->second.sign &&
@@ -236,6 +253,11 @@ bool GameWorld::Load(std::string* error) {
   }
   if (!PlaceWorldList(w, entries, error)) return false;
   AddSampleAreas(w);
+  w.magic_names.clear();
+  for (const std::string& name : assetgen::MagicNames()) w.magic_names.push_back(platform::Utf8ToCp949(name));
+  LoadRecipes(w);
+  AddCraftTools(w);
+  LoadArts(w);
   return true;
 }
 
@@ -268,6 +290,8 @@ uint32_t GameWorld::Enter(Viewer* viewer, const CharacterRecord& record, int64_t
   Welcome(b);
   SendWorn(b);
   SendBindings(b);
+  SendArts(w, b);
+  SendCharacterValues(b);
   return b.id;
 }
 
@@ -275,6 +299,8 @@ CharacterRecord GameWorld::Leave(uint32_t id) {
   Impl& w = *impl_;
   Being* p = w.Player(id);
   if (!p) return {};
+  // What lies in the skill window goes back into the inventory first.
+  ReturnSkillSlots(*p);
   CharacterRecord out = Snapshot(id);
   CallOffDuel(w, *p);
   CallOffExchange(w, *p);
@@ -374,6 +400,27 @@ std::string GameWorld::Handle(uint32_t id, std::span<const uint8_t> m, int64_t n
     case 30:
       WindowAnswer(id, net::ReadMessage<net::CWindowAnswer>(m));
       return {};
+    case 44:
+    case 45:
+    case 46:
+    case 53:
+    case 55:
+    case 35: {
+      Being* p = impl_->Player(id);
+      if (!p) return RefusalText(Refusal::kNotPlaying);
+      impl_->now = now_ms;
+      if (code == 44) SkillWindowRequest(*impl_, *p);
+      if (code == 45) Make(*impl_, *p);
+      if (code == 46) TakeMade(*impl_, *p);
+      if (code == 55) return PutMaterials(*impl_, *p, net::ReadMessage<net::CManufacture>(m));
+      if (code == 53) {
+        const auto up = net::ReadMessage<net::CPointUp>(m);
+        return PointUp(*impl_, *p, up.key, up.button);
+      }
+      if (code == 35)
+        return CreateGroupMagic(*impl_, *p, net::ReadMessage<net::CMartialArtCreation>(m), m);
+      return {};
+    }
     case 19:
       return FunctionKey(id, net::ReadMessage<net::CFunctionKey>(m).key, now_ms);
     case 50:
@@ -433,7 +480,9 @@ void GameWorld::Hit(uint32_t id, const net::CHit& hit, int64_t now_ms) {
 void GameWorld::Say(uint32_t id, const std::string& text, int64_t now_ms) {
   Impl& w = *impl_;
   w.now = now_ms;
-  if (Being* p = w.Player(id)) SayLine(w, *p, text);
+  Being* p = w.Player(id);
+  if (p && text == platform::K(kGroupMagicCommand)) AskElder(w, *p);
+  else if (p) SayLine(w, *p, text);
 }
 
 std::string GameWorld::FunctionKey(uint32_t id, int key, int64_t now_ms) {
@@ -460,7 +509,14 @@ void GameWorld::Pointer(uint32_t id, const net::CPointer& click, int64_t now_ms)
   w.now = now_ms;
   Being* p = w.Player(id);
   if (!p) return;
+  if (click.window == 5 || click.window == 4 || click.window == 15 || click.window == 24 ||
+      click.window == 28) {
+    MagicPagePointer(w, *p, click);
+    return;
+  }
+  const auto worn = Worn(*p);
   if (click.window == 1 && click.code == 21) UseItem(w, *p, click.slot);
+  if (Worn(*p) != worn) SendCharacterDetails(*p);
   if (click.window == 6 && click.code == 20) ConfirmExchange(w, *p);
   if (click.window != 3 || click.id == 0) return;
   if (click.code == 21) Use(w, *p, click.id);
@@ -469,7 +525,15 @@ void GameWorld::Pointer(uint32_t id, const net::CPointer& click, int64_t now_ms)
 void GameWorld::Drag(uint32_t id, const net::CDragDrop& drag, int64_t now_ms) {
   Impl& w = *impl_;
   w.now = now_ms;
-  if (Being* p = w.Player(id)) DragThings(w, *p, drag, now_ms);
+  Being* p = w.Player(id);
+  if (!p) return;
+  if (drag.source_window == 19 || drag.destination_window == 19) {
+    SkillDrag(w, *p, drag);
+    return;
+  }
+  const auto worn = Worn(*p);
+  DragThings(w, *p, drag, now_ms);
+  if (Worn(*p) != worn) SendCharacterDetails(*p);
 }
 
 void GameWorld::TalkCommand(uint32_t id, const std::string& text) {
@@ -480,6 +544,7 @@ void GameWorld::TalkCommand(uint32_t id, const std::string& text) {
 void GameWorld::WindowAnswer(uint32_t id, const net::CWindowAnswer& answer) {
   Being* p = impl_->Player(id);
   if (p && (answer.window == 7 || answer.window == 8)) p->storage_open = false;
+  if (p && answer.window == 14) CloseCreation(*p);
   if (p && (answer.window == 18 || answer.window == 23 || answer.window == 26))
     ShopAnswer(*impl_, *p, answer);
 }
@@ -530,11 +595,13 @@ std::vector<GameWorld::Thing> GameWorld::Things() const {
                        : b.role == Role::kMonster  ? "monster"
                        : b.role == Role::kMerchant ? "merchant"
                        : b.role == Role::kKeeper   ? "keeper"
+                       : b.role == Role::kElder    ? "elder"
                                                    : "player";
     out.push_back({id, b.map, b.x, b.y, kind, b.name});
   }
   for (const auto& [id, it] : impl_->items)
-    if (it.present) out.push_back({id, it.map, it.x, it.y, it.sign ? "sign" : "item", it.name});
+    if (it.present)
+      out.push_back({id, it.map, it.x, it.y, it.tool ? "tool" : it.sign ? "sign" : "item", it.name});
   for (const auto& [id, s] : impl_->scenery)
     out.push_back({id, s.map, s.x, s.y, s.gate ? "gate" : "scenery", s.name});
   return out;

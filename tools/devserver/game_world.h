@@ -44,6 +44,8 @@ class GameWorld {
     // Monsters bite players who hit them, and aggressive ones (wolves) those who stand next to
     // them; only while wanderers is on.
     bool fights = true;
+    // Where group leaders and group magics are kept (null: in memory only, for tests).
+    CharacterStore* store = nullptr;
   };
 
   // A character is in a player's view while it is at most this many cells away in each axis

@@ -125,7 +125,9 @@ int Serve(const devserver::ServeOptions& o) {
     return 1;
   }
   const platform::Files files(o.install_dir);
-  devserver::GameWorld world(log, files, {});
+  devserver::GameWorld::Options world_options;
+  world_options.store = &characters;
+  devserver::GameWorld world(log, files, world_options);
   // Without the world's maps (an installation that is only patched) the game server stays off
   // and the other servers run.
   const bool world_ok = world.Load(&error);

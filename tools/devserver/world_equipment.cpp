@@ -29,6 +29,11 @@ const std::map<std::string, ItemKind>& Kinds() {
         {"철모", {kHead, 1, 0, false}},    {"두건", {kHead, 2, 0, false}},
         {"도복", {kTorso, 1, 0, false}},   {"갑옷", {kTorso, 2, 0, false}},
         {"가죽신", {kLegs, 2, 0, false}},  {"방패", {kShield, 1, 0, false}},
+        // What the crafts make.
+        {"환도", {kWeapon, 1, 0, false}},  {"월도", {kWeapon, 2, 0, false}},
+        {"무사복", {kTorso, 1, 0, false}}, {"가죽갑옷", {kTorso, 2, 0, false}},
+        {"삿갓", {kHead, 2, 0, false}},    {"가죽장갑", {0, 0, 0, false}},
+        {"청심환", {0, 0, 40, true}},
         {"회복약", {0, 0, 30, true}},      {"인삼", {0, 0, 50, true}},
         {"기력환", {0, 0, 20, true}},      {"꿀", {0, 0, 10, true}},
         {"빵", {0, 0, 8, true}},           {"사과", {0, 0, 5, true}},

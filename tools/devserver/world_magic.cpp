@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "net/server_messages.h"
+#include "world_arts.h"
 #include "world_combat.h"
 #include "world_view.h"
 
@@ -44,6 +45,7 @@ void CastBolt(WorldState& w, Being& p, Being& target, int64_t now_ms) {
 void LevelUp(WorldState& w, Being& p) {
   ShowEffect(w, p, kLevelUpEffect, 1);
   System(p, "힘이 솟습니다! 더 강해졌습니다.");
+  GainLevel(p);
 }
 
 void TickMagic(WorldState& w, int64_t now_ms) {

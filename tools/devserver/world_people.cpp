@@ -57,7 +57,7 @@ Being& AddNpc(WorldState& w, Role role, int map, int x, int y, const std::string
 }
 
 void Wander(WorldState& w, Being& b) {
-  if (b.role == Role::kMerchant || b.role == Role::kKeeper) {
+  if (b.role == Role::kMerchant || b.role == Role::kKeeper || b.role == Role::kElder) {
     // They stay put and look about.
     b.dir = w.Rand(2, 6);
     Moved(w, b, false);

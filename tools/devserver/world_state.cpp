@@ -41,4 +41,10 @@ uint16_t WorldState::Picture(const std::string& name) const {
   return 0;
 }
 
+uint16_t WorldState::MagicIcon(const std::string& name) const {
+  for (size_t i = 0; i < magic_names.size(); ++i)
+    if (magic_names[i] == name) return static_cast<uint16_t>(i);
+  return 0;
+}
+
 }  // namespace devserver

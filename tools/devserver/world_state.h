@@ -36,7 +36,22 @@ constexpr int kStorageSlots = CharacterStore::kStorageSlots;
 constexpr int kWornFirst = CharacterStore::kWornFirst;  // paper-doll slot k is kWornFirst + k
 constexpr uint16_t kSystemColour = 0x7FE0;  // 15-bit: yellow
 
-enum class Role { kPlayer, kVillager, kMonster, kMerchant, kKeeper };
+enum class Role { kPlayer, kVillager, kMonster, kMerchant, kKeeper, kElder };
+
+constexpr int kSkillFirst = CharacterStore::kSkillFirst;  // skill-window slot k is kSkillFirst + k
+constexpr int kSkillSlots = CharacterStore::kSkillSlots;  // 0..3 materials, 4 the made item
+constexpr int kMadeSlot = kSkillFirst + 4;
+
+// A recipe of "ect\manufacture.qld" (CP949 texts).
+struct Recipe {
+  std::string key;     // the row's key: the goods, "남자"/"여자" first for gendered goods
+  std::string craft;   // "Job"
+  std::string order;   // category
+  std::string sex;     // "", "남" or "여"
+  std::string goods;   // "ViewName": what is made
+  int grade = 0;       // the worst grade rank that may make it
+  std::vector<std::pair<std::string, uint32_t>> materials;
+};
 
 // One line of a shop's goods: what it sells, for how much (in 전).
 struct Ware {
@@ -83,6 +98,11 @@ struct Being {
   int64_t last_fight = -100000;  // a player was last bitten or hit something at this time
   int64_t next_heal = 0;         // a player heals a little at this time
   int kills = 0;                 // monsters a player defeated (every third one, it grows)
+  // Crafts: the tool the player last opened (a ground item) and the craft of its skill window
+  // (1..4, 0 none open).
+  uint32_t craft_tool = 0;
+  int craft = 0;
+  bool creating_magic = false;  // the group magic creation window is open
   // Players.
   Viewer* viewer = nullptr;
   CharacterRecord record;
@@ -116,6 +136,7 @@ struct GroundItem {
   int64_t respawn_ms = 0;  // spawned items come back this long after being taken; 0 never
   int64_t taken_at = 0;
   int64_t expires_at = 0;  // dropped items vanish at this time; 0 never
+  int tool = 0;            // a craft tool (1..4): never picked up, opens the skill window
 };
 
 struct Scenery {
@@ -195,6 +216,13 @@ struct WorldState {
   uint32_t next_item = GameWorld::kFirstItemId;
   uint32_t next_scenery = GameWorld::kFirstSceneryId;
   std::vector<std::string> item_names;  // CP949, by picture number
+  std::vector<std::string> magic_names;  // CP949, by icon number
+  std::vector<Recipe> recipes;
+  std::vector<std::string> reserved_names;  // "ect\Cdata.sdb": names a new magic may not take
+  // Group leaders (village -> character) and the groups' own magics, kept in the store when
+  // the world has one.
+  std::map<std::string, std::string> leaders;
+  std::vector<GroupMagic> group_magics;
   std::vector<std::string> help_pages;
   int64_t now = 0;
 
@@ -209,7 +237,15 @@ struct WorldState {
   Being* Player(uint32_t id);
   // The picture of an item by its name (CP949), 0 when the item library has no such name.
   uint16_t Picture(const std::string& name) const;
+  // The icon of a magic by its name (CP949), 0 when there is none.
+  uint16_t MagicIcon(const std::string& name) const;
 };
+
+// A player's progress value by name, or its starting value.
+inline int64_t ValueOf(const Being& p, const std::string& name, int64_t start) {
+  auto it = p.record.values.find(name);
+  return it == p.record.values.end() ? start : it->second;
+}
 
 inline int Chebyshev(int x1, int y1, int x2, int y2) {
   return std::max(std::abs(x1 - x2), std::abs(y1 - y2));

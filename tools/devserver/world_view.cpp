@@ -3,6 +3,7 @@
 #include "platform/text.h"
 #include "world_areas.h"
 #include "world_combat.h"
+#include "world_crafts.h"
 #include "world_items.h"
 
 namespace devserver {
@@ -117,9 +118,12 @@ void TellAll(WorldState& w, Being& b, const std::vector<uint8_t>& record, bool s
 }
 
 void SendVitals(Being& p) {
+  // A character grows with its level: a new one has 50.00 of energy (the first rank title,
+  // 40.00 to 79.99), and each level adds 10.00 up to the greatest that has a title.
+  const int64_t level = std::clamp<int64_t>(ValueOf(p, "level", 0), 0, 2950);
   net::SVitals v;
-  v.age = 1700;
-  v.energy = v.energy_max = 10000;
+  v.age = static_cast<uint16_t>(1700 + std::min<int64_t>(level, 300) * 25);
+  v.energy = v.energy_max = static_cast<uint32_t>(5000 + level * 1000);
   v.inner_power = v.inner_power_max = 1000;
   v.outer_power = v.outer_power_max = 1000;
   v.magic = v.magic_max = 1000;
@@ -145,6 +149,9 @@ void SoundAt(WorldState& w, int map, int x, int y, const std::string& wave) {
 }
 
 void Arrive(WorldState& w, Being& b) {
+  // A new map (or the first): the skill window is left, its things back in the inventory,
+  // which is sent below.
+  ReturnSkillSlots(b);
   const MapState& m = w.maps[static_cast<size_t>(b.map)];
   net::SEnterMap enter;
   enter.map = m.info.file;
