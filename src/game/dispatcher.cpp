@@ -22,7 +22,12 @@
 #include "windows/exchange_window.h"
 #include "windows/magic_creation.h"
 #include "windows/magic_windows.h"
+#include "windows/battle_list.h"
+#include "windows/help_window.h"
+#include "windows/info_windows.h"
+#include "windows/mini_map.h"
 #include "windows/skill_window.h"
+#include "windows/small_dialogs.h"
 #include "windows/storage_window.h"
 #include "windows/trade_window.h"
 #include "windows/chat_manager.h"
@@ -304,7 +309,7 @@ TDispatcher::TDispatcher(TFrmM& main) : main_(main) {
   });
 
   // The windows and effects still to be built get their messages by name.
-  Route({42}, "TFrmSearch");
+  Raw(42, "search", [&m](std::span<const uint8_t> r) { m.Search().ShowSearch(r); });
   // The trade windows take their messages whole.
   Raw(44, "exchange contents", [&m](std::span<const uint8_t> r) { m.Exchange().ShowExchange(r); });
   Raw(43, "close exchange", [&m](std::span<const uint8_t>) {
@@ -319,12 +324,28 @@ TDispatcher::TDispatcher(TFrmM& main) : main_(main) {
       m.MagicCreation().OpenMagicCreation(r);
       return;
     }
+    if (r.size() >= 4 && r[3] == windows::TFrmcMessageBox::kWindowKind) {
+      m.Question().ShowQuestion(r);
+      return;
+    }
+    if (r.size() >= 4 && windows::TFrmbatList::IsBattleList(r[3])) {
+      m.BattleList().ShowBattleList(r);
+      return;
+    }
     m.Storage().ApplyStorageMessage(r);
   });
   Raw(51, "storage", [&m](std::span<const uint8_t> r) { m.Storage().ApplyStorageMessage(r); });
   Raw(55, "close window", [&m](std::span<const uint8_t> r) {
     if (r.size() >= 4 && r[3] == windows::TFrmMuMagicOffer::kWindowKind) {
       m.MagicCreation().CloseMagicCreation(r);
+      return;
+    }
+    if (r.size() >= 4 && r[3] == windows::TFrmcMessageBox::kWindowKind) {
+      m.Question().CloseQuestion(r);
+      return;
+    }
+    if (r.size() >= 4 && windows::TFrmbatList::IsBattleList(r[3])) {
+      m.BattleList().CloseBattleList(r);
       return;
     }
     m.Storage().ApplyStorageMessage(r);
@@ -337,13 +358,13 @@ TDispatcher::TDispatcher(TFrmM& main) : main_(main) {
   Raw(96, "character details", [&m](std::span<const uint8_t> r) { m.CharAttrib().ShowCharValues(r); });
   for (uint8_t code : {65, 66, 67, 80})
     Raw(code, "trade", [&m](std::span<const uint8_t> r) { m.Trade().ApplyTradeMessage(r); });
-  Route({57}, "TFrmMiniMap");
+  Raw(57, "mini map", [&m](std::span<const uint8_t> r) { m.MiniMap().ShowMarks(r); });
   Route({59}, "TFrmAttrib");
-  Route({60}, "TFrmPassEtc");
-  Route({62}, "TFrmEnergy");
-  Route({63}, "TfrmHelp");
-  Route({73}, "TfrmItemHelp");
-  Route({94}, "TfrmEventInput");
+  Raw(60, "password", [&m](std::span<const uint8_t> r) { m.PasswordWindow().ShowPassword(r); });
+  Raw(62, "energy", [&m](std::span<const uint8_t> r) { m.Energy().SetEnergy(r, m.Tick()); });
+  Raw(63, "help", [&m](std::span<const uint8_t> r) { m.Help().ShowHelpMessage(r); });
+  Raw(73, "item help", [&m](std::span<const uint8_t> r) { m.ItemHelp().ShowItemHelp(r); });
+  Raw(94, "event input", [&m](std::span<const uint8_t>) { m.EventInput().ShowEventInput(); });
 }
 
 void TDispatcher::HandleServerMessage(std::span<const uint8_t> record) {

@@ -40,7 +40,12 @@
 #include "windows/history_window.h"
 #include "windows/magic_creation.h"
 #include "windows/magic_windows.h"
+#include "windows/battle_list.h"
+#include "windows/help_window.h"
+#include "windows/info_windows.h"
+#include "windows/mini_map.h"
 #include "windows/skill_window.h"
+#include "windows/small_dialogs.h"
 #include "windows/placeholder_windows.h"
 #include "world/map_file.h"
 #include "world/map.h"
@@ -161,6 +166,15 @@ TFrmM::TFrmM(shell::TSession& session)
   best_magic_ = std::make_unique<windows::TfrmBestMagic>(session_, ctx);
   special_magic_ = std::make_unique<windows::TfrmSpecialMagic>(session_, ctx);
   magic_creation_ = std::make_unique<windows::TFrmMuMagicOffer>(session_, ctx, &munetc_);
+  question_ = std::make_unique<windows::TFrmcMessageBox>(session_, ctx, &munetc_);
+  password_ = std::make_unique<windows::TFrmPassEtc>(session_, ctx, &munetc_);
+  event_input_ = std::make_unique<windows::TfrmEventInput>(session_, ctx, &munetc_);
+  search_ = std::make_unique<windows::TFrmSearch>(session_, ctx);
+  item_help_ = std::make_unique<windows::TfrmItemHelp>(session_, ctx, &view_);
+  energy_ = std::make_unique<windows::TFrmEnergy>(session_, ctx);
+  mini_map_ = std::make_unique<windows::TFrmMiniMap>(session_, ctx);
+  battle_list_ = std::make_unique<windows::TFrmbatList>(session_, ctx, &munetc_);
+  help_ = std::make_unique<windows::TfrmHelp>(session_, ctx, &view_);
   chat_log_ = std::make_unique<windows::TChatLog>(session_.files);
   chat_log_->Enabled = session_.Ini.ReadInteger("CHAT", "LOG", 1) != 0;
   session_.ChatLog = chat_log_->Enabled;
@@ -198,6 +212,15 @@ TFrmM::TFrmM(shell::TSession& session)
                            : name == "TfrmBestMagic"     ? &best_magic_->Window()
                            : name == "TfrmSpecialMagic"  ? &special_magic_->Window()
                            : name == "TFrmMuMagicOffer"  ? &magic_creation_->Window()
+                           : name == "TFrmcMessageBox"   ? &question_->Window()
+                           : name == "TFrmPassEtc"       ? &password_->Window()
+                           : name == "TfrmEventInput"    ? &event_input_->Window()
+                           : name == "TFrmSearch"        ? &search_->Window()
+                           : name == "TfrmItemHelp"      ? &item_help_->Window()
+                           : name == "TFrmEnergy"        ? &energy_->Window()
+                           : name == "TFrmMiniMap"       ? &mini_map_->Window()
+                           : name == "TFrmbatList"       ? &battle_list_->Window()
+                           : name == "TfrmHelp"          ? &help_->Window()
                                                       : nullptr;
       if (built) {
         RegisterWindow(&built->Form(), &built->Painter(), name);
@@ -227,6 +250,7 @@ TFrmM::TFrmM(shell::TSession& session)
   LinkAttribWindow();
   LinkTradeWindows();
   LinkCraftAndMagicWindows();
+  LinkDialogs();
   message_box_ = std::make_unique<TMessageBox>(ctx, &munetc_);
   desktop_.AddBack(&message_box_->Window().Form());
   session_.ShowMessageHook = [this](const std::string& text, const std::string& caption,
@@ -236,6 +260,7 @@ TFrmM::TFrmM(shell::TSession& session)
     desktop_.Modal = &message_box_->Window().Form();
     desktop_.Activate(desktop_.Modal);
   };
+  help_->LoadIndex();
 
   // The log-on window's ties to the main window.
   logon_->OnGameMessage = [this](std::span<const uint8_t> record) { Dispatch(record); };
@@ -493,8 +518,12 @@ void TFrmM::FrameTick() {
   const size_t shown = WindowsShown(&covered);
   // Before the first map entry the scene is empty and only the windows are drawn; a window
   // over the whole picture hides the scene.
-  if (bottom_ && bottom_->Visible) bottom_bar_->FrameTick(now);
+  if (bottom_ && bottom_->Visible) {
+    bottom_bar_->FrameTick(now);
+    energy_->DrawEnergy(now);
+  }
   attrib_window_->FrameTick(now);
+  if (mini_map_->Visible()) mini_map_->FollowPlayer();
   if (!covered) {
     frame.Clear(0);
     if (map_loaded_) DrawWorld(now);
@@ -571,6 +600,56 @@ void TFrmM::LinkTradeWindows() {
   q.FocusChat = focus_chat;
   q.BottomVisible = [this] { return bottom_ && bottom_->Visible; };
   attrib_window_->OfferToTrade = [this](int slot) { trade_->OfferFromInventory(slot); };
+}
+
+void TFrmM::LinkDialogs() {
+  auto focus_chat = [this] { bottom_bar_->FocusChat(); };
+  auto attrib_visible = [this] { return attrib_window_->Visible(); };
+  question_->AttribVisible = attrib_visible;
+  question_->FocusChat = focus_chat;
+  question_->Quit = [this] {
+    session_.QuittingFlag = true;
+    logon_->CloseConnection(std::string(), std::string(), true);
+    session_.QuitFlag = true;
+  };
+  password_->AttribVisible = attrib_visible;
+  password_->FocusChat = focus_chat;
+  event_input_->FocusChat = focus_chat;
+  search_->FocusChat = focus_chat;
+  item_help_->FocusChat = focus_chat;
+  item_help_->ItemImage = [this](int index) -> const graphics::TA2Image* {
+    return sprites_ ? sprites_->ItemImage(index) : nullptr;
+  };
+  item_help_->HideMagicWindows = [this] {
+    if (best_magic_->Visible()) best_magic_->Window().Form().Hide();
+    if (special_magic_->Visible()) special_magic_->Window().Form().Hide();
+  };
+  energy_->OnPress = [this](uint8_t button) {
+    net::CPointer p;
+    p.code = 20;
+    p.window = 16;
+    p.slot = button;
+    input_->PendingClick = p;
+  };
+  mini_map_->MapFile = [this] { return map_name_; };
+  mini_map_->MapSize = [this] { return std::pair<int, int>(map_->MapWidth(), map_->MapHeight()); };
+  mini_map_->PlayerCell = [this] { return std::pair<int, int>(session_.PlayerX, session_.PlayerY); };
+  mini_map_->AttribVisible = attrib_visible;
+  windows::TFrmbatList& b = *battle_list_;
+  b.AttribVisible = attrib_visible;
+  b.BottomVisible = [this] { return bottom_ && bottom_->Visible; };
+  b.FocusChat = focus_chat;
+  b.HideDuelBar = [this] { person_bat_->HideDuel(); };
+  b.ChatKey = [this](int& key, uint32_t shift) { bottom_bar_->ChatKeyDown(key, shift); };
+  windows::TfrmHelp& h = *help_;
+  h.FocusChat = focus_chat;
+  h.BringToFront = [this] { BringWindowToFront(&help_->Window().Form()); };
+  h.StopWalking = [this] { input_->WalkHeld = false; };
+  h.SpriteImage = [this](const std::string& library, int index) -> const graphics::TA2Image* {
+    if (!sprites_) return nullptr;
+    const graphics::TA2ImageLib* lib = sprites_->GetLibrary(library, Tick());
+    return lib ? lib->Images(index) : nullptr;
+  };
 }
 
 void TFrmM::LinkCraftAndMagicWindows() {
@@ -686,8 +765,10 @@ void TFrmM::LinkBottomBar() {
   l.ToggleOptions = [this, toggle] { toggle(&sound_window_->Window().Form()); };
   l.ToggleCharAttrib = [this, toggle] { toggle(WindowOf("TfrmCharAttrib")); };
   l.MiniMapVisible = [visible] { return visible("TFrmMiniMap"); };
+  l.RecentreMiniMap = [this] { mini_map_->PlaceMiniMap(); };
   l.CloseMiniMap = [this] {
-    if (toolkit::TForm* f = WindowOf("TFrmMiniMap")) f->Hide();
+    mini_map_->Window().Form().Hide();
+    mini_map_->ClearMarks();
   };
   l.HideAttribAndSkill = [this] {
     if (attrib_ && attrib_->Visible) attrib_->Hide();
@@ -700,18 +781,7 @@ void TFrmM::LinkBottomBar() {
   l.SkillBlocked = [visible] {
     return visible("TfrmHelp") || visible("TfrmNPCTrade") || visible("TFrmDepository") || visible("TFrmExchange");
   };
-  l.AskQuit = [this] {
-    session_.ShowMessage(ui::Text("종료하시겠습니까?"), ui::Text("Morvane 종료"), shell::TMessageButtons::kOkCancel,
-                         [this](bool ok) {
-                           if (!ok) {
-                             bottom_bar_->FocusChat();
-                             return;
-                           }
-                           session_.QuittingFlag = true;
-                           logon_->CloseConnection(std::string(), std::string(), true);
-                           session_.QuitFlag = true;
-                         });
-  };
+  l.AskQuit = [this] { question_->AskQuit(); };
   l.ToggleFullScreen = [this] { ToggleFullScreen(); };
   l.Bow = [this] {
     if (scene::TCharClass* me = scene_->FindCharacter(session_.PlayerId); me && me->CanAct())

@@ -72,6 +72,15 @@ class TfrmCharAttrib;
 class TfrmBestMagic;
 class TfrmSpecialMagic;
 class TFrmMuMagicOffer;
+class TFrmcMessageBox;
+class TFrmPassEtc;
+class TfrmEventInput;
+class TFrmSearch;
+class TfrmItemHelp;
+class TFrmEnergy;
+class TFrmMiniMap;
+class TFrmbatList;
+class TfrmHelp;
 }
 
 namespace game {
@@ -154,6 +163,15 @@ class TFrmM {
   windows::TfrmBestMagic& BestMagic() { return *best_magic_; }
   windows::TfrmSpecialMagic& SpecialMagic() { return *special_magic_; }
   windows::TFrmMuMagicOffer& MagicCreation() { return *magic_creation_; }
+  windows::TFrmcMessageBox& Question() { return *question_; }
+  windows::TFrmPassEtc& PasswordWindow() { return *password_; }
+  windows::TfrmEventInput& EventInput() { return *event_input_; }
+  windows::TFrmSearch& Search() { return *search_; }
+  windows::TfrmItemHelp& ItemHelp() { return *item_help_; }
+  windows::TFrmEnergy& Energy() { return *energy_; }
+  windows::TFrmMiniMap& MiniMap() { return *mini_map_; }
+  windows::TFrmbatList& BattleList() { return *battle_list_; }
+  windows::TfrmHelp& Help() { return *help_; }
   windows::TChatManager& Chat();
   windows::TChatLog& ChatLog() { return *chat_log_; }
   ui::TDragItem& DragItem() { return drag_item_; }
@@ -197,6 +215,7 @@ class TFrmM {
   void LinkAttribWindow();
   void LinkTradeWindows();
   void LinkCraftAndMagicWindows();
+  void LinkDialogs();
   // How many windows from the front are drawn; the rest lie behind an opaque full window.
   size_t WindowsShown(bool* covered) const;
   void DrawWindows(graphics::TA2Image& target, size_t count);
@@ -252,6 +271,15 @@ class TFrmM {
   std::unique_ptr<windows::TfrmBestMagic> best_magic_;
   std::unique_ptr<windows::TfrmSpecialMagic> special_magic_;
   std::unique_ptr<windows::TFrmMuMagicOffer> magic_creation_;
+  std::unique_ptr<windows::TFrmcMessageBox> question_;
+  std::unique_ptr<windows::TFrmPassEtc> password_;
+  std::unique_ptr<windows::TfrmEventInput> event_input_;
+  std::unique_ptr<windows::TFrmSearch> search_;
+  std::unique_ptr<windows::TfrmItemHelp> item_help_;
+  std::unique_ptr<windows::TFrmEnergy> energy_;
+  std::unique_ptr<windows::TFrmMiniMap> mini_map_;
+  std::unique_ptr<windows::TFrmbatList> battle_list_;
+  std::unique_ptr<windows::TfrmHelp> help_;
   std::unique_ptr<windows::TChatLog> chat_log_;
   std::unique_ptr<TMessageBox> message_box_;
   toolkit::TForm* bottom_ = nullptr;

@@ -94,7 +94,8 @@ void TA2Edit::AdxPaint() {
   const std::string& text = AutoScroll ? scrolled : full;
   const std::string before = shown(text.substr(0, caret));
   const std::string after = shown(text.substr(caret));
-  const std::string& comp = Composition();
+  // A masked field never shows what is being typed, not even the syllable in composition.
+  const std::string comp = Composition().empty() ? std::string() : shown(Composition());
   const int line_h = canvas->TextHeight();
   const int ty = (h - line_h) / 2;
   int x = 2;

@@ -145,13 +145,14 @@ class TFrmBottom {
   const std::string& LastCapture() const { return last_capture_; }
   // A slot used (its click): runs the magic, or empties a slot whose magic is gone.
   void ClickShortcut(int slot);
+  // A key as the chat line takes it (other windows hand their keys here first).
+  void ChatKeyDown(int& key, uint32_t shift);
 
  private:
   void BuildPictures();
   void ReadShortcuts();
   void WriteShortcuts();
   void ShowSlot(int slot);
-  void ChatKeyDown(int& key, uint32_t shift);
   bool LockedNow() const;
   void Lock(bool on);
   void OpenLineWith(const std::string& text);

@@ -9,6 +9,7 @@
 #include "scene/char_list.h"
 #include "world/map.h"
 #include "windows/chat_manager.h"
+#include "windows/help_window.h"
 
 namespace game::test {
 namespace {
@@ -158,11 +159,13 @@ TEST_F(DispatchTest, SpeechShowsABubbleOnlyOverAFigureInViewAndWindowsAreRouted)
   notice.text = "hear ye";
   Send(notice);
   EXPECT_EQ(c->Main().Chat().Notices()[2], "hear ye");
-  // A help window message goes to its window, which is still to come.
-  EXPECT_STREQ(D().RouteOf(63), "TfrmHelp");
-  const std::vector<uint8_t> help = {3, 0, 63};
-  c->Main().Dispatch(help);
-  EXPECT_EQ(D().Routed(), (std::vector<uint8_t>{63}));
+  // A help page carried whole in the message opens the help window.
+  net::SHelp help;
+  help.page = "<help><title>T</title></help>";
+  Send(help);
+  ASSERT_TRUE(c->Main().Help().Visible());
+  EXPECT_EQ(c->Main().Help().Page().title.value_or(""), "T");
+  EXPECT_TRUE(D().Routed().empty());
   // Every code the game phase uses has a handler or a route.
   for (int code : {4, 9, 10, 11, 12, 13, 15, 16, 18, 22, 26, 27, 28, 30, 33, 36, 37, 38, 39, 41,
                    42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 62,

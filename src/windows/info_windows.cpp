@@ -1,0 +1,219 @@
+#include "windows/info_windows.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "data/translation.h"
+#include "graphics/glyph_font.h"
+#include "net/layout.h"
+#include "platform/text.h"
+#include "net/server_messages.h"
+#include "scene/char_list.h"
+#include "shell/session.h"
+#include "shell/text_helpers.h"
+#include "ui/a2_controls.h"
+#include "ui/a2_form.h"
+#include "ui/a2_listbox.h"
+
+namespace windows {
+
+using graphics::Pack;
+using graphics::TA2Image;
+using ui::TControlDesc;
+using ui::TKind;
+
+namespace {
+
+constexpr int kRowWidth = 220;
+constexpr int kBottomHeight = 117;
+
+const TControlDesc kItemHelp[] = {
+    {.kind = TKind::kILabel, .name = "imgItem", .left = 21, .top = 17, .width = 32, .height = 32},
+    {.kind = TKind::kLabel, .name = "lbItemName", .left = 64, .top = 27, .width = 129, .height = 17, .centred = true},
+    {.kind = TKind::kLabel, .name = "lbGrade", .left = 208, .top = 19, .width = 33, .height = 17, .centred = true},
+    {.kind = TKind::kListBox, .name = "listContent", .left = 16, .top = 60, .width = 220, .height = 96, .item_height = 14},
+    {.kind = TKind::kButton, .name = "btnClose", .left = 196, .top = 164, .width = 44, .height = 18, .caption = "닫기"},
+};
+const ui::TWindowDesc kItemHelpWindow = {.name = "TfrmItemHelp", .left = 100, .top = 100, .width = 256, .height = 187,
+                                         .image_file = ".\\ect\\itembase2.bmp", .controls = kItemHelp};
+
+const TControlDesc kEnergy[] = {
+    {.kind = TKind::kPaintLabel, .name = "Orb", .left = 0, .top = 0, .width = 36, .height = 36},
+};
+const ui::TWindowDesc kEnergyWindow = {.name = "TFrmEnergy", .left = 296, .top = 344, .width = 36, .height = 36,
+                                       .transparent = true, .controls = kEnergy};
+
+// First and last frame of each energy level; level 0 shows the library's last picture.
+constexpr int kFirst[] = {75, 0, 5, 10, 15, 20, 25, 30, 35, 40, 45, 50, 55, 65};
+constexpr int kLast[] = {75, 4, 9, 14, 19, 24, 29, 34, 39, 44, 49, 54, 64, 74};
+
+// A text of the translation table with its "%d" replaced by the number (the table is data: its
+// text is never used as a format).
+std::string WithNumber(const char* utf8, int64_t n) {
+  std::string text = data::TranslateText(platform::Utf8ToCp949(utf8));
+  const size_t at = text.find("%d");
+  if (at != std::string::npos) text.replace(at, 2, std::to_string(n));
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> ItemHelpRows(std::string_view description, int32_t price, int width) {
+  std::vector<std::string> rows;
+  std::string rest(description);
+  while (true) {
+    std::string paragraph = shell::SplitAtText(rest, "<br>");
+    // A paragraph is at least one row, even when empty.
+    do {
+      auto [head, tail] = graphics::SplitToWidth(paragraph, width);
+      if (head.empty() && !tail.empty()) {  // one character wider than the row: it stands alone
+        const size_t n = static_cast<unsigned char>(tail[0]) >= 0x80 && tail.size() > 1 ? 2 : 1;
+        head = tail.substr(0, n);
+        tail = tail.substr(n);
+      }
+      rows.push_back(std::move(head));
+      // A row that begins where a line was cut at a blank starts at its first word.
+      if (!tail.empty() && tail[0] == ' ') tail.erase(0, 1);
+      paragraph = std::move(tail);
+    } while (!paragraph.empty());
+    if (rest.empty()) break;
+  }
+  if (price > 0) {
+    rows.emplace_back();
+    rows.push_back(WithNumber("가격 : %d 전", price));
+  }
+  return rows;
+}
+
+std::pair<std::string, uint16_t> RowColour(const std::string& row) {
+  if (row.empty() || row[0] != '<') return {row, 32767};
+  const size_t end = row.find('>');
+  if (end == std::string::npos) return {row, 32767};
+  std::string tag = row.substr(1, end - 1);
+  for (char& ch : tag) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  struct Colour {
+    const char* tag;
+    uint16_t colour;
+  };
+  static const Colour kColours[] = {{"c1", Pack(30, 0, 0)},  {"c2", Pack(30, 15, 0)}, {"c3", Pack(30, 30, 0)},
+                                    {"c4", Pack(0, 30, 0)},  {"c5", Pack(0, 0, 30)},  {"c6", Pack(15, 0, 30)},
+                                    {"c7", Pack(30, 0, 30)}};
+  uint16_t colour = 32767;
+  for (const Colour& c : kColours)
+    if (tag == c.tag) colour = c.colour;
+  return {row.substr(end + 1), colour};
+}
+
+// ---- Item help ----
+
+TfrmItemHelp::TfrmItemHelp(shell::TSession& session, const ui::TUiContext& ctx, const graphics::TA2ImageLib* view)
+    : session_(session), window_(std::make_unique<ui::TWindow>(kItemHelpWindow, ctx)) {
+  list_ = &window_->Get<ui::TA2ListBox>("listContent");
+  list_->ItemMerginX = 4;
+  list_->ItemMerginY = 4;
+  list_->UpdateRowCount();
+  if (view) {
+    list_->SetDownButtonImages(view->Images(18), view->Images(19));
+    list_->SetUpButtonImages(view->Images(20), view->Images(21));
+    list_->SetThumbImages(view->Images(22), view->Images(23));
+  }
+  list_->OnAdxDrawItem = [](TA2Image& surface, int, const std::string& text, const toolkit::TRect& rect, bool) {
+    ui::pictures::Fill(surface, rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top, 0);
+    const auto [shown, colour] = RowColour(text);
+    graphics::DrawText(surface, rect.Left, rect.Top, shown, colour);
+  };
+  ui::TA2Button& close = window_->Get<ui::TA2Button>("btnClose");
+  ui::UseDrawnFaces(close);
+  close.OnClick = [this] {
+    window_->Form().Hide();
+    if (FocusChat) FocusChat();
+  };
+  window_->Get<ui::TA2Label>("lbItemName").Shadow = true;
+  window_->Get<ui::TA2Label>("lbGrade").Shadow = true;
+  toolkit::TForm& form = window_->Form();
+  form.OnMouseDown = [this](platform::MouseButton b, int x, int y) {
+    if (b != platform::MouseButton::kLeft) return;
+    moving_ = true;
+    move_x_ = x;
+    move_y_ = y;
+  };
+  form.OnMouseMove = [this](int x, int y) {
+    if (!moving_) return;
+    toolkit::TForm& f = window_->Form();
+    f.Left = std::clamp(f.Left + x - move_x_, 0, 640 - f.Width);
+    f.Top = std::clamp(f.Top + y - move_y_, 0, 480 - kBottomHeight - f.Height);
+  };
+  form.OnMouseUp = [this](platform::MouseButton, int, int) { moving_ = false; };
+}
+
+TfrmItemHelp::~TfrmItemHelp() = default;
+
+bool TfrmItemHelp::Visible() const { return window_->Form().Visible; }
+const std::string& TfrmItemHelp::Name() const { return window_->Get<ui::TA2Label>("lbItemName").Caption; }
+const std::string& TfrmItemHelp::Grade() const { return window_->Get<ui::TA2Label>("lbGrade").Caption; }
+
+void TfrmItemHelp::ShowItemHelp(std::span<const uint8_t> record) {
+  if (record.size() < net::MinimumLength<net::SItemDetails>()) return;
+  const auto m = net::ReadMessage<net::SItemDetails>(record);
+  ui::TA2ILabel& image = window_->Get<ui::TA2ILabel>("imgItem");
+  const scene::TDye dye = scene::DyeOf(m.colour);
+  image.DyeColor = dye.tint;
+  image.DyeBrightness = static_cast<int16_t>(dye.brightness);
+  const TA2Image* picture = m.image != 0 && ItemImage ? ItemImage(m.image) : nullptr;
+  image.SetA2Image(picture);
+  if (!picture) image.SetBackColor(0);
+  list_->Clear();
+  window_->Get<ui::TA2Label>("lbItemName").Caption = m.name;
+  window_->Get<ui::TA2Label>("lbGrade").Caption = m.grade != 0 ? WithNumber("[%d품]", m.grade) : std::string();
+  for (std::string& row : ItemHelpRows(m.description, m.price, kRowWidth)) list_->AddItem(std::move(row));
+  window_->Form().Show();
+  if (HideMagicWindows) HideMagicWindows();
+  if (list_->ItemCount() > 7) list_->SetFocus();
+}
+
+// ---- The energy orb ----
+
+TFrmEnergy::TFrmEnergy(shell::TSession& session, const ui::TUiContext& ctx)
+    : session_(session), window_(std::make_unique<ui::TWindow>(kEnergyWindow, ctx)) {
+  ui::TPaintLabel& orb = window_->Get<ui::TPaintLabel>("Orb");
+  orb.OnMouseDown = [this](platform::MouseButton b, int, int) {
+    if (OnPress) OnPress(b == platform::MouseButton::kRight ? 1 : 0);
+  };
+  orb.OnMouseMove = [this](int, int) { session_.StatusText = window_->Form().Hint; };
+  window_->Painter().OnAdxPaint = [this](TA2Image& image) {
+    image.Clear(0);
+    if (const TA2Image* frame = lib_.Images(shown_)) image.Draw(frame, (36 - frame->Width()) / 2, (36 - frame->Height()) / 2, true);
+  };
+}
+
+TFrmEnergy::~TFrmEnergy() = default;
+
+void TFrmEnergy::SetEnergy(std::span<const uint8_t> record, int32_t now) {
+  if (record.size() < net::MinimumLength<net::SEnergyLabel>()) return;
+  const auto m = net::ReadMessage<net::SEnergyLabel>(record);
+  window_->Form().Hint = m.label;
+  session_.StatusText = data::TranslateText(m.label);
+  index_ = std::clamp<int>(m.level, 0, 13);
+  last_frame_tick_ = now;
+  frame_ = kFirst[index_];
+}
+
+void TFrmEnergy::DrawEnergy(int32_t now) {
+  if (!window_->Form().Visible) window_->Form().Show();
+  if (!lib_tried_) {
+    lib_tried_ = true;
+    lib_.LoadFromFile(session_.files, "ect\\energy10.qln");
+  }
+  if (lib_.Count() <= 75) return;
+  if (index_ == 0) {
+    shown_ = lib_.Count() - 1;
+    return;
+  }
+  if (now - last_frame_tick_ > 15) {
+    shown_ = frame_;
+    frame_ = frame_ >= kLast[index_] ? kFirst[index_] : frame_ + 1;
+    last_frame_tick_ = now;
+  }
+}
+
+}  // namespace windows
