@@ -59,8 +59,11 @@ TFrmbatList::TFrmbatList(shell::TSession& session, const ui::TUiContext& ctx, co
   Button("A2ButtonShow").OnClick = [this] { Show(); };
   Button("A2ButtonRanking").OnClick = [this] { Ranking(); };
   list_->OnDblClick = [this] { DoubleClick(); };
+  // Every key works as in the chat line first (the game's hotkeys; Enter sends a line there);
+  // the list still gets its own keys (arrows, pages) and Enter acts for list 20.
   list_->OnKeyDown = [this](int& key, uint32_t shift) {
-    if (ChatKey) ChatKey(key, shift);
+    int chat_key = key;
+    if (ChatKey) ChatKey(chat_key, shift);
     if (key != platform::vk::kReturn) return;
     key = 0;
     if (type_ == 0) Answer(0, true, true);

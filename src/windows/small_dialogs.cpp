@@ -57,9 +57,9 @@ const TControlDesc kPassword[] = {
      .font_color = kInk},
     {.kind = TKind::kLabel, .name = "LbConfirm", .left = 60, .top = 110, .width = 96, .height = 15,
      .caption = "비밀번호 확인", .font_color = kInk},
-    {.kind = TKind::kEdit, .name = "EdPass", .left = 161, .top = 83, .width = 121, .height = 13, .max_length = 16,
+    {.kind = TKind::kEdit, .name = "EdPass", .left = 161, .top = 83, .width = 121, .height = 13, .max_length = 8,
      .pass_char = '*', .edit_color = kInkEdit},
-    {.kind = TKind::kEdit, .name = "EdConfirm", .left = 161, .top = 111, .width = 121, .height = 13, .max_length = 16,
+    {.kind = TKind::kEdit, .name = "EdConfirm", .left = 161, .top = 111, .width = 121, .height = 13, .max_length = 8,
      .pass_char = '*', .edit_color = kInkEdit},
     {.kind = TKind::kLabel, .name = "A2Label1", .left = 32, .top = 136, .width = 241, .height = 15, .font_color = kInk},
     {.kind = TKind::kButton, .name = "A2ButtonOK", .left = 276, .top = 129, .width = 48, .height = 25},
@@ -259,7 +259,8 @@ void TFrmPassEtc::Ok() {
     return;
   }
   net::CPasswordEntry m;
-  m.password = pass_->Text().substr(0, 9);
+  // The message carries a zero-ended text of at most 8 characters; the fields hold no more.
+  m.password = pass_->Text().substr(0, 8);
   m.kind = kind_;
   session_.SendData(net::WriteMessage(m));
   pass_->SetText("");

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "assetgen/generate.h"
@@ -233,6 +234,32 @@ struct OfflineTest : ::testing::Test {
   void TearDown() override {
     c.reset();
     platform::InstallTickClock(nullptr);
+  }
+};
+
+// A client without a server whose sends, sounds, chat lines and queued pointer events are
+// recorded.
+struct RecordingTest : OfflineTest {
+  std::vector<std::vector<uint8_t>> sent;
+  std::vector<std::string> sounds;
+  std::vector<std::pair<std::string, uint16_t>> chat;
+  std::vector<std::tuple<int, int, int>> queued;  // code, window, slot
+
+  void SetUp() override {
+    OfflineTest::SetUp();
+    shell::TSession& s = c->Session();
+    s.SendHook = [this](const std::vector<uint8_t>& m) {
+      sent.push_back(m);
+      return true;
+    };
+    s.PlayEffect = [this](const std::string& name) { sounds.push_back(name); };
+    s.AddChatLine = [this](const std::string& text, uint16_t colour, uint16_t) { chat.push_back({text, colour}); };
+    c->Main().WindowOf("TFrmBottom")->Show();
+  }
+  std::vector<int> Codes() const {
+    std::vector<int> codes;
+    for (const auto& m : sent) codes.push_back(m[0]);
+    return codes;
   }
 };
 

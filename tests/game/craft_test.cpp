@@ -21,34 +21,16 @@ namespace {
 
 using platform::K;
 
-struct CraftTest : OfflineTest {
-  std::vector<std::vector<uint8_t>> sent;
-  std::vector<std::string> sounds;
-  std::vector<std::pair<std::string, uint16_t>> chat;
-  std::vector<std::tuple<int, int, int>> queued;
-
+struct CraftTest : RecordingTest {
   void SetUp() override {
-    OfflineTest::SetUp();
-    shell::TSession& s = c->Session();
-    s.SendHook = [this](const std::vector<uint8_t>& m) {
-      sent.push_back(m);
-      return true;
-    };
-    s.PlayEffect = [this](const std::string& name) { sounds.push_back(name); };
-    s.AddChatLine = [this](const std::string& text, uint16_t colour, uint16_t) { chat.push_back({text, colour}); };
+    RecordingTest::SetUp();
     c->Main().Attrib().QueueMouseEvent = [this](uint8_t code, uint8_t window, uint16_t slot) {
       queued.push_back({code, window, slot});
     };
-    c->Main().WindowOf("TFrmBottom")->Show();
   }
   windows::TfrmSkill& Skill() { return c->Main().Skill(); }
   windows::TfrmSkillManufact& Book() { return c->Main().Manufacture(); }
   int32_t Now() { return platform::TicksOf(clock); }
-  std::vector<int> Codes() const {
-    std::vector<int> codes;
-    for (const auto& m : sent) codes.push_back(m[0]);
-    return codes;
-  }
   void Open(uint8_t tool, const char* craft = "연금술사", const char* grade = "무명공") {
     net::SSkillWindow m;
     m.tool = tool;
