@@ -89,14 +89,6 @@ std::vector<formats::TileRecord> MakeTiles();
 std::vector<formats::ObjectRecord> MakeObjects();
 std::vector<formats::ObjectRecord> MakeRoofs();
 
-// The mini map's picture of a map: an 8-bit bitmap beside the map with its extension changed
-// to ".bmp" (".\South.bmp"), a chart of the map's cells: ground colours by tile kind, water,
-// roads, houses as roofs, trees as dots. Cells map to pixels by picture size / map size.
-constexpr int kMapPictureWidth = 400;
-constexpr int kMapPictureHeight = 300;
-std::string MapPictureName(const std::string& map);
-std::vector<uint8_t> DrawMapPicture(const formats::MapData& map);
-
 // The sample world's people, monsters, items and scenery, for "World.txt" beside the maps.
 std::vector<formats::WorldEntry> SampleWorldList();
 

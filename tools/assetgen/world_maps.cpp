@@ -4,7 +4,6 @@
 #include <cmath>
 #include <functional>
 
-#include "formats/image_writers.h"
 #include "paint.h"
 #include "world/library_base.h"
 #include "world_assets.h"
@@ -306,93 +305,6 @@ formats::MapData BuildMap(const MapSet& set) {
   return set.map == ".\\South.map" ? South(nullptr) : North(nullptr);
 }
 
-std::string MapPictureName(const std::string& map) {
-  const size_t dot = map.rfind('.');
-  const size_t slash = map.rfind('\\');
-  const bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  return (has_ext ? map.substr(0, dot) : map) + ".bmp";
-}
-
-std::vector<uint8_t> DrawMapPicture(const formats::MapData& map) {
-  Canvas c(kMapPictureWidth, kMapPictureHeight);
-  // Chart colours, all well away from black: the client draws the picture with pixel 0 (and
-  // any colour that rounds to it) transparent.
-  auto ground = [](uint16_t tile) {
-    switch (tile) {
-      case kTilePath: return Colour(196, 164, 110);
-      case kTileSand: return Colour(226, 208, 150);
-      case kTileWater: return Colour(62, 112, 196);
-      case kTileFloor: return Colour(150, 110, 70);
-      case kTileForest: return Colour(70, 122, 60);
-      case kTileStone: return Colour(168, 168, 160);
-      case kTileField: return Colour(204, 190, 96);
-      default: return Colour(120, 170, 90);  // grass and empty cells
-    }
-  };
-  const Colour roof(176, 72, 52), roof_edge(132, 52, 40), tree(40, 84, 40), wall(110, 96, 86),
-      fence(130, 100, 64), rock(120, 120, 124);
-  const int w = std::max(1, map.width), h = std::max(1, map.height);
-  for (int py = 0; py < kMapPictureHeight; ++py)
-    for (int px = 0; px < kMapPictureWidth; ++px) {
-      const int x = std::min(map.width - 1, px * w / kMapPictureWidth);
-      const int y = std::min(map.height - 1, py * h / kMapPictureHeight);
-      if (x < 0 || y < 0) {
-        c.Plot(px, py, ground(0));
-        continue;
-      }
-      const world::TMapCell& cell = map.At(x, y);
-      Colour col = (cell.Flags & kFlagWater) ? ground(kTileWater) : ground(cell.GroundTile);
-      if (cell.RoofId != 0) {
-        // A house seen from above: its roof, darker at the ridge row and the edges.
-        const bool edge = x == 0 || y == 0 || x + 1 >= map.width || y + 1 >= map.height ||
-                          map.At(x - 1, y).RoofId == 0 || map.At(x + 1, y).RoofId == 0 ||
-                          map.At(x, y - 1).RoofId == 0 || map.At(x, y + 1).RoofId == 0;
-        col = edge ? roof_edge : roof;
-      }
-      c.Plot(px, py, col);
-    }
-  // Objects on top, one mark per cell at its centre: trees as dots, fences and walls as bits of
-  // line, rocks grey.
-  const double sx = static_cast<double>(kMapPictureWidth) / w;
-  const double sy = static_cast<double>(kMapPictureHeight) / h;
-  for (int y = 0; y < map.height; ++y)
-    for (int x = 0; x < map.width; ++x) {
-      const world::TMapCell& cell = map.At(x, y);
-      if (cell.RoofId != 0) continue;
-      const int px = static_cast<int>(x * sx), py = static_cast<int>(y * sy);
-      switch (cell.ObjectId) {
-        case kObjOak:
-        case kObjPine:
-        case kObjBush:
-          c.Plot(px, py, tree);
-          c.Plot(px + 1, py, tree);
-          c.Plot(px, py + 1, tree.Scaled(0.85));
-          break;
-        case kObjRock:
-        case kObjStump:
-          c.Plot(px, py, rock);
-          break;
-        case kObjFenceH:
-        case kObjFenceV:
-          c.Plot(px, py, fence);
-          c.Plot(px + 1, py, fence);
-          break;
-        case kObjWallFront:
-        case kObjWallWindow:
-        case kObjWallBack:
-          c.Plot(px, py, wall);
-          break;
-        case kObjFountain:
-        case kObjWell:
-          c.FillRect(px - 1, py - 1, 4, 3, ground(kTileWater));
-          break;
-        default:
-          break;
-      }
-    }
-  return formats::WriteBmp8FromPixels(c.Width(), c.Height(), c.Pixels());
-}
-
 void WriteWorld(Output& out) {
   const auto tiles = MakeTiles();
   const auto objects = MakeObjects();
@@ -405,9 +317,7 @@ void WriteWorld(Output& out) {
   const auto roof_index = formats::WriteObjectIndex(roofs);
   const auto index_name = [](const std::string& lib) { return world::IndexFileName(lib); };
   for (const MapSet& set : MapSets()) {
-    const formats::MapData map = BuildMap(set);
-    out.Write(set.map, formats::WriteMap(map));
-    out.Write(MapPictureName(set.map), DrawMapPicture(map));
+    out.Write(set.map, formats::WriteMap(BuildMap(set)));
     out.Write(set.tiles, tile_lib);
     out.Write(index_name(set.tiles), tile_index);
     out.Write(set.objects, object_lib);
