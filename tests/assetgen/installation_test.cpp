@@ -1,6 +1,7 @@
 // The generated installation, read back with the client's own readers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -452,6 +453,60 @@ TEST_F(Installation, LandmarksAreReachableOnFootFromTheStart) {
     for (int y = 0; y < m.height; ++y)
       for (int x = 0; x < m.width; ++x) open += free(x, y);
     EXPECT_GT(reached, open * 8 / 10);
+  }
+}
+
+TEST_F(Installation, HelpPagesFollowTheMarkupTheHelpWindowReads) {
+  data::THelpClass help;
+  ASSERT_TRUE(help.LoadIndex(*files_, ".\\ect\\help.idx"));
+  ASSERT_GE(help.Records().size(), 8u);
+  for (const auto& r : help.Records()) {
+    SCOPED_TRACE(r.name);
+    const std::string markup = help.ReadPage(*files_, r);
+    std::vector<std::string> open;  // elements open outside the body
+    bool in_body = false, closed = false;
+    int commands = 0, titles = 0, body_lines = 0;
+    for (const data::MarkupToken& t : data::TokenizeMarkup(markup)) {
+      ASSERT_FALSE(closed) << "something after the page's element";
+      using Kind = data::MarkupToken::Kind;
+      if (in_body) {
+        // Inside the body only opening tags and text: a closing tag would end the body early.
+        if (t.kind == Kind::kClose) {
+          EXPECT_TRUE(data::TagIs(t.text, "body")) << "</" << t.text << "> inside the body";
+          in_body = false;
+          open.pop_back();
+        } else if (t.kind == Kind::kText) {
+          body_lines += static_cast<int>(std::count(t.text.begin(), t.text.end(), '\n'));
+        } else {
+          EXPECT_EQ(data::TagName(t.text), "a") << t.text;
+          EXPECT_TRUE(data::TagAttribute(t.text, "link") || data::TagAttribute(t.text, "send")) << t.text;
+        }
+        continue;
+      }
+      if (t.kind == Kind::kOpen) {
+        if (data::TagIs(t.text, "image")) {
+          EXPECT_EQ(data::TagAttribute(t.text, "name"), "helpimg");
+          continue;
+        }
+        if (data::TagIs(t.text, "command")) {
+          ++commands;
+          EXPECT_TRUE(data::TagAttribute(t.text, "link") || data::TagAttribute(t.text, "send")) << t.text;
+        }
+        titles += data::TagIs(t.text, "title");
+        in_body = data::TagIs(t.text, "body");
+        open.push_back(data::TagName(t.text));
+      } else if (t.kind == Kind::kClose) {
+        ASSERT_FALSE(open.empty());
+        EXPECT_EQ(t.text, open.back());
+        open.pop_back();
+        closed = open.empty();
+      }
+    }
+    EXPECT_TRUE(closed) << "the page's element is not closed";
+    EXPECT_EQ(titles, 1);
+    EXPECT_GE(commands, 1);
+    EXPECT_LE(commands, 4);
+    EXPECT_GE(body_lines, 2);
   }
 }
 

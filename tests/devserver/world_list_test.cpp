@@ -69,7 +69,7 @@ TEST(WorldList, TheSampleRoundTripsIntoTheWorldAsItWasPlacedBefore) {
   // The installation's file gives the world its people, monsters, items and scenery as the
   // server placed them before: six villagers and the hunter, the merchant, the storage keeper,
   // 14 slimes and wolves, 11 items and the sign, three fires and two gates; and what the
-  // server places itself: the four craft tools and the elder.
+  // server places itself: the four craft tools, the elder and the three dialog people.
   LogLines logs;
   const platform::Files files(SampleWorld().string());
   GameWorld world(logs.log, files, {});
@@ -77,7 +77,9 @@ TEST(WorldList, TheSampleRoundTripsIntoTheWorldAsItWasPlacedBefore) {
   const std::map<std::string, int> expected = {{"villager", 7}, {"merchant", 1}, {"keeper", 1},
                                                {"monster", 14}, {"item", 11},    {"sign", 1},
                                                {"scenery", 3},  {"gate", 2},
-                                               {"tool", 4},     {"elder", 1}};
+                                               {"tool", 4},     {"elder", 1},
+                                               {"guide", 1},    {"herald", 1},
+                                               {"arena master", 1}};
   EXPECT_EQ(Count(world), expected);
   for (const auto& t : world.Things()) {
     EXPECT_TRUE(world.Cells(t.map).CanMove(t.x, t.y)) << t.kind << " at " << t.x << "," << t.y;
@@ -100,9 +102,12 @@ TEST(WorldList, AMissingListOrMapLeavesTheWorldEmptyOrSmallerAndSaysSo) {
   const platform::Files none_files(none.dir.path().string());
   GameWorld empty(logs.log, none_files, {});
   ASSERT_TRUE(empty.Load(&error)) << error;
-  // Nobody but the craft tools and the elder, which the server places itself.
-  for (const auto& t : empty.Things()) EXPECT_TRUE(t.kind == "tool" || t.kind == "elder") << t.kind;
-  EXPECT_EQ(empty.Things().size(), 5u);
+  // Nobody but the craft tools, the elder and the dialog people, whom the server places itself.
+  for (const auto& t : empty.Things())
+    EXPECT_TRUE(t.kind == "tool" || t.kind == "elder" || t.kind == "guide" || t.kind == "herald" ||
+                t.kind == "arena master")
+        << t.kind;
+  EXPECT_EQ(empty.Things().size(), 8u);
   EXPECT_TRUE(logs.Has("no World.txt in the installation")) << logs.All();
 
   // Without North.map its entries are left out, once said; South's are placed.

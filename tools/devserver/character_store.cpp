@@ -48,7 +48,21 @@ CharacterStore::CharacterStore(const std::string& database_path) {
                       " leader BLOB NOT NULL,"
                       " kind INTEGER NOT NULL,"
                       " vals TEXT NOT NULL,"
-                      " created INTEGER NOT NULL)"},
+                      " created INTEGER NOT NULL)",
+                      "CREATE TABLE IF NOT EXISTS storage_passwords ("
+                      " character BLOB PRIMARY KEY NOT NULL,"
+                      " hash TEXT NOT NULL)",
+                      "CREATE TABLE IF NOT EXISTS duel_results ("
+                      " winner BLOB NOT NULL,"
+                      " loser BLOB NOT NULL,"
+                      " winner_bouts INTEGER NOT NULL,"
+                      " loser_bouts INTEGER NOT NULL,"
+                      " ended INTEGER NOT NULL)",
+                      "CREATE TABLE IF NOT EXISTS event_entries ("
+                      " character BLOB NOT NULL,"
+                      " first BLOB NOT NULL,"
+                      " second BLOB NOT NULL,"
+                      " entered INTEGER NOT NULL)"},
                      &error_);
 }
 
@@ -120,8 +134,10 @@ bool CharacterStore::Remove(std::string_view account, std::string_view name) {
   Statement items(db_, "DELETE FROM items WHERE character = ?1");
   Statement keys(db_, "DELETE FROM bindings WHERE character = ?1");
   Statement values(db_, "DELETE FROM character_values WHERE character = ?1");
+  Statement lock(db_, "DELETE FROM storage_passwords WHERE character = ?1");
   return items.Bind(1, name) && items.Step() == SQLITE_DONE && keys.Bind(1, name) &&
-         keys.Step() == SQLITE_DONE && values.Bind(1, name) && values.Step() == SQLITE_DONE;
+         keys.Step() == SQLITE_DONE && values.Bind(1, name) && values.Step() == SQLITE_DONE &&
+         lock.Bind(1, name) && lock.Step() == SQLITE_DONE;
 }
 
 std::optional<CharacterRecord> CharacterStore::Load(std::string_view account,
@@ -167,6 +183,9 @@ std::optional<CharacterRecord> CharacterStore::Load(std::string_view account,
   Statement values(db_, "SELECT name, value FROM character_values WHERE character = ?1");
   if (!values.Bind(1, name)) return std::nullopt;
   while (values.Step() == SQLITE_ROW) c.values[values.Text(0)] = values.Int(1);
+  Statement lock(db_, "SELECT hash FROM storage_passwords WHERE character = ?1");
+  if (!lock.Bind(1, name)) return std::nullopt;
+  if (lock.Step() == SQLITE_ROW) c.storage_password = lock.Text(0);
   return c;
 }
 
@@ -205,6 +224,12 @@ bool CharacterStore::Save(const CharacterRecord& c) {
                           "VALUES (?1, ?2, ?3)");
       ok = keep.Bind(1, c.name) && keep.Bind(2, key) && keep.BindInt(3, value) &&
            keep.Step() == SQLITE_DONE;
+    }
+    Statement unlock(db_, "DELETE FROM storage_passwords WHERE character = ?1");
+    ok = ok && unlock.Bind(1, c.name) && unlock.Step() == SQLITE_DONE;
+    if (ok && !c.storage_password.empty()) {
+      Statement lock(db_, "INSERT INTO storage_passwords (character, hash) VALUES (?1, ?2)");
+      ok = lock.Bind(1, c.name) && lock.Bind(2, c.storage_password) && lock.Step() == SQLITE_DONE;
     }
   }
   if (!ok) {
@@ -266,6 +291,41 @@ bool CharacterStore::AddGroupMagic(const GroupMagic& m) {
   return add.Bind(1, m.name) && add.Bind(2, m.village) && add.Bind(3, m.leader) &&
          add.BindInt(4, m.kind) && add.Bind(5, vals) && add.Step() == SQLITE_DONE &&
          sqlite3_changes(db_) == 1;
+}
+
+std::vector<DuelResult> CharacterStore::DuelResults() {
+  std::vector<DuelResult> out;
+  if (!db_) return out;
+  Statement s(db_, "SELECT winner, loser, winner_bouts, loser_bouts FROM duel_results "
+                   "ORDER BY ended, rowid");
+  while (s.Step() == SQLITE_ROW)
+    out.push_back({s.Text(0), s.Text(1), static_cast<int>(std::clamp<int64_t>(s.Int(2), 0, 99)),
+                   static_cast<int>(std::clamp<int64_t>(s.Int(3), 0, 99))});
+  return out;
+}
+
+bool CharacterStore::AddDuelResult(const DuelResult& r) {
+  if (!db_) return false;
+  Statement add(db_, "INSERT INTO duel_results (winner, loser, winner_bouts, loser_bouts, ended) "
+                     "VALUES (?1, ?2, ?3, ?4, strftime('%s','now'))");
+  return add.Bind(1, r.winner) && add.Bind(2, r.loser) && add.BindInt(3, r.winner_bouts) &&
+         add.BindInt(4, r.loser_bouts) && add.Step() == SQLITE_DONE;
+}
+
+bool CharacterStore::AddEventEntry(const EventEntry& e) {
+  if (!db_) return false;
+  Statement add(db_, "INSERT INTO event_entries (character, first, second, entered) "
+                     "VALUES (?1, ?2, ?3, strftime('%s','now'))");
+  return add.Bind(1, e.character) && add.Bind(2, e.first) && add.Bind(3, e.second) &&
+         add.Step() == SQLITE_DONE;
+}
+
+std::vector<EventEntry> CharacterStore::EventEntries() {
+  std::vector<EventEntry> out;
+  if (!db_) return out;
+  Statement s(db_, "SELECT character, first, second FROM event_entries ORDER BY entered, rowid");
+  while (s.Step() == SQLITE_ROW) out.push_back({s.Text(0), s.Text(1), s.Text(2)});
+  return out;
 }
 
 const char* CreateText(CharacterStore::Create result) {

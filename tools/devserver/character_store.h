@@ -40,6 +40,21 @@ struct CharacterRecord {
   // Progress kept by name (craft grades and makings, talent, level, magic points and values); a
   // name that is missing has its starting value.
   std::map<std::string, int64_t> values;
+  // The storage's password as a salted Argon2id hash (libsodium's crypto_pwhash_str text), ""
+  // when the storage has none. The password itself is never kept.
+  std::string storage_password;
+};
+
+// A duel fought to its end.
+struct DuelResult {
+  std::string winner, loser;  // CP949 character names
+  int winner_bouts = 0, loser_bouts = 0;
+};
+
+// What a player wrote in the event entry window.
+struct EventEntry {
+  std::string character;
+  std::string first, second;  // CP949
 };
 
 // A magic a group's leader made (the sample world's groups are the home villages).
@@ -92,6 +107,12 @@ class CharacterStore {
   // Group magics, in the order they were made. AddGroupMagic is false when the name is taken.
   std::vector<GroupMagic> GroupMagics();
   bool AddGroupMagic(const GroupMagic& magic);
+
+  // Duels in the order they ended; AddDuelResult keeps one more.
+  std::vector<DuelResult> DuelResults();
+  bool AddDuelResult(const DuelResult& result);
+  bool AddEventEntry(const EventEntry& entry);
+  std::vector<EventEntry> EventEntries();
 
   // 2..12 bytes; no control character, blank, ',' or ':' (the lists the client splits use
   // them), and whole two-byte characters.

@@ -13,6 +13,7 @@
 #include "world_areas.h"
 #include "world_arts.h"
 #include "world_crafts.h"
+#include "world_dialogs.h"
 #include "world_chat.h"
 #include "world_combat.h"
 #include "world_duels.h"
@@ -171,9 +172,10 @@ void Use(WorldState& w, Being& p, uint32_t id) {
   if (auto b = w.beings.find(id); b != w.beings.end() && b->second.map == p.map &&
                                   InView(p.x, p.y, b->second.x, b->second.y)) {
     Being& other = b->second;
+    if (UseDialogPerson(w, p, other)) return;
     if (other.role == Role::kElder) AskElder(w, p);
     if (other.role == Role::kMerchant) OpenShop(p, other);
-    if (other.role == Role::kKeeper) OpenStorage(p, other);
+    if (other.role == Role::kKeeper) AskStorage(w, p, other);
     if (other.role == Role::kVillager && !other.goods.empty()) OpenTradeShop(p, other);
     else if (other.role == Role::kVillager) Talk(p, other, false);
     return;
@@ -258,6 +260,11 @@ bool GameWorld::Load(std::string* error) {
   LoadRecipes(w);
   AddCraftTools(w);
   LoadArts(w);
+  LoadDialogs(w);
+  // The named places the mini map marks.
+  for (size_t i = 0; i < w.maps.size() && i < SampleMaps().size(); ++i)
+    for (const assetgen::Landmark& l : SampleMaps()[i].landmarks)
+      if (*PlaceName(l.name)) w.maps[i].places.push_back({platform::K(PlaceName(l.name)), l.x, l.y});
   return true;
 }
 
@@ -292,6 +299,7 @@ uint32_t GameWorld::Enter(Viewer* viewer, const CharacterRecord& record, int64_t
   SendBindings(b);
   SendArts(w, b);
   SendCharacterValues(b);
+  SendEnergy(b);
   return b.id;
 }
 
@@ -398,8 +406,20 @@ std::string GameWorld::Handle(uint32_t id, std::span<const uint8_t> m, int64_t n
                                                    : "a function key or use number out of range";
     }
     case 30:
-      WindowAnswer(id, net::ReadMessage<net::CWindowAnswer>(m));
+      return WindowAnswer(id, net::ReadMessage<net::CWindowAnswer>(m));
+    case 38:
+    case 40:
+    case 54:
+    case 26: {
+      Being* p = impl_->Player(id);
+      if (!p) return RefusalText(Refusal::kNotPlaying);
+      impl_->now = now_ms;
+      if (code == 38) SendMapMarks(*impl_, *p);
+      if (code == 40) return PasswordEntry(*impl_, *p, net::ReadMessage<net::CPasswordEntry>(m));
+      if (code == 54) return EventEntryAnswer(*impl_, *p, net::ReadMessage<net::CEventEntry>(m));
+      if (code == 26) return SearchAnswer(*impl_, *p, net::ReadMessage<net::CSearchAnswer>(m));
       return {};
+    }
     case 44:
     case 45:
     case 46:
@@ -514,6 +534,10 @@ void GameWorld::Pointer(uint32_t id, const net::CPointer& click, int64_t now_ms)
     MagicPagePointer(w, *p, click);
     return;
   }
+  if (click.code == 42 && (click.window == 1 || click.window == 7 || click.window == 19)) {
+    ItemDetails(w, *p, click.window, click.slot);
+    return;
+  }
   const auto worn = Worn(*p);
   if (click.window == 1 && click.code == 21) UseItem(w, *p, click.slot);
   if (Worn(*p) != worn) SendCharacterDetails(*p);
@@ -541,12 +565,16 @@ void GameWorld::TalkCommand(uint32_t id, const std::string& text) {
   if (Being* p = w.Player(id)) TalkButton(w, *p, text);
 }
 
-void GameWorld::WindowAnswer(uint32_t id, const net::CWindowAnswer& answer) {
+std::string GameWorld::WindowAnswer(uint32_t id, const net::CWindowAnswer& answer) {
   Being* p = impl_->Player(id);
+  if (!p) return RefusalText(Refusal::kNotPlaying);
+  if (answer.window == 9) return QuestionAnswer(*impl_, *p, answer);
+  if (answer.window >= 20 && answer.window <= 22) return DuelListAnswer(*impl_, *p, answer);
   if (p && (answer.window == 7 || answer.window == 8)) p->storage_open = false;
   if (p && answer.window == 14) CloseCreation(*p);
   if (p && (answer.window == 18 || answer.window == 23 || answer.window == 26))
     ShopAnswer(*impl_, *p, answer);
+  return {};
 }
 
 void GameWorld::Tick(int64_t now_ms) {
@@ -596,6 +624,9 @@ std::vector<GameWorld::Thing> GameWorld::Things() const {
                        : b.role == Role::kMerchant ? "merchant"
                        : b.role == Role::kKeeper   ? "keeper"
                        : b.role == Role::kElder    ? "elder"
+                       : b.role == Role::kGuide    ? "guide"
+                       : b.role == Role::kHerald   ? "herald"
+                       : b.role == Role::kArenaMaster ? "arena master"
                                                    : "player";
     out.push_back({id, b.map, b.x, b.y, kind, b.name});
   }

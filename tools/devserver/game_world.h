@@ -117,8 +117,9 @@ class GameWorld {
   void Drag(uint32_t id, const net::CDragDrop& drag, int64_t now_ms);
   // A button of a conversation (message 43 with the button's command text).
   void TalkCommand(uint32_t id, const std::string& text);
-  // The storage or message window's confirm or cancel.
-  void WindowAnswer(uint32_t id, const net::CWindowAnswer& answer);
+  // A window's confirm or cancel (storage, shops, the message box's questions, the duel
+  // lists): "" when taken, else why it was ignored.
+  std::string WindowAnswer(uint32_t id, const net::CWindowAnswer& answer);
 
   // Moves villagers and monsters, lets monsters fight, heals players and brings the dead back,
   // sounds by area, weather changes.
@@ -139,7 +140,9 @@ class GameWorld {
   struct Thing {
     uint32_t id;
     int map, x, y;
-    std::string kind;  // "villager", "monster", "merchant", "keeper", "item", "sign", "scenery"
+    // "villager", "monster", "merchant", "keeper", "elder", "guide", "herald", "arena master",
+    // "item", "sign", "tool", "scenery", "gate", "player"
+    std::string kind;
     std::string name;
   };
   std::vector<Thing> Things() const;

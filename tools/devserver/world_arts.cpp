@@ -254,10 +254,32 @@ void SendCharacterDetails(Being& p) {
   Send(p, Bytes(d));
 }
 
+std::pair<const char*, int> EnergyRank(int64_t energy) {
+  // The attribute window's titles, from the energy (in hundredths) where each begins.
+  static constexpr std::pair<int64_t, const char*> kRanks[] = {
+      {4000, "초입경"},    {8000, "조화경"},    {12000, "현묘경"},   {18000, "생사경"},
+      {26000, "해탈경"},   {36000, "무위경"},   {48000, "신화경"},   {62000, "무념무상"},
+      {78000, "천인합일"}, {96000, "지존무상"}, {116000, "일념통천"}, {138000, "공전절후"},
+      {162000, "태산북두"}};
+  std::pair<const char*, int> out{"", 0};
+  for (size_t i = 0; i < std::size(kRanks); ++i)
+    if (energy >= kRanks[i].first) out = {kRanks[i].second, static_cast<int>(i) + 1};
+  return out;
+}
+
+void SendEnergy(Being& p) {
+  const auto [title, rank] = EnergyRank(EnergyOf(p));
+  net::SEnergyLabel m;
+  m.label = K(title);
+  m.level = static_cast<int16_t>(rank);
+  Send(p, Bytes(m));
+}
+
 void GainLevel(Being& p) {
   ++p.record.values["level"];
   p.record.values["points"] = Points(p) + 1;
   SendVitals(p);
+  SendEnergy(p);
   SendPoints(p);
   SendCharacterDetails(p);
 }

@@ -36,6 +36,11 @@ void SendArts(WorldState& w, Being& p);
 void SendCharacterDetails(Being& p);
 // The player grew stronger: its level (energy, age, values) rises, one magic point more.
 void GainLevel(Being& p);
+// The energy label (62): the title of the character's energy rank and the rank's number (1..13,
+// rising with the level); sent on entering and whenever the level changes.
+void SendEnergy(Being& p);
+// The rank title (UTF-8) and number for an energy in hundredths; ("", 0) below the first rank.
+std::pair<const char*, int> EnergyRank(int64_t energy);
 // Message 42 (or 20, 21) on a magic page: the best or special magic's window.
 void MagicPagePointer(WorldState& w, Being& p, const net::CPointer& click);
 // Message 53. "" when taken, else the reason (also told to the player when it is a rule).

@@ -6,6 +6,7 @@
 #include "net/server_messages.h"
 #include "world_arts.h"
 #include "world_combat.h"
+#include "world_duels.h"
 #include "world_view.h"
 
 namespace devserver {
@@ -46,6 +47,7 @@ void LevelUp(WorldState& w, Being& p) {
   ShowEffect(w, p, kLevelUpEffect, 1);
   System(p, "힘이 솟습니다! 더 강해졌습니다.");
   GainLevel(p);
+  DuelListChanged(w, p);
 }
 
 void TickMagic(WorldState& w, int64_t now_ms) {

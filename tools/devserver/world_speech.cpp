@@ -6,6 +6,7 @@
 #include "shell/text_helpers.h"
 #include "world_areas.h"
 #include "world_combat.h"
+#include "world_dialogs.h"
 #include "world_chat.h"
 #include "world_duels.h"
 #include "world_trade.h"
@@ -14,6 +15,8 @@
 namespace devserver {
 
 namespace {
+
+using platform::K;
 
 constexpr uint16_t kTownColour = 0x5AD6;  // grey: speech heard from afar
 
@@ -86,7 +89,18 @@ void RunCommand(WorldState& w, Being& p, const std::string& text) {
   const size_t space = text.find(' ');
   const std::string verb = Lower(text.substr(0, space));
   const std::string arg = space == std::string::npos ? std::string() : text.substr(space + 1);
-  if (verb == "open" || verb == "help") {
+  if (verb == "close") {
+    // The help window's own close button: nothing to do.
+  } else if (verb == "help" && ServerHelpPage(w, p, arg)) {
+  } else if (verb == K("비밀번호")) {
+    PasswordCommand(w, p);
+  } else if (verb == K("응모")) {
+    OpenEventEntry(p);
+  } else if (verb == K("찾기")) {
+    OpenSearch(w, p);
+  } else if (verb == K("결투목록")) {
+    OpenDuelList(w, p);
+  } else if (verb == "open" || verb == "help") {
     if (w.help_pages.empty()) return;
     std::string page = w.help_pages.front();
     for (const auto& name : w.help_pages)
@@ -148,7 +162,7 @@ void RunCommand(WorldState& w, Being& p, const std::string& text) {
     }
     System(p, "그런 곳은 없습니다.");
   } else {
-    System(p, "명령: /who, /where, /weather rain|snow|clear, /go South|North, /duel 이름, /notice 알릴말, /hurt 수치, /help");
+    System(p, "명령: /who, /where, /weather rain|snow|clear, /go South|North, /duel 이름, /notice 알릴말, /hurt 수치, /help, /찾기, /응모, /비밀번호, /결투목록");
   }
 }
 

@@ -36,7 +36,25 @@ constexpr int kStorageSlots = CharacterStore::kStorageSlots;
 constexpr int kWornFirst = CharacterStore::kWornFirst;  // paper-doll slot k is kWornFirst + k
 constexpr uint16_t kSystemColour = 0x7FE0;  // 15-bit: yellow
 
-enum class Role { kPlayer, kVillager, kMonster, kMerchant, kKeeper, kElder };
+enum class Role {
+  kPlayer,
+  kVillager,
+  kMonster,
+  kMerchant,
+  kKeeper,
+  kElder,
+  kGuide,        // asks a yes/no question (world_dialogs)
+  kHerald,       // opens the event entry
+  kArenaMaster,  // opens the duel lists
+};
+
+// A yes/no question in the message box (50, window 9) waiting for its answer (30, window 9).
+struct ServerQuestion {
+  enum class Kind { kNone, kGuide, kDuel };
+  Kind kind = Kind::kNone;
+  uint8_t key = 0;
+  uint32_t other = 0;  // a duel: the challenger
+};
 
 constexpr int kSkillFirst = CharacterStore::kSkillFirst;  // skill-window slot k is kSkillFirst + k
 constexpr int kSkillSlots = CharacterStore::kSkillSlots;  // 0..3 materials, 4 the made item
@@ -118,6 +136,17 @@ struct Being {
   uint8_t shop_kind = 0;
   uint32_t exchange_with = 0;  // the other player of an exchange under way
   Question question;
+  // Dialogs (world_dialogs): the open question, the password window's kind that was asked
+  // (0 none), the event entry, the search window's identifier (0 none), the duel list 21 and
+  // the players listed in it.
+  ServerQuestion ask;
+  bool ask_refusal_logged = false;
+  uint8_t password_kind = 0;
+  uint32_t password_keeper = 0;  // the keeper whose storage opens once the password is right
+  bool event_open = false;
+  uint32_t search_kind = 0;
+  bool duel_list_open = false;
+  std::set<uint32_t> duel_rows;
   int64_t last_capture = -100000;     // a screen capture was last answered at this time
   bool capture_flood_logged = false;  // captures asked for too often were logged once
 };
@@ -160,8 +189,15 @@ struct Area {
   int64_t next_sound = 0;
 };
 
+// A named place of a map, marked on the mini map.
+struct Place {
+  std::string name;  // CP949
+  int x = 0, y = 0;
+};
+
 struct MapState {
   GameWorld::MapInfo info;
+  std::vector<Place> places;
   ServerMap cells;
   bool snow = false;
   bool rain = false;
@@ -224,6 +260,16 @@ struct WorldState {
   std::map<std::string, std::string> leaders;
   std::vector<GroupMagic> group_magics;
   std::vector<std::string> help_pages;
+  // Storage passwords typed wrong, by character name: wrong ones in a row, locked until.
+  struct Lock {
+    int wrong = 0;
+    int64_t until = 0;
+  };
+  std::map<std::string, Lock> storage_locks;
+  // Duels fought to the end (kept in the store when the world has one), and event entries.
+  std::vector<DuelResult> duel_results;
+  std::vector<EventEntry> event_entries;
+  uint8_t next_ask_key = 1;
   int64_t now = 0;
 
   int Rand(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }

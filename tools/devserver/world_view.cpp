@@ -4,6 +4,7 @@
 #include "world_areas.h"
 #include "world_combat.h"
 #include "world_crafts.h"
+#include "world_duels.h"
 #include "world_items.h"
 
 namespace devserver {
@@ -117,13 +118,17 @@ void TellAll(WorldState& w, Being& b, const std::vector<uint8_t>& record, bool s
       Send(p, record);
 }
 
-void SendVitals(Being& p) {
+int64_t EnergyOf(const Being& p) {
   // A character grows with its level: a new one has 50.00 of energy (the first rank title,
   // 40.00 to 79.99), and each level adds 10.00 up to the greatest that has a title.
+  return 5000 + std::clamp<int64_t>(ValueOf(p, "level", 0), 0, 2950) * 1000;
+}
+
+void SendVitals(Being& p) {
   const int64_t level = std::clamp<int64_t>(ValueOf(p, "level", 0), 0, 2950);
   net::SVitals v;
   v.age = static_cast<uint16_t>(1700 + std::min<int64_t>(level, 300) * 25);
-  v.energy = v.energy_max = static_cast<uint32_t>(5000 + level * 1000);
+  v.energy = v.energy_max = static_cast<uint32_t>(EnergyOf(p));
   v.inner_power = v.inner_power_max = 1000;
   v.outer_power = v.outer_power_max = 1000;
   v.magic = v.magic_max = 1000;
@@ -173,6 +178,7 @@ void Arrive(WorldState& w, Being& b) {
   b.music.clear();
   Moved(w, b, false);
   SendWeather(w, b);
+  DuelListArrived(w, b);
 }
 
 void Vanish(WorldState& w, Being& b) {
@@ -181,6 +187,7 @@ void Vanish(WorldState& w, Being& b) {
   const auto record = Bytes(m);
   for (auto& [oid, other] : w.beings)
     if (other.role == Role::kPlayer && oid != b.id && other.known.erase(b.id)) Send(other, record);
+  DuelListLeft(w, b);
 }
 
 }  // namespace devserver

@@ -43,6 +43,8 @@ void RefreshView(WorldState& w, Being& p);
 void Moved(WorldState& w, Being& b, bool walked);
 // A record about b for every player who sees b (and b itself when `self`).
 void TellAll(WorldState& w, Being& b, const std::vector<uint8_t>& record, bool self);
+// The player's energy in hundredths: 50.00 at level 0, 10.00 more a level.
+int64_t EnergyOf(const Being& p);
 // The player's vitals (5): age, energy, powers and life as its bottom bar shows them.
 void SendVitals(Being& p);
 // A yellow chat line for one player.
