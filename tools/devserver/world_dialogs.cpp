@@ -287,7 +287,7 @@ void PasswordCommand(WorldState& w, Being& p) {
   m.kind = p.password_kind;
   Send(p, Bytes(m));
   if (p.password_kind == kCheckPassword) System(p, "지금 쓰는 창고 비밀번호를 넣으세요.");
-  else System(p, "창고에 걸 비밀번호를 두 번 넣으세요. (4~9자)");
+  else System(p, "창고에 걸 비밀번호를 두 번 넣으세요. (4~8자)");
 }
 
 std::string PasswordEntry(WorldState& w, Being& p, const net::CPasswordEntry& entry) {
@@ -313,7 +313,7 @@ std::string PasswordEntry(WorldState& w, Being& p, const net::CPasswordEntry& en
     }
     if (password.size() < kShortestPassword || password.size() > kLongestPassword ||
         HasControl(password)) {
-      System(p, "비밀번호는 4자에서 9자까지입니다.");
+      System(p, "비밀번호는 4자에서 8자까지입니다.");
       p.password_kind = kind;  // the same window again
       net::SPasswordWindow again;
       again.kind = kind;

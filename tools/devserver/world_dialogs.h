@@ -19,10 +19,10 @@ namespace devserver {
 constexpr int kGuideX = 102, kGuideY = 102;
 constexpr int kHeraldX = 97, kHeraldY = 95;
 constexpr int kArenaMasterX = 104, kArenaMasterY = 104;
-// Storage passwords: 4..9 bytes (the client's window sends at most 9); three wrong ones in a
-// row lock the storage this long.
+// Storage passwords: 4..8 bytes (the message carries a zero-ended text of at most 8); three
+// wrong ones in a row lock the storage this long.
 constexpr size_t kShortestPassword = 4;
-constexpr size_t kLongestPassword = 9;
+constexpr size_t kLongestPassword = 8;
 constexpr int kWrongPasswords = 3;
 constexpr int64_t kPasswordLockMs = 60000;
 // Marks the mini map shows at most.
