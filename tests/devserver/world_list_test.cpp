@@ -68,14 +68,14 @@ TEST(WorldList, TheSampleRoundTripsIntoTheWorldAsItWasPlacedBefore) {
 
   // The installation's file gives the world its people, monsters, items and scenery as the
   // server placed them before: six villagers and the hunter, the merchant, the storage keeper,
-  // 14 slimes and wolves, 11 items and the sign, three fires and two gates; and what the
+  // 14 slimes and wolves, 14 items and the sign, three fires and two gates; and what the
   // server places itself: the four craft tools, the elder and the three dialog people.
   LogLines logs;
   const platform::Files files(SampleWorld().string());
   GameWorld world(logs.log, files, {});
   ASSERT_TRUE(world.Load(&error)) << error;
   const std::map<std::string, int> expected = {{"villager", 7}, {"merchant", 1}, {"keeper", 1},
-                                               {"monster", 14}, {"item", 11},    {"sign", 1},
+                                               {"monster", 14}, {"item", 14},    {"sign", 1},
                                                {"scenery", 3},  {"gate", 2},
                                                {"tool", 4},     {"elder", 1},
                                                {"guide", 1},    {"herald", 1},
