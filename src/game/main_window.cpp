@@ -46,7 +46,6 @@
 #include "windows/mini_map.h"
 #include "windows/skill_window.h"
 #include "windows/small_dialogs.h"
-#include "windows/placeholder_windows.h"
 #include "world/map_file.h"
 #include "world/map.h"
 #include "world/object_data.h"
@@ -195,55 +194,23 @@ TFrmM::TFrmM(shell::TSession& session)
   session_.AddChatLine = [this](const std::string& text, uint16_t colour, uint16_t background) {
     history_->Chat().AddLine(text, colour, background);
   };
-  for (const auto& layout : windows::PlaceholderLayouts()) {
-    if (std::string(layout.class_name) == "TfrmHistory") {
-      RegisterWindow(&history_->Window().Form(), &history_->Window().Painter(), "TfrmHistory");
-      continue;
-    }
-    {
-      const std::string name = layout.class_name;
-      ui::TWindow* built = name == "TfrmNPCTrade"     ? &trade_->Window()
-                           : name == "TFrmDepository" ? &storage_->Window()
-                           : name == "TFrmExchange"   ? &exchange_->Window()
-                           : name == "TFrmQuantity"   ? &quantity_->Window()
-                           : name == "TfrmSkill"      ? &skill_->Window()
-                           : name == "TfrmSkillManufact" ? &manufacture_->Window()
-                           : name == "TfrmCharAttrib"    ? &char_attrib_->Window()
-                           : name == "TfrmBestMagic"     ? &best_magic_->Window()
-                           : name == "TfrmSpecialMagic"  ? &special_magic_->Window()
-                           : name == "TFrmMuMagicOffer"  ? &magic_creation_->Window()
-                           : name == "TFrmcMessageBox"   ? &question_->Window()
-                           : name == "TFrmPassEtc"       ? &password_->Window()
-                           : name == "TfrmEventInput"    ? &event_input_->Window()
-                           : name == "TFrmSearch"        ? &search_->Window()
-                           : name == "TfrmItemHelp"      ? &item_help_->Window()
-                           : name == "TFrmEnergy"        ? &energy_->Window()
-                           : name == "TFrmMiniMap"       ? &mini_map_->Window()
-                           : name == "TFrmbatList"       ? &battle_list_->Window()
-                           : name == "TfrmHelp"          ? &help_->Window()
-                                                      : nullptr;
-      if (built) {
-        RegisterWindow(&built->Form(), &built->Painter(), name);
-        continue;
-      }
-    }
-    if (std::string(layout.class_name) == "TFrmAttrib") {
-      RegisterWindow(&attrib_window_->Window().Form(), &attrib_window_->Window().Painter(), "TFrmAttrib");
-      continue;
-    }
-    if (std::string(layout.class_name) == "TFrmBottom") {
-      RegisterWindow(&bottom_bar_->Window().Form(), &bottom_bar_->Window().Painter(), "TFrmBottom");
-      continue;
-    }
-    if (std::string(layout.class_name) == "TFrmSound") {
-      sound_window_ = std::make_unique<windows::TFrmSound>(session_, ctx, *music_);
-      RegisterWindow(&sound_window_->Window().Form(), &sound_window_->Window().Painter(), "TFrmSound");
-      continue;
-    }
-    auto w = std::make_unique<windows::TPlaceholderWindow>(layout, ctx);
-    RegisterWindow(&w->Window().Form(), &w->Window().Painter(), layout.class_name);
-    placeholders_.push_back(std::move(w));
-  }
+  // Windows 4 to 26 of the window set, registered in the set's order.
+  sound_window_ = std::make_unique<windows::TFrmSound>(session_, ctx, *music_);
+  const std::pair<const char*, ui::TWindow*> window_set[] = {
+      {"TFrmBottom", &bottom_bar_->Window()},         {"TFrmAttrib", &attrib_window_->Window()},
+      {"TFrmExchange", &exchange_->Window()},         {"TFrmSearch", &search_->Window()},
+      {"TFrmQuantity", &quantity_->Window()},         {"TFrmSound", &sound_window_->Window()},
+      {"TFrmDepository", &storage_->Window()},        {"TFrmMiniMap", &mini_map_->Window()},
+      {"TFrmbatList", &battle_list_->Window()},       {"TFrmMuMagicOffer", &magic_creation_->Window()},
+      {"TFrmPassEtc", &password_->Window()},          {"TFrmEnergy", &energy_->Window()},
+      {"TfrmHelp", &help_->Window()},                 {"TfrmNPCTrade", &trade_->Window()},
+      {"TfrmItemHelp", &item_help_->Window()},        {"TFrmcMessageBox", &question_->Window()},
+      {"TfrmSkill", &skill_->Window()},               {"TfrmHistory", &history_->Window()},
+      {"TfrmEventInput", &event_input_->Window()},    {"TfrmSkillManufact", &manufacture_->Window()},
+      {"TfrmCharAttrib", &char_attrib_->Window()},    {"TfrmSpecialMagic", &special_magic_->Window()},
+      {"TfrmBestMagic", &best_magic_->Window()},
+  };
+  for (const auto& [name, window] : window_set) RegisterWindow(&window->Form(), &window->Painter(), name);
   bottom_ = WindowOf("TFrmBottom");
   attrib_ = WindowOf("TFrmAttrib");
   LinkBottomBar();

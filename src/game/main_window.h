@@ -65,7 +65,6 @@ class TfrmNPCTrade;
 class TFrmBottom;
 class TFrmSound;
 class TfrmHistory;
-class TPlaceholderWindow;
 class TfrmSkill;
 class TfrmSkillManufact;
 class TfrmCharAttrib;
@@ -256,7 +255,6 @@ class TFrmM {
 
   std::unique_ptr<logon::TFrmSelChar> selchar_;
   std::unique_ptr<logon::TFrmLogOn> logon_;
-  std::vector<std::unique_ptr<windows::TPlaceholderWindow>> placeholders_;
   std::unique_ptr<windows::TFrmSound> sound_window_;
   std::unique_ptr<windows::TfrmHistory> history_;
   std::unique_ptr<windows::TFrmBottom> bottom_bar_;
