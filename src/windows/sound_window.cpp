@@ -131,7 +131,7 @@ void TFrmSound::SetUpKnob(Knob& k) {
   int left = std::max(sound::VolumeToKnob(session_.*k.volume), kTrackLeft);
   if (left >= kTrackRight) left = kTrackRight - l.Width;
   l.Left = left;
-  l.OnMouseDown = [this, &k](platform::MouseButton button, int x, int) {
+  l.OnMouseDown = [&k](platform::MouseButton button, int x, int) {
     if (button != platform::MouseButton::kLeft) return;
     k.dragging = true;
     k.press_x = x;
