@@ -100,9 +100,9 @@ std::vector<formats::WorldEntry> SampleWorldList() {
   add(Item(south, 52, 147, "독초", 45));
   add(Item(south, 58, 150, "나무", 45));
   add(Item(south, 126, 136, "물", 45));
-  add(Item(south, 94, 99, "철광석", 30), "South: a dagger's materials by the anvil, to try a craft with");
-  add(Item(south, 95, 99, "철광석", 30));
-  add(Item(south, 96, 99, "나무", 30));
+  add(Item(south, 91, 98, "철광석", 30), "South: a dagger's materials by the anvil, to try a craft with");
+  add(Item(south, 90, 98, "철광석", 30));
+  add(Item(south, 91, 99, "나무", 30));
 
   add(Scenery(WorldKind::kScenery, south, 97, 108, "화로", 2), "South: a brazier, the camp fire, a gate");
   add(Scenery(WorldKind::kScenery, south, 59, 141, "모닥불", 2));

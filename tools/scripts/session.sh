@@ -50,11 +50,11 @@ down 40 40 right
 wait 2600
 up 40 40 right
 wait 800
-dblclick 256 252
+dblclick 160 228
 wait 500
-dblclick 288 252
+dblclick 128 228
 wait 500
-dblclick 320 250
+dblclick 160 252
 wait 600
 dblclick 192 178
 wait 800
