@@ -66,10 +66,27 @@ bool KeyName(const std::string& name, int* vk, char* ch) {
 
 }  // namespace
 
+// The modifier words from w[first] on (shift, ctrl, alt); false with the reason for another.
+static bool Modifiers(const std::vector<std::string>& w, size_t first, uint32_t* shift, std::string* why) {
+  for (size_t i = first; i < w.size(); ++i) {
+    const std::string m = Lower(w[i]);
+    if (m == "shift")
+      *shift |= platform::kShift;
+    else if (m == "ctrl")
+      *shift |= platform::kCtrl;
+    else if (m == "alt")
+      *shift |= platform::kAlt;
+    else
+      return *why = "unknown modifier " + w[i], false;
+  }
+  return true;
+}
+
 std::optional<TScript> ParseScript(const std::string& text, int* error_line, std::string* error) {
   TScript script;
   std::istringstream in(text);
   std::string raw;
+  std::string why_modifier;
   int line_no = 0;
   auto fail = [&](const std::string& why) {
     if (error_line) *error_line = line_no;
@@ -111,12 +128,17 @@ std::optional<TScript> ParseScript(const std::string& text, int* error_line, std
       c.op = Op::kAwait;
       c.a = n[0];
       c.b = w.size() == 3 ? n[1] : TScriptRunner::kDefaultAwaitMs;
-    } else if (verb == "move" || verb == "click" || verb == "rclick" || verb == "dblclick") {
+    } else if (verb == "move") {
       if (w.size() != 3 || !nums(1, 2, n)) return fail(verb + " takes X Y");
-      c.op = verb == "move" ? Op::kMove : verb == "click" ? Op::kClick
-                                        : verb == "rclick" ? Op::kRClick : Op::kDblClick;
+      c.op = Op::kMove;
       c.a = n[0];
       c.b = n[1];
+    } else if (verb == "click" || verb == "rclick" || verb == "dblclick") {
+      if (w.size() < 3 || !nums(1, 2, n)) return fail(verb + " takes X Y [shift|ctrl|alt]...");
+      c.op = verb == "click" ? Op::kClick : verb == "rclick" ? Op::kRClick : Op::kDblClick;
+      c.a = n[0];
+      c.b = n[1];
+      if (!Modifiers(w, 3, &c.shift, &why_modifier)) return fail(why_modifier);
     } else if (verb == "down" || verb == "up") {
       if ((w.size() != 3 && w.size() != 4) || !nums(1, 2, n)) return fail(verb + " takes X Y [left|right]");
       if (w.size() == 4) {
@@ -133,17 +155,7 @@ std::optional<TScript> ParseScript(const std::string& text, int* error_line, std
       c.a = n[0], c.b = n[1], c.c = n[2], c.d = n[3];
     } else if (verb == "key") {
       if (w.size() < 2 || !KeyName(w[1], &c.a, &c.ch)) return fail("key takes a key name");
-      for (size_t i = 2; i < w.size(); ++i) {
-        const std::string m = Lower(w[i]);
-        if (m == "shift")
-          c.shift |= platform::kShift;
-        else if (m == "ctrl")
-          c.shift |= platform::kCtrl;
-        else if (m == "alt")
-          c.shift |= platform::kAlt;
-        else
-          return fail("unknown modifier " + w[i]);
-      }
+      if (!Modifiers(w, 2, &c.shift, &why_modifier)) return fail(why_modifier);
       c.op = Op::kKey;
     } else if (verb == "type") {
       const size_t at = line.find("type") + 4;
@@ -213,19 +225,27 @@ void TScriptRunner::Fail(const TScriptCommand& c, const std::string& why) {
   if (hooks_.fail) hooks_.fail(3, "script line " + std::to_string(c.line) + ": " + why);
 }
 
+void TScriptRunner::HoldModifiers(uint32_t shift, bool down) {
+  if (down) {
+    if (shift & platform::kShift) input_.FeedKey(true, platform::vk::kLShift);
+    if (shift & platform::kCtrl) input_.FeedKey(true, platform::vk::kLControl);
+    if (shift & platform::kAlt) input_.FeedKey(true, platform::vk::kLMenu);
+  } else {
+    if (shift & platform::kAlt) input_.FeedKey(false, platform::vk::kLMenu);
+    if (shift & platform::kCtrl) input_.FeedKey(false, platform::vk::kLControl);
+    if (shift & platform::kShift) input_.FeedKey(false, platform::vk::kLShift);
+  }
+}
+
 void TScriptRunner::Key(int vk, char ch, uint32_t shift) {
-  if (shift & platform::kShift) input_.FeedKey(true, platform::vk::kLShift);
-  if (shift & platform::kCtrl) input_.FeedKey(true, platform::vk::kLControl);
-  if (shift & platform::kAlt) input_.FeedKey(true, platform::vk::kLMenu);
+  HoldModifiers(shift, true);
   const bool plain = !(shift & (platform::kCtrl | platform::kAlt));
   char shown = ch;
   if ((shift & platform::kShift) && ch >= 'a' && ch <= 'z') shown = static_cast<char>(ch - 32);
   input_.FeedKey(true, vk, false, shown);
   if (plain && shown) input_.FeedText(std::string(1, shown));
   input_.FeedKey(false, vk);
-  if (shift & platform::kAlt) input_.FeedKey(false, platform::vk::kLMenu);
-  if (shift & platform::kCtrl) input_.FeedKey(false, platform::vk::kLControl);
-  if (shift & platform::kShift) input_.FeedKey(false, platform::vk::kLShift);
+  HoldModifiers(shift, false);
 }
 
 void TScriptRunner::Type(const std::string& utf8) {
@@ -271,17 +291,21 @@ bool TScriptRunner::Run(const TScriptCommand& c) {
     case Op::kClick:
     case Op::kRClick: {
       const auto b = c.op == Op::kRClick ? platform::MouseButton::kRight : platform::MouseButton::kLeft;
+      HoldModifiers(c.shift, true);
       input_.FeedMouseMove(c.a, c.b);
       input_.FeedMouseButton(true, b, c.a, c.b, 1);
       input_.FeedMouseButton(false, b, c.a, c.b, 1);
+      HoldModifiers(c.shift, false);
       return true;
     }
     case Op::kDblClick:
+      HoldModifiers(c.shift, true);
       input_.FeedMouseMove(c.a, c.b);
       input_.FeedMouseButton(true, platform::MouseButton::kLeft, c.a, c.b, 1);
       input_.FeedMouseButton(false, platform::MouseButton::kLeft, c.a, c.b, 1);
       input_.FeedMouseButton(true, platform::MouseButton::kLeft, c.a, c.b, 2);
       input_.FeedMouseButton(false, platform::MouseButton::kLeft, c.a, c.b, 2);
+      HoldModifiers(c.shift, false);
       return true;
     case Op::kDown:
     case Op::kUp:

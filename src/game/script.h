@@ -77,6 +77,7 @@ class TScriptRunner {
   // Ends the script: the program ends with status 3, naming the line.
   void Fail(const TScriptCommand& c, const std::string& why);
   void Key(int vk, char ch, uint32_t shift);
+  void HoldModifiers(uint32_t shift, bool down);
   void Type(const std::string& utf8);
 
   TScript script_;

@@ -18,7 +18,7 @@ TEST(ScriptParser, ReadsEveryCommand) {
       "await 3\n"
       "await 9 2000   # map entry\n"
       "\n"
-      "move 1 2\nclick 3 4\nrclick 5 6\ndblclick 7 8\n"
+      "move 1 2\nclick 3 4 shift\nrclick 5 6\ndblclick 7 8 ctrl\n"
       "down 9 10 right\nup 11 12\ndrag 1 2 3 4\n"
       "key Enter\nkey a shift ctrl\nkey F12 alt\n"
       "type 안녕 # not a comment\n"
@@ -33,6 +33,8 @@ TEST(ScriptParser, ReadsEveryCommand) {
   EXPECT_EQ(c[2].a, 9);
   EXPECT_EQ(c[2].b, 2000);
   EXPECT_EQ(c[2].line, 4);
+  EXPECT_EQ(c[4].shift, platform::kShift) << "a click with Shift held";
+  EXPECT_EQ(c[6].shift, platform::kCtrl);
   EXPECT_EQ(c[7].op, Op::kDown);
   EXPECT_TRUE(c[7].right);
   EXPECT_FALSE(c[8].right);
