@@ -1,7 +1,7 @@
 // Client: the game. It works on the installation named by MORVANE_INSTALL (default: the
 // current directory) and reads no other parameters. MORVANE_SCRIPT plays input from a script,
-// MORVANE_RECORD records the connection, MORVANE_REPLAY plays a recording's server side
-// (README).
+// MORVANE_RECORD records the connection, MORVANE_REPLAY plays a recording's server side,
+// MORVANE_STATS keeps a count of the frames presented in a file (README).
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -19,6 +19,7 @@
 #include "net/layout.h"
 #include "net/wire_record.h"
 #include "platform/audio.h"
+#include "platform/event_loop.h"
 #include "platform/files.h"
 #include "platform/font.h"
 #include "platform/png_file.h"
@@ -107,9 +108,25 @@ int main() {
   }
 
   int status = 0;
+  int64_t presented = 0;
   main_window.OnPresent = [&](const graphics::TA2Image& frame) {
     host.Present(frame.Bits(), frame.Width());
+    ++presented;
   };
+  // The frames presented so far and the program's time, rewritten every ten seconds (the soak
+  // reads the frame rate from it).
+  std::unique_ptr<platform::Timer> stats_timer;
+  if (const std::string path = Env("MORVANE_STATS"); !path.empty()) {
+    stats_timer = std::make_unique<platform::Timer>(host.loop(), 10000);
+    stats_timer->OnTimer = [&host, &presented, path] {
+      if (std::FILE* f = std::fopen(path.c_str(), "w")) {
+        std::fprintf(f, "frames %lld ms %lld\n", static_cast<long long>(presented),
+                     static_cast<long long>(host.clock().NowMs()));
+        std::fclose(f);
+      }
+    };
+    stats_timer->SetEnabled(true);
+  }
   main_window.OnClose = [&] { host.loop().Post([&] { host.Quit(); }); };
 
   std::unique_ptr<game::TScriptRunner> runner;
