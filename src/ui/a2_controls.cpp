@@ -358,6 +358,24 @@ void TA2AnimateImage::Tick() {
   if (frame_ > QlnImageCount - 1) frame_ = 0;
 }
 
+void MoveByBackground(toolkit::TForm& form, int bottom, std::function<bool()> allowed) {
+  struct Move {
+    bool on = false;
+    int x = 0, y = 0;
+  };
+  auto move = std::make_shared<Move>();
+  form.OnMouseDown = [move, allowed = std::move(allowed)](platform::MouseButton b, int x, int y) {
+    if (b != platform::MouseButton::kLeft || (allowed && !allowed())) return;
+    *move = {true, x, y};
+  };
+  form.OnMouseMove = [move, &form, bottom](int x, int y) {
+    if (!move->on) return;
+    form.Left = std::clamp(form.Left + x - move->x, 0, 640 - form.Width);
+    form.Top = std::clamp(form.Top + y - move->y, 0, bottom - form.Height);
+  };
+  form.OnMouseUp = [move](platform::MouseButton, int, int) { move->on = false; };
+}
+
 void UseDrawnFaces(TA2Button& b) {
   b.SetUpImage(pictures::ButtonFace(b.Width, b.Height, b.Caption, false));
   b.SetDownImage(pictures::ButtonFace(b.Width, b.Height, b.Caption, true));

@@ -119,6 +119,11 @@ class TA2Button : public toolkit::TControl, public TA2Control {
 // sunken while pressed); the caption then lives on the faces.
 void UseDrawnFaces(TA2Button& button);
 
+// Lets the player move a window by a left press on its background: while the button is held it
+// follows the pointer, kept inside x 0..640 - width and y 0..bottom - height. `allowed`, when
+// given, decides at each press whether the window may move now.
+void MoveByBackground(toolkit::TForm& form, int bottom, std::function<bool()> allowed = {});
+
 class TA2Panel : public toolkit::TControl, public TA2Control {
  public:
   std::string Caption;

@@ -130,20 +130,7 @@ TfrmItemHelp::TfrmItemHelp(shell::TSession& session, const ui::TUiContext& ctx, 
   };
   window_->Get<ui::TA2Label>("lbItemName").Shadow = true;
   window_->Get<ui::TA2Label>("lbGrade").Shadow = true;
-  toolkit::TForm& form = window_->Form();
-  form.OnMouseDown = [this](platform::MouseButton b, int x, int y) {
-    if (b != platform::MouseButton::kLeft) return;
-    moving_ = true;
-    move_x_ = x;
-    move_y_ = y;
-  };
-  form.OnMouseMove = [this](int x, int y) {
-    if (!moving_) return;
-    toolkit::TForm& f = window_->Form();
-    f.Left = std::clamp(f.Left + x - move_x_, 0, 640 - f.Width);
-    f.Top = std::clamp(f.Top + y - move_y_, 0, 480 - kBottomHeight - f.Height);
-  };
-  form.OnMouseUp = [this](platform::MouseButton, int, int) { moving_ = false; };
+  ui::MoveByBackground(window_->Form(), 480 - kBottomHeight);
 }
 
 TfrmItemHelp::~TfrmItemHelp() = default;

@@ -52,8 +52,6 @@ class TfrmItemHelp {
   shell::TSession& session_;
   std::unique_ptr<ui::TWindow> window_;
   ui::TA2ListBox* list_ = nullptr;
-  bool moving_ = false;
-  int move_x_ = 0, move_y_ = 0;
 };
 
 class TFrmEnergy {

@@ -81,10 +81,6 @@ class TMagicWindowBase {
   shell::TSession& session_;
   std::unique_ptr<ui::TWindow> window_;
   uint8_t key_ = 0;
-
- private:
-  bool moving_ = false;
-  int move_x_ = 0, move_y_ = 0;
 };
 
 class TfrmBestMagic : public TMagicWindowBase {

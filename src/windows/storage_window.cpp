@@ -89,20 +89,7 @@ TFrmDepository::TFrmDepository(shell::TSession& session, const ui::TUiContext& c
   window_->Get<ui::TA2Button>("BtnOk").OnClick = [this] { Answer(true); };
   window_->Get<ui::TA2Button>("BtnCancel").OnClick = [this] { Answer(false); };
   // After a storage opening the window can be dragged by its background.
-  toolkit::TForm& form = window_->Form();
-  form.OnMouseDown = [this](platform::MouseButton b, int x, int y) {
-    if (b != platform::MouseButton::kLeft || mode_ != 7) return;
-    dragging_ = true;
-    drag_x_ = x;
-    drag_y_ = y;
-  };
-  form.OnMouseMove = [this](int x, int y) {
-    if (!dragging_) return;
-    toolkit::TForm& f = window_->Form();
-    f.Left = std::clamp(f.Left + x - drag_x_, 0, 640 - f.Width);
-    f.Top = std::clamp(f.Top + y - drag_y_, 0, 363 - f.Height);
-  };
-  form.OnMouseUp = [this](platform::MouseButton, int, int) { dragging_ = false; };
+  ui::MoveByBackground(window_->Form(), 363, [this] { return mode_ == 7; });
 }
 
 TFrmDepository::~TFrmDepository() = default;

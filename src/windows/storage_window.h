@@ -55,8 +55,6 @@ class TFrmDepository {
   graphics::TA2ImageLib pictures_;
   int mode_ = 0;
   uint8_t key_ = 0;
-  bool dragging_ = false;
-  int drag_x_ = 0, drag_y_ = 0;
 };
 
 }  // namespace windows
