@@ -18,17 +18,6 @@ using platform::K;
 namespace vk = platform::vk;
 
 struct CraftE2E : PlayTest {
-  // The middle of a control of a window, on the screen.
-  static Point At(ui::TWindow& w, toolkit::TControl& c) {
-    const auto [x, y] = c.OriginInForm();
-    return {w.Form().Left + x + c.Width / 2, w.Form().Top + y + c.Height / 2};
-  }
-  static void Press(Client& c, Point p, platform::MouseButton b = platform::MouseButton::kLeft) {
-    c.input.FeedMouseMove(p.first, p.second);
-    c.input.FeedMouseMove(p.first + 1, p.second);
-    c.input.FeedMouseButton(true, b, p.first + 1, p.second, 1);
-    c.input.FeedMouseButton(false, b, p.first + 1, p.second, 1);
-  }
   // A double click on an item of the ground, once the view has it under the pointer.
   void DoubleClickItem(Client& c, int32_t id, Point p) {
     int wiggle = 0;
@@ -41,22 +30,6 @@ struct CraftE2E : PlayTest {
     c.input.FeedMouseButton(false, platform::MouseButton::kLeft, p.first, p.second, 1);
     c.input.FeedMouseButton(true, platform::MouseButton::kLeft, p.first, p.second, 2);
     c.input.FeedMouseButton(false, platform::MouseButton::kLeft, p.first, p.second, 2);
-  }
-  const devserver::GameWorld::Thing* Named(const char* utf8) {
-    ListThings();
-    for (const auto& t : things_)
-      if (t.name == K(utf8)) return &t;
-    return nullptr;
-  }
-  static bool HasLine(Client& c, const std::string& cp949) {
-    for (const auto& l : c.Main().Chat().Lines())
-      if (l.text.find(cp949) != std::string::npos) return true;
-    return false;
-  }
-  void Say(Client& c, const std::string& utf8) {
-    RunFor(260);
-    c.Type(utf8);
-    c.Key(vk::kReturn);
   }
 };
 

@@ -21,39 +21,12 @@ using platform::K;
 namespace vk = platform::vk;
 
 struct DialogsE2E : PlayTest {
-  static Point At(ui::TWindow& w, toolkit::TControl& c) {
-    const auto [x, y] = c.OriginInForm();
-    return {w.Form().Left + x + c.Width / 2, w.Form().Top + y + c.Height / 2};
-  }
-  static void Press(Client& c, Point p) {
-    c.input.FeedMouseMove(p.first, p.second);
-    c.input.FeedMouseMove(p.first + 1, p.second);
-    c.input.FeedMouseButton(true, platform::MouseButton::kLeft, p.first + 1, p.second, 1);
-    c.input.FeedMouseButton(false, platform::MouseButton::kLeft, p.first + 1, p.second, 1);
-  }
-  static bool HasLine(Client& c, const std::string& cp949) {
-    for (const auto& l : c.Main().Chat().Lines())
-      if (l.text.find(cp949) != std::string::npos) return true;
-    return false;
-  }
-  void Say(Client& c, const std::string& utf8) {
-    RunFor(260);
-    c.Main().Bottom().FocusChat();
-    c.Type(utf8);
-    c.Key(vk::kReturn);
-  }
   void AltKey(Client& c, int key) {
     RunFor(260);
     c.Main().Bottom().FocusChat();
     c.input.FeedKey(true, vk::kLMenu);
     c.Key(key);
     c.input.FeedKey(false, vk::kLMenu);
-  }
-  int32_t IdOf(const char* utf8) {
-    ListThings();
-    for (const auto& t : things_)
-      if (t.name == K(utf8)) return static_cast<int32_t>(t.id);
-    return 0;
   }
   // Typed as a player types: well after the last message of the kind.
   void TypePassword(Client& c, const std::string& password) {

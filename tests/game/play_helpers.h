@@ -5,6 +5,8 @@
 
 #include "assetgen/item_assets.h"
 #include "windows/attrib_window.h"
+#include "windows/bottom_bar.h"
+#include "windows/chat_manager.h"
 
 namespace game::test {
 
@@ -23,6 +25,43 @@ struct PlayTest : WorldTest {
     c.input.FeedMouseMove(to.first, to.second);
     c.input.FeedMouseMove(to.first + 1, to.second);
     c.input.FeedMouseButton(false, platform::MouseButton::kLeft, to.first + 1, to.second, 1);
+  }
+  // The middle of a control of a window, on the screen.
+  static Point At(ui::TWindow& w, toolkit::TControl& c) {
+    const auto [x, y] = c.OriginInForm();
+    return {w.Form().Left + x + c.Width / 2, w.Form().Top + y + c.Height / 2};
+  }
+  // A click there, the pointer having come to rest on it.
+  static void Press(Client& c, Point p, platform::MouseButton b = platform::MouseButton::kLeft) {
+    c.input.FeedMouseMove(p.first, p.second);
+    c.input.FeedMouseMove(p.first + 1, p.second);
+    c.input.FeedMouseButton(true, b, p.first + 1, p.second, 1);
+    c.input.FeedMouseButton(false, b, p.first + 1, p.second, 1);
+  }
+  // Whether a chat line holds the text.
+  static bool HasLine(Client& c, const std::string& cp949) {
+    for (const auto& l : c.Main().Chat().Lines())
+      if (l.text.find(cp949) != std::string::npos) return true;
+    return false;
+  }
+  // Types a line into the chat line and sends it, a quarter of a second after the last message
+  // (the connection sends one of a kind at most that often).
+  void Say(Client& c, const std::string& utf8) {
+    RunFor(260);
+    c.Main().Bottom().FocusChat();
+    c.Type(utf8);
+    c.Key(platform::vk::kReturn);
+  }
+  // Someone or something of the world by its name (UTF-8), as the server lists it.
+  const devserver::GameWorld::Thing* Named(const char* utf8) {
+    ListThings();
+    for (const auto& t : things_)
+      if (t.name == platform::K(utf8)) return &t;
+    return nullptr;
+  }
+  int32_t IdOf(const char* utf8) {
+    const auto* t = Named(utf8);
+    return t ? static_cast<int32_t>(t->id) : 0;
   }
   // A double click; on a figure (id) once the game view knows the pointer is over it.
   void DoubleClick(Client& c, Point p, int32_t id = 0) {
