@@ -84,7 +84,19 @@ TA2ImageLib* TQlnClass::GetLibrary(std::string_view file_name, int32_t now) {
   if (it != by_name_.end()) {
     lib = it->second;
   } else {
-    if (name.empty() || files_.FileSize(directory_ + name) < 0) return nullptr;
+    if (name.empty()) return nullptr;
+    // Figures ask for their missing part libraries every frame; each search costs directory
+    // reads, so a miss is remembered for a while (a file patched in later still shows).
+    const auto miss = missing_.find(name);
+    if (miss != missing_.end() && int64_t{now} - miss->second < kMissRecheckTicks &&
+        now >= miss->second)
+      return nullptr;
+    if (files_.FileSize(directory_ + name) < 0) {
+      if (missing_.size() >= 4096) missing_.clear();  // names come from peers: keep it bounded
+      missing_[name] = now;
+      return nullptr;
+    }
+    if (miss != missing_.end()) missing_.erase(miss);
     lib = Add(name);
   }
   lib->LastUsed = now;
@@ -112,6 +124,7 @@ void TQlnClass::Destroy(int32_t now) {
   files_.WriteAll(directory_ + kPreloadList, list.data(), list.size());
   loaded_.clear();
   by_name_.clear();
+  missing_.clear();
 }
 
 std::vector<std::string> TQlnClass::LoadedNames() const {

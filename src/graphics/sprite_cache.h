@@ -32,6 +32,8 @@ class TQlnClass {
   static constexpr int32_t kIdleTicks = 20000;
   static constexpr int32_t kSweepEveryTicks = 30000;
   static constexpr int kReleaseLimit = 3;
+  // A name found missing is not looked for on disk again for this long.
+  static constexpr int32_t kMissRecheckTicks = 500;
 
   using FreeMemoryFn = std::function<uint64_t()>;
 
@@ -45,7 +47,8 @@ class TQlnClass {
   TQlnClass& operator=(const TQlnClass&) = delete;
 
   // The library of that exact file name, loaded from the sprite directory on first use;
-  // nullptr when it is not there. Records now as its LastUsed.
+  // nullptr when it is not there (asked again within kMissRecheckTicks, the disk is not
+  // searched again). Records now as its LastUsed.
   TA2ImageLib* GetLibrary(std::string_view file_name, int32_t now);
   TA2Image* ItemImage(int index) { return item_.Images(index); }
   TA2Image* MagicImage(int index) { return magic_.Images(index); }
@@ -77,6 +80,7 @@ class TQlnClass {
   FreeMemoryFn free_memory_;
   std::vector<Entry> loaded_;
   std::unordered_map<std::string, TA2ImageLib*> by_name_;
+  std::unordered_map<std::string, int32_t> missing_;  // name -> tick it was found missing
   TA2ImageLib item_;
   TA2ImageLib magic_;
   int32_t last_sweep_ = 0;

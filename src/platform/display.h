@@ -111,6 +111,7 @@ class SdlDisplay final : public Display, public EventSource {
   int scale_ = 1;
   int wake_fd_ = -1;
   int max_sleep_ms_ = 10;
+  bool shows_nothing_ = false;  // SDL's dummy video driver
   std::string error_;
 };
 

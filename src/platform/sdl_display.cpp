@@ -94,7 +94,8 @@ bool SdlDisplay::Initialize(bool full_screen) {
   const char* driver = SDL_GetCurrentVideoDriver();
   max_sleep_ms_ = 10;
   wake_fd_ = -1;
-  if (driver && std::strcmp(driver, "dummy") == 0) {
+  shows_nothing_ = driver && std::strcmp(driver, "dummy") == 0;
+  if (shows_nothing_) {
     max_sleep_ms_ = -1;  // no events arrive; signals still end poll()
   }
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -119,6 +120,9 @@ void SdlDisplay::SetTitle(const std::string& cp949) {
 }
 
 void SdlDisplay::Show(const uint16_t* pixels) {
+  // The dummy driver shows nothing: converting and copying the frame into its window would
+  // cost a headless client more than composing it. The frame is kept (LastFrame) all the same.
+  if (shows_nothing_) return;
   SDL_UpdateTexture(impl_->texture, nullptr, pixels, Width() * 2);
   SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, 255);
   SDL_RenderClear(impl_->renderer);

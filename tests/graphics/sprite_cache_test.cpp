@@ -81,6 +81,19 @@ TEST_F(SpriteCacheTest, PreloadsTheDirectoryButNotZNamesAndLoadsOthersOnFirstUse
   EXPECT_EQ(q.LoadedNames(), (Names{"body1.qln", "hair.qln", "zeffect.qln"}));
 }
 
+TEST_F(SpriteCacheTest, AMissingLibraryIsLookedForAgainOnlyAfterAWhile) {
+  platform::Files files(root.string());
+  TQlnClass q(files, ".\\sprite", 0, Memory());
+  EXPECT_EQ(q.GetLibrary("late.qln", 100), nullptr);
+  WriteLib(root / "Sprite" / "late.qln", 1);  // patched in during play
+  EXPECT_EQ(q.GetLibrary("late.qln", 100 + TQlnClass::kMissRecheckTicks - 1), nullptr);
+  EXPECT_NE(q.GetLibrary("late.qln", 100 + TQlnClass::kMissRecheckTicks), nullptr);
+  // A clock that went back (the tick counter wrapped) looks again at once.
+  EXPECT_EQ(q.GetLibrary("later.qln", 5000), nullptr);
+  WriteLib(root / "Sprite" / "later.qln", 1);
+  EXPECT_NE(q.GetLibrary("later.qln", 10), nullptr);
+}
+
 TEST_F(SpriteCacheTest, PreloadStopsBelowTheMemoryGuard) {
   for (const char* n : {"a.qln", "b.qln", "c.qln"}) WriteLib(root / "Sprite" / n, 1);
   platform::Files files(root.string());
