@@ -35,7 +35,10 @@
 #include "platform/files.h"
 #include "platform/font.h"
 #include "platform/input.h"
+#include "scene/back_screen.h"
 #include "ui/a2_edit.h"
+#include "windows/attrib_window.h"
+#include "windows/mini_map.h"
 
 namespace {
 
@@ -102,9 +105,15 @@ BENCHMARK(BM_LogOnFrame)->Unit(benchmark::kMicrosecond);
 
 // The village plaza in full: 60 composed figures walking (all ten part layers, dyed, with
 // shadows), 20 items, 10 animated objects, names and 5 speech bubbles; one whole frame of the
-// loop (scene, map, windows, present) as memcpys of a frame. With `effects`, also 20 running
-// effects on the figures and 5 flying magics always in the air.
-void PlazaFrame(benchmark::State& state, bool effects) {
+// loop (scene, map, windows, present) as memcpys of a frame. With effects, also 20 running
+// effects on the figures and 5 flying magics always in the air. Busy adds rain, the chat
+// overlay full of lines and the mini map open beside the bottom bar and the attribute window,
+// and each iteration is a whole step of the program's loop on its clock (its timers, the
+// frame composed and presented to the headless display).
+enum class Plaza { kPlain, kEffects, kBusy };
+void PlazaFrame(benchmark::State& state, Plaza level) {
+  const bool effects = level != Plaza::kPlain;
+  const bool busy = level == Plaza::kBusy;
   platform::ManualClock clock;
   HeadlessClient h(clock);
   game::TFrmM& m = h.client->Main();
@@ -170,6 +179,26 @@ void PlazaFrame(benchmark::State& state, bool effects) {
     }
     for (int i = 0; i < 5; ++i) launch(i);
   }
+  if (busy) {
+    net::SWeather rain;
+    rain.fall_speed = 6;
+    rain.max_particles = 400;
+    rain.duration = 100000000;
+    m.Dispatch(net::WriteMessage(rain));
+    h.client->Session().ChatOverlay = true;
+    for (int i = 0; i < 24; ++i) {
+      net::SChatLine line;
+      line.colour = static_cast<uint16_t>(0x7FFF - i * 300);
+      line.text = "villager" + std::to_string(i) + " : anyone selling iron ore near the anvil?";
+      m.Dispatch(net::WriteMessage(line));
+    }
+    net::SMapMarks marks;
+    for (int i = 0; i < 40; ++i)
+      marks.marks += (i ? "," : "") + std::string("mark:") + std::to_string(60 + i * 2) + ":" + std::to_string(70 + i);
+    m.Dispatch(net::WriteMessage(marks));
+  }
+  int presented = 0;
+  m.OnPresent = [&](const graphics::TA2Image&) { ++presented; };
   int launched = 5;
   int32_t tick = 0;
   int step = 0;
@@ -187,11 +216,19 @@ void PlazaFrame(benchmark::State& state, bool effects) {
     }
     m.Scene().HoverChar = 500003;
     while (effects && m.Scene().FlyingMagicCount() < 5) launch(launched++);
-    clock.Advance(30);
     tick += 3;
-    m.FrameTick();
+    if (busy) {
+      h.loop.Advance(30);  // the loop's own timers draw and present the frame
+    } else {
+      clock.Advance(30);
+      m.FrameTick();
+    }
     benchmark::DoNotOptimize(m.Frame().Bits());
   }
+  if (presented < static_cast<int>(state.iterations()) * 9 / 10)
+    state.SkipWithError("frames were not presented at every step");
+  if (busy && !(m.MiniMap().Visible() && m.BackScreen().WeatherOn && m.Attrib().Visible()))
+    state.SkipWithError("the busy frame is missing its rain, mini map or attribute window");
   if (effects) {  // what was running at the end, so the run shows it drew what it says
     size_t running = 0;
     for (const auto& c : m.Scene().Characters()) running += c->Active ? c->Effects.Effects().size() : 0;
@@ -200,10 +237,13 @@ void PlazaFrame(benchmark::State& state, bool effects) {
   }
   bench::ReportMemcpys(state, "memcpys", kFrameBytes);
 }
-void BM_PlazaFrame(benchmark::State& state) { PlazaFrame(state, false); }
+void BM_PlazaFrame(benchmark::State& state) { PlazaFrame(state, Plaza::kPlain); }
 BENCHMARK(BM_PlazaFrame)->Unit(benchmark::kMicrosecond);
-void BM_PlazaFrameWithEffects(benchmark::State& state) { PlazaFrame(state, true); }
+void BM_PlazaFrameWithEffects(benchmark::State& state) { PlazaFrame(state, Plaza::kEffects); }
 BENCHMARK(BM_PlazaFrameWithEffects)->Unit(benchmark::kMicrosecond);
+// Goals: at most 25 memcpys of a frame, and the loop step at most 2 ms.
+void BM_BusyFrameLoopStep(benchmark::State& state) { PlazaFrame(state, Plaza::kBusy); }
+BENCHMARK(BM_BusyFrameLoopStep)->Unit(benchmark::kMicrosecond);
 
 // Runs Client once on the installation; seconds of the run and its largest resident memory.
 bool RunClient(int frames, double* seconds, long* max_rss_kb) {
