@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -199,6 +200,19 @@ void PlazaFrame(benchmark::State& state, Plaza level) {
   }
   int presented = 0;
   m.OnPresent = [&](const graphics::TA2Image&) { ++presented; };
+  // Where the busy frame's time goes: microseconds a frame from each step of the frame to the
+  // next (the scene step holds the world, the chat overlay and the notices).
+  std::map<std::string, double> step_us;
+  std::string last_step;
+  auto last_at = std::chrono::steady_clock::now();
+  if (busy) {
+    m.OnStep = [&](const char* name) {
+      const auto now = std::chrono::steady_clock::now();
+      if (!last_step.empty()) step_us[last_step] += std::chrono::duration<double, std::micro>(now - last_at).count();
+      last_step = name;
+      last_at = now;
+    };
+  }
   int launched = 5;
   int32_t tick = 0;
   int step = 0;
@@ -225,6 +239,8 @@ void PlazaFrame(benchmark::State& state, Plaza level) {
     }
     benchmark::DoNotOptimize(m.Frame().Bits());
   }
+  for (const auto& [name, us] : step_us)
+    if (us / static_cast<double>(state.iterations()) >= 5) state.counters[name] = us / static_cast<double>(state.iterations());
   if (presented < static_cast<int>(state.iterations()) * 9 / 10)
     state.SkipWithError("frames were not presented at every step");
   if (busy && !(m.MiniMap().Visible() && m.BackScreen().WeatherOn && m.Attrib().Visible()))

@@ -107,11 +107,22 @@ void TChatManager::AddNotice(std::string text, int32_t now) {
 }
 
 void TChatManager::DrawOverlay(graphics::TA2Image& target) const {
+  // Each line is drawn with its shadow into a picture of its own once, while it is shown:
+  // drawing twenty lines glyph by glyph, twice, every frame cost more than the whole map.
   const size_t first = lines_.size() > kOverlayLines ? lines_.size() - kOverlayLines : 0;
+  if (overlay_pictures_.size() > 3 * kOverlayLines) overlay_pictures_.clear();
   for (int i = 0; i < kOverlayLines && first + static_cast<size_t>(i) < lines_.size(); ++i) {
     const std::string& text = lines_[first + static_cast<size_t>(i)].text;
-    graphics::DrawText(target, 21, 21 + 16 * i, text, kShadow);
-    graphics::DrawText(target, 20, 20 + 16 * i, text, kOverlayInk);
+    auto it = overlay_pictures_.find(text);
+    if (it == overlay_pictures_.end()) {
+      const int width = graphics::TextWidth(text), height = graphics::TextHeight(text);
+      graphics::TA2Image picture(width + 1, height + 1);
+      picture.Clear(0);
+      graphics::DrawText(picture, 1, 1, text, kShadow);
+      graphics::DrawText(picture, 0, 0, text, kOverlayInk);
+      it = overlay_pictures_.emplace(text, std::move(picture)).first;
+    }
+    target.Draw(&it->second, 20, 20 + 16 * i, true);
   }
 }
 

@@ -15,11 +15,11 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
-namespace graphics {
-class TA2Image;
-}
+#include "graphics/image.h"
+
 namespace windows {
 
 // The chat's four switches, as the program keeps them (the session's, or a test's).
@@ -84,6 +84,8 @@ class TChatManager {
   std::string last_sender_;
   std::array<std::string, 3> notices_;
   int32_t notice_time_ = 0;
+  // The overlay's lines drawn with their shadows, by text.
+  mutable std::unordered_map<std::string, graphics::TA2Image> overlay_pictures_;
 };
 
 // "name" of a line the player can answer: the text between "[" and the first "]" of a shout,

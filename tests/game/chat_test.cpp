@@ -1,6 +1,7 @@
 // The bottom bar and the chat history on a client without a server: what the server would have
 // received is recorded at the session's send. Keys go in through the platform's input as a
 // player types them.
+#include "graphics/glyph_font.h"
 #include "client_fixture.h"
 
 #include <fstream>
@@ -459,6 +460,24 @@ TEST_F(BarTest, TheOverlayShowsTheLastTwentyLines) {
   };
   for (int i = 0; i < 20; ++i) EXPECT_GT(inked(20 + 16 * i, 36 + 16 * i), 0) << "row " << i;
   EXPECT_EQ(inked(20 + 16 * 20 + 2, 480), 0);
+  // The lines come from pictures kept while they are shown: the same pixels as each line
+  // drawn glyph by glyph in its shadow and then in grey, over any ground, drawn again or not.
+  graphics::TA2Image ground(640, 480), expected(640, 480);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) ground.Row(y)[x] = static_cast<uint16_t>(1 + (x * 7 + y * 13) % 30000);
+  expected.Draw(&ground, 0, 0, false);
+  for (int i = 0; i < 20; ++i) {
+    graphics::DrawText(expected, 21, 21 + 16 * i, "line " + std::to_string(i + 5), 1057);
+    graphics::DrawText(expected, 20, 20 + 16 * i, "line " + std::to_string(i + 5), 25368);
+  }
+  for (int round = 0; round < 2; ++round) {
+    img.Draw(&ground, 0, 0, false);
+    Chat().DrawOverlay(img);
+    int different = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) different += img.Pixel(x, y) != expected.Pixel(x, y);
+    EXPECT_EQ(different, 0) << "round " << round;
+  }
   // The overlay is switched by a click on the bar's chat lines.
   EXPECT_FALSE(c->Session().ChatOverlay);
   c->Click(300, 363 + 40);
