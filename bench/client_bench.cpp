@@ -2,16 +2,18 @@
 // - composing one frame of the log-on screen (background, controls, the on-screen keyboard),
 //   as memcpys of one 640 x 480 x 2-byte frame;
 // - the Client program from its start to its first presented frame on the sample installation
-//   (whole runs of MORVANE_FRAMES=1, so start-up plus exit: an upper bound), minimum and median
-//   of many runs;
+//   (runs of MORVANE_FRAMES=1; the frame's time is when the program wrote its stats file right
+//   after presenting it), and to its exit, minimum and median of many runs;
 // - its largest resident memory while it shows the log-on screen for two seconds.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -261,13 +263,20 @@ BENCHMARK(BM_PlazaFrameWithEffects)->Unit(benchmark::kMicrosecond);
 void BM_BusyFrameLoopStep(benchmark::State& state) { PlazaFrame(state, Plaza::kBusy); }
 BENCHMARK(BM_BusyFrameLoopStep)->Unit(benchmark::kMicrosecond);
 
-// Runs Client once on the installation; seconds of the run and its largest resident memory.
-bool RunClient(int frames, double* seconds, long* max_rss_kb) {
+// Runs Client once on the installation; seconds of the run, seconds from its start to its
+// first presented frame (the time its stats file was written then), and its largest resident
+// memory.
+bool RunClient(int frames, double* seconds, long* max_rss_kb, double* first_frame = nullptr) {
   const std::string install = Installation().string();  // made here, never in the child
+  const std::string stats = (Installation() / "first-frame.stats").string();
+  fs::remove(stats);
+  timespec wall{};
+  clock_gettime(CLOCK_REALTIME, &wall);
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid < 0) return false;
   if (pid == 0) {
+    setenv("MORVANE_STATS", stats.c_str(), 1);
     setenv("MORVANE_INSTALL", install.c_str(), 1);
     setenv("MORVANE_FRAMES", std::to_string(frames).c_str(), 1);
     setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -281,6 +290,12 @@ bool RunClient(int frames, double* seconds, long* max_rss_kb) {
   if (wait4(pid, &status, 0, &usage) != pid) return false;
   *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   *max_rss_kb = usage.ru_maxrss;
+  if (first_frame) {
+    struct stat st {};
+    if (::stat(stats.c_str(), &st) != 0) return false;
+    *first_frame = static_cast<double>(st.st_mtim.tv_sec - wall.tv_sec) +
+                   static_cast<double>(st.st_mtim.tv_nsec - wall.tv_nsec) / 1e9;
+  }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -307,20 +322,24 @@ void ReportProgram() {
   std::sort(inside.begin(), inside.end());
   std::printf("client made to first frame, in process (21 runs): minimum %.3f s, median %.3f s\n",
               inside.front(), inside[inside.size() / 2]);
-  std::vector<double> runs;
-  double s = 0;
+  std::vector<double> runs, firsts;
+  double s = 0, first = 0;
   long rss = 0;
-  for (int i = 0; i < 21; ++i) {
-    if (!RunClient(1, &s, &rss)) {
+  for (int i = 0; i < 41; ++i) {
+    if (!RunClient(1, &s, &rss, &first)) {
       std::printf("Client did not run on %s\n", Installation().c_str());
       return;
     }
     runs.push_back(s);
+    firsts.push_back(first);
   }
   std::sort(runs.begin(), runs.end());
-  std::printf("Client program, start to first frame and exit (21 runs): minimum %.3f s, median "
-              "%.3f s, maximum %.3f s (goal to the first frame: 0.3 s)\n",
-              runs.front(), runs[runs.size() / 2], runs.back());
+  std::sort(firsts.begin(), firsts.end());
+  std::printf("Client program, start to its first presented frame (41 runs): minimum %.3f s, "
+              "median %.3f s, maximum %.3f s (goal 0.3 s)\n",
+              firsts.front(), firsts[firsts.size() / 2], firsts.back());
+  std::printf("Client program, start to first frame and exit: minimum %.3f s, median %.3f s, "
+              "maximum %.3f s\n", runs.front(), runs[runs.size() / 2], runs.back());
   if (RunClient(66, &s, &rss))
     std::printf("Client at its log-on screen for 2 s: largest resident memory %.1f MB (goal 60 MB)\n",
                 rss / 1024.0);

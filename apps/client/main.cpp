@@ -109,22 +109,24 @@ int main() {
 
   int status = 0;
   int64_t presented = 0;
+  // The frames presented so far and the program's time, written after the first frame (its
+  // time tells the start-up) and then every ten seconds (the soak reads the frame rate).
+  const std::string stats_path = Env("MORVANE_STATS");
+  auto write_stats = [&host, &presented, &stats_path] {
+    if (std::FILE* f = std::fopen(stats_path.c_str(), "w")) {
+      std::fprintf(f, "frames %lld ms %lld\n", static_cast<long long>(presented),
+                   static_cast<long long>(host.clock().NowMs()));
+      std::fclose(f);
+    }
+  };
   main_window.OnPresent = [&](const graphics::TA2Image& frame) {
     host.Present(frame.Bits(), frame.Width());
-    ++presented;
+    if (++presented == 1 && !stats_path.empty()) write_stats();
   };
-  // The frames presented so far and the program's time, rewritten every ten seconds (the soak
-  // reads the frame rate from it).
   std::unique_ptr<platform::Timer> stats_timer;
-  if (const std::string path = Env("MORVANE_STATS"); !path.empty()) {
+  if (!stats_path.empty()) {
     stats_timer = std::make_unique<platform::Timer>(host.loop(), 10000);
-    stats_timer->OnTimer = [&host, &presented, path] {
-      if (std::FILE* f = std::fopen(path.c_str(), "w")) {
-        std::fprintf(f, "frames %lld ms %lld\n", static_cast<long long>(presented),
-                     static_cast<long long>(host.clock().NowMs()));
-        std::fclose(f);
-      }
-    };
+    stats_timer->OnTimer = write_stats;
     stats_timer->SetEnabled(true);
   }
   main_window.OnClose = [&] { host.loop().Post([&] { host.Quit(); }); };

@@ -4,6 +4,11 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define MORVANE_SIXBIT_SSSE3 1
+#endif
+
 namespace net {
 
 // The pair tables are laid out for little-endian 16-bit loads.
@@ -44,6 +49,57 @@ const SixBitAlphabet& Alphabet() {
   return alphabet;
 }
 
+namespace {
+
+#if MORVANE_SIXBIT_SSSE3
+// Sixteen characters a step, while at least four more follow (so the 16-byte store of twelve
+// decoded bytes stays within the caller's 3 * m / 4 + 2): each character's value is looked up
+// in four 16-entry tables by its low four bits and chosen by its high bits, and the four 6-bit
+// values of each group are packed into three bytes, high first. Returns the characters done;
+// *bad is non-zero when one of them was outside the alphabet.
+__attribute__((target("ssse3"))) size_t DecodeBlocks(const uint8_t* in, size_t m, uint8_t* out,
+                                                     uint32_t* bad) {
+  static const auto tables = [] {
+    std::array<uint8_t, 64> t{};
+    for (int i = 0; i < 64; ++i) t[static_cast<size_t>(i)] = Alphabet().decode_value[static_cast<size_t>(59 + i)];
+    return t;
+  }();
+  const __m128i t0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tables.data()));
+  const __m128i t1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tables.data() + 16));
+  const __m128i t2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tables.data() + 32));
+  const __m128i t3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tables.data() + 48));
+  const __m128i base = _mm_set1_epi8(59), top = _mm_set1_epi8(63), low4 = _mm_set1_epi8(0x0F);
+  const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1), two = _mm_set1_epi8(2),
+                three = _mm_set1_epi8(3);
+  const __m128i pairs = _mm_set1_epi32(0x01400140);  // v0 * 64 + v1, v2 * 64 + v3
+  const __m128i groups = _mm_set1_epi32(0x00011000); // (v0v1) << 12 | v2v3
+  const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  __m128i invalid = zero;
+  size_t i = 0, o = 0;
+  for (; i + 20 <= m; i += 16, o += 12) {
+    const __m128i idx = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), base);
+    invalid = _mm_or_si128(invalid, _mm_or_si128(_mm_cmplt_epi8(idx, zero), _mm_cmpgt_epi8(idx, top)));
+    const __m128i lo = _mm_and_si128(idx, low4);
+    const __m128i hi = _mm_and_si128(_mm_srli_epi16(idx, 4), low4);
+    __m128i v = _mm_and_si128(_mm_shuffle_epi8(t0, lo), _mm_cmpeq_epi8(hi, zero));
+    v = _mm_or_si128(v, _mm_and_si128(_mm_shuffle_epi8(t1, lo), _mm_cmpeq_epi8(hi, one)));
+    v = _mm_or_si128(v, _mm_and_si128(_mm_shuffle_epi8(t2, lo), _mm_cmpeq_epi8(hi, two)));
+    v = _mm_or_si128(v, _mm_and_si128(_mm_shuffle_epi8(t3, lo), _mm_cmpeq_epi8(hi, three)));
+    const __m128i packed = _mm_madd_epi16(_mm_maddubs_epi16(v, pairs), groups);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), _mm_shuffle_epi8(packed, order));
+  }
+  *bad = static_cast<uint32_t>(_mm_movemask_epi8(invalid));
+  return i;
+}
+
+bool HasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+#endif
+
+}  // namespace
+
 size_t EncodeSixBit(const uint8_t* in, size_t n, uint8_t* out) {
   const auto& pair = Alphabet().encode_pair;
   size_t o = 0, i = 0;
@@ -73,6 +129,14 @@ long DecodeSixBit(const uint8_t* in, size_t m, uint8_t* out) {
   // the end (nothing is written past out + 3 * m / 4 either way).
   uint32_t bad = 0;
   size_t i = 0, o = 0;
+#if MORVANE_SIXBIT_SSSE3
+  if (m >= 20 && HasSsse3()) {
+    uint32_t bad_block = 0;
+    i = DecodeBlocks(in, m, out, &bad_block);
+    o = i / 4 * 3;
+    if (bad_block) return -1;
+  }
+#endif
   for (; i + 8 <= m; i += 8, o += 6) {
     uint64_t k;
     std::memcpy(&k, in + i, 8);

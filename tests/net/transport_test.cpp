@@ -81,6 +81,24 @@ TEST(SixBitTest, RoundTripsEveryLengthWithoutFill) {
   EXPECT_EQ(DecodeSixBit(bad_char2, 4, out), -1);
 }
 
+TEST(SixBitTest, ABadCharacterAnywhereInALongTextIsRefused) {
+  // Long texts are decoded sixteen characters a step where the processor allows: every
+  // position of each step, and the scalar tail after it, must still see a stranger.
+  std::vector<uint8_t> in(60);
+  for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<uint8_t>(i * 53 + 7);
+  std::vector<uint8_t> text(EncodedSize(in.size()));
+  EncodeSixBit(in.data(), in.size(), text.data());
+  std::vector<uint8_t> out(text.size() / 4 * 3 + 2);
+  ASSERT_EQ(DecodeSixBit(text.data(), text.size(), out.data()), static_cast<long>(in.size()));
+  EXPECT_TRUE(std::equal(in.begin(), in.end(), out.begin()));
+  for (size_t at = 0; at < text.size(); ++at)
+    for (uint8_t stranger : {uint8_t{58}, uint8_t{123}, uint8_t{'('}, uint8_t{')'}, uint8_t{0}, uint8_t{0xC8}, uint8_t{0xFF}}) {
+      std::vector<uint8_t> broken = text;
+      broken[at] = stranger;
+      ASSERT_EQ(DecodeSixBit(broken.data(), broken.size(), out.data()), -1) << at << " " << int{stranger};
+    }
+}
+
 TEST(CheckValueTest, IsCrc32AndStable) {
   const auto s = Bytes("123456789");
   EXPECT_EQ(CheckValue(s.data(), s.size()), 0xCBF43926u);
