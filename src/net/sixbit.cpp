@@ -52,43 +52,53 @@ const SixBitAlphabet& Alphabet() {
 namespace {
 
 #if MORVANE_SIXBIT_SSSE3
-// Sixteen characters a step, while at least four more follow (so the 16-byte store of twelve
-// decoded bytes stays within the caller's 3 * m / 4 + 2): each character's value is looked up
-// in four 16-entry tables by its low four bits and chosen by its high bits, and the four 6-bit
-// values of each group are packed into three bytes, high first. Returns the characters done;
-// *bad is non-zero when one of them was outside the alphabet.
-__attribute__((target("ssse3"))) size_t DecodeBlocks(const uint8_t* in, size_t m, uint8_t* out,
-                                                     uint32_t* bad) {
-  static const auto tables = [] {
-    std::array<uint8_t, 64> t{};
-    for (int i = 0; i < 64; ++i) t[static_cast<size_t>(i)] = Alphabet().decode_value[static_cast<size_t>(59 + i)];
-    return t;
-  }();
-  const __m128i t0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tables.data()));
-  const __m128i t1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tables.data() + 16));
-  const __m128i t2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tables.data() + 32));
-  const __m128i t3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tables.data() + 48));
-  const __m128i base = _mm_set1_epi8(59), top = _mm_set1_epi8(63), low4 = _mm_set1_epi8(0x0F);
-  const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1), two = _mm_set1_epi8(2),
-                three = _mm_set1_epi8(3);
-  const __m128i pairs = _mm_set1_epi32(0x01400140);  // v0 * 64 + v1, v2 * 64 + v3
-  const __m128i groups = _mm_set1_epi32(0x00011000); // (v0v1) << 12 | v2v3
-  const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
-  __m128i invalid = zero;
-  size_t i = 0, o = 0;
-  for (; i + 20 <= m; i += 16, o += 12) {
-    const __m128i idx = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), base);
-    invalid = _mm_or_si128(invalid, _mm_or_si128(_mm_cmplt_epi8(idx, zero), _mm_cmpgt_epi8(idx, top)));
+// Sixteen characters a step: each character's value is looked up in four 16-entry tables by
+// its low four bits and chosen by its high bits, and the four 6-bit values of each group are
+// packed into three bytes, high first (twelve bytes, stored with four of scratch).
+struct Ssse3Decoder {
+  __m128i t0, t1, t2, t3;
+  __attribute__((target("ssse3"))) Ssse3Decoder() {
+    static const auto tables = [] {
+      std::array<uint8_t, 64> t{};
+      for (size_t i = 0; i < 64; ++i) t[i] = Alphabet().decode_value[59 + i];
+      return t;
+    }();
+    t0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tables.data()));
+    t1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tables.data() + 16));
+    t2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tables.data() + 32));
+    t3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tables.data() + 48));
+  }
+  // Decodes in[0..15] into out[0..15]; returns the mask of characters outside the alphabet.
+  __attribute__((target("ssse3"))) uint32_t Step(const uint8_t* in, uint8_t* out) const {
+    const __m128i zero = _mm_setzero_si128(), low4 = _mm_set1_epi8(0x0F);
+    const __m128i idx = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)),
+                                     _mm_set1_epi8(59));
+    const __m128i invalid =
+        _mm_or_si128(_mm_cmplt_epi8(idx, zero), _mm_cmpgt_epi8(idx, _mm_set1_epi8(63)));
     const __m128i lo = _mm_and_si128(idx, low4);
     const __m128i hi = _mm_and_si128(_mm_srli_epi16(idx, 4), low4);
     __m128i v = _mm_and_si128(_mm_shuffle_epi8(t0, lo), _mm_cmpeq_epi8(hi, zero));
-    v = _mm_or_si128(v, _mm_and_si128(_mm_shuffle_epi8(t1, lo), _mm_cmpeq_epi8(hi, one)));
-    v = _mm_or_si128(v, _mm_and_si128(_mm_shuffle_epi8(t2, lo), _mm_cmpeq_epi8(hi, two)));
-    v = _mm_or_si128(v, _mm_and_si128(_mm_shuffle_epi8(t3, lo), _mm_cmpeq_epi8(hi, three)));
-    const __m128i packed = _mm_madd_epi16(_mm_maddubs_epi16(v, pairs), groups);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), _mm_shuffle_epi8(packed, order));
+    v = _mm_or_si128(v, _mm_and_si128(_mm_shuffle_epi8(t1, lo), _mm_cmpeq_epi8(hi, _mm_set1_epi8(1))));
+    v = _mm_or_si128(v, _mm_and_si128(_mm_shuffle_epi8(t2, lo), _mm_cmpeq_epi8(hi, _mm_set1_epi8(2))));
+    v = _mm_or_si128(v, _mm_and_si128(_mm_shuffle_epi8(t3, lo), _mm_cmpeq_epi8(hi, _mm_set1_epi8(3))));
+    // v0 * 64 + v1 and v2 * 64 + v3, then (v0v1) << 12 | v2v3 in each 32-bit lane.
+    const __m128i packed = _mm_madd_epi16(_mm_maddubs_epi16(v, _mm_set1_epi32(0x01400140)),
+                                          _mm_set1_epi32(0x00011000));
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(packed, order));
+    return static_cast<uint32_t>(_mm_movemask_epi8(invalid));
   }
-  *bad = static_cast<uint32_t>(_mm_movemask_epi8(invalid));
+};
+
+// Whole steps while at least four more characters follow (so the store stays within the
+// caller's 3 * m / 4 + 2). Returns the characters done; *bad is non-zero when one of them was
+// outside the alphabet.
+size_t DecodeBlocks(const uint8_t* in, size_t m, uint8_t* out, uint32_t* bad) {
+  static const Ssse3Decoder decoder;
+  uint32_t invalid = 0;
+  size_t i = 0, o = 0;
+  for (; i + 20 <= m; i += 16, o += 12) invalid |= decoder.Step(in + i, out + o);
+  *bad = invalid;
   return i;
 }
 
@@ -162,6 +172,42 @@ long DecodeSixBit(const uint8_t* in, size_t m, uint8_t* out) {
   }
   if (bad & 0xF000) return -1;
   return static_cast<long>(o);
+}
+
+size_t DecodeSixBitRun(const uint8_t* in, size_t limit, uint8_t* out, size_t* read) {
+  size_t i = 0;
+#if MORVANE_SIXBIT_SSSE3
+  if (HasSsse3()) {
+    static const Ssse3Decoder decoder;
+    for (; i + 16 <= limit; i += 16) {
+      const uint32_t invalid = decoder.Step(in + i, out + i / 4 * 3);
+      if (invalid) {
+        *read = i + static_cast<size_t>(__builtin_ctz(invalid));
+        return *read / 4 * 3;
+      }
+    }
+  }
+#endif
+  // The rest one character at a time (i is a multiple of four here).
+  static const uint8_t* const value = Alphabet().decode_value.data();
+  size_t o = i / 4 * 3;
+  uint32_t group = 0;
+  int in_group = 0;
+  for (; i < limit; ++i) {
+    const uint8_t v = value[in[i]];
+    if (v == 0xFF) break;
+    group = (group << 6) | v;
+    if (++in_group == 4) {
+      out[o] = static_cast<uint8_t>(group >> 16);
+      out[o + 1] = static_cast<uint8_t>(group >> 8);
+      out[o + 2] = static_cast<uint8_t>(group);
+      o += 3;
+      group = 0;
+      in_group = 0;
+    }
+  }
+  *read = i;
+  return o;
 }
 
 }  // namespace net

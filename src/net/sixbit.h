@@ -42,4 +42,11 @@ size_t EncodeSixBit(const uint8_t* in, size_t n, uint8_t* out);
 // outside the alphabet.
 long DecodeSixBit(const uint8_t* in, size_t m, uint8_t* out);
 
+// Decodes characters from `in` up to the first byte outside the alphabet, reading at most
+// `limit` bytes; *read gets the number of alphabet characters before that byte (or `limit`).
+// Writes 3 bytes for each whole group of four among them, plus scratch: out has room for
+// 3 * limit / 4 + 4 bytes. Returns the bytes of the whole groups. A frame's end is found and
+// its text decoded in one pass.
+size_t DecodeSixBitRun(const uint8_t* in, size_t limit, uint8_t* out, size_t* read);
+
 }  // namespace net

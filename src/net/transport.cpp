@@ -92,7 +92,7 @@ bool TPacketSender::PutPacket(uint32_t sequence, uint8_t reserved1, uint8_t rese
 
 void TPacketSender::UpdateRate(int64_t now_ms) {
   if (now_ms - last_rate_ms_ >= 1000) {
-    kbytes_per_second_ = bytes_this_second_ / 1024;
+    kbytes_per_second_ = static_cast<int32_t>(std::min<int64_t>(bytes_this_second_ / 1024, INT32_MAX));
     bytes_this_second_ = 0;
     last_rate_ms_ = now_ms;
   }
@@ -142,7 +142,10 @@ void TPacketReceiver::TakeFrame(const uint8_t* text, int32_t m) {
     ++discarded_;
     return;
   }
-  const long n = DecodeSixBit(text, static_cast<size_t>(m), decoded_);
+  TakePacket(DecodeSixBit(text, static_cast<size_t>(m), decoded_));
+}
+
+void TPacketReceiver::TakePacket(long n) {
   if (n < 2) {
     ++discarded_;
     return;
@@ -179,6 +182,22 @@ void TPacketReceiver::Process(int64_t now_ms) {
         break;
       }
       const int32_t open = static_cast<int32_t>(open_p - window);
+      if (fast_scan_) {
+        // Most frames are whole and clean: decode up to the first byte outside the alphabet;
+        // when that is the ')', the frame is taken at once. Any other stop (another '(', a
+        // stranger, the end of the window or of the longest text) goes to the scan below.
+        size_t read = 0;
+        const size_t decoded = DecodeSixBitRun(
+            window + open + 1, static_cast<size_t>(std::min(n - open - 1, kMaxFrameText)),
+            decoded_, &read);
+        const int32_t stop = open + 1 + static_cast<int32_t>(read);
+        if (stop < n && window[stop] == ')') {
+          if (read % 4 != 0) ++discarded_;
+          else if (read > 0) TakePacket(static_cast<long>(decoded));
+          pos = stop + 1;
+          continue;
+        }
+      }
       const int32_t delimiter = FindDelimiter(window, open + 1, n);
       if (delimiter < n && window[delimiter] == '(') {
         ++discarded_;
@@ -208,7 +227,7 @@ void TPacketReceiver::Process(int64_t now_ms) {
     }
   }
   if (now_ms - last_rate_ms_ >= 1000) {
-    kbytes_per_second_ = bytes_this_second_ / 1024;
+    kbytes_per_second_ = static_cast<int32_t>(std::min<int64_t>(bytes_this_second_ / 1024, INT32_MAX));
     bytes_this_second_ = 0;
     last_rate_ms_ = now_ms;
   }

@@ -72,7 +72,7 @@ class TPacketSender {
   bool writable_ = false;
   int32_t stall_count_ = 0;
   int64_t last_rate_ms_ = 0;
-  int32_t bytes_this_second_ = 0;
+  int64_t bytes_this_second_ = 0;  // wide: a caller that never lets a second pass must not wrap it
   int32_t kbytes_per_second_ = 0;
   TransportLog log_;
   uint8_t packet_[kMaxPacket + 3];           // header and payload, and the encoder's fill
@@ -101,19 +101,23 @@ class TPacketReceiver {
   int32_t KBytesPerSecond() const { return kbytes_per_second_; }
   // Frames thrown away (broken, undecodable, bad length), for the logs and tests.
   int32_t DiscardedFrames() const { return discarded_; }
+  // Off: every frame goes through the careful scan, as tests compare.
+  void SetFastScan(bool on) { fast_scan_ = on; }
 
  private:
   void TakeFrame(const uint8_t* text, int32_t m);
+  void TakePacket(long decoded_length);  // what a frame's text decoded to (-1: it did not)
   std::string name_;
   TBuffer receive_buffer_;
   TPacketBuffer packets_;
   int64_t last_rate_ms_ = 0;
-  int32_t bytes_this_second_ = 0;
+  int64_t bytes_this_second_ = 0;  // wide: a caller that never lets a second pass must not wrap it
   int32_t kbytes_per_second_ = 0;
   int32_t discarded_ = 0;
+  bool fast_scan_ = true;
   TransportLog log_;
   uint8_t window_[kPeekWindow];
-  uint8_t decoded_[kMaxPacket + 8];  // the decoder writes two scratch bytes past the packet
+  uint8_t decoded_[kMaxPacket + 8];  // the decoders write up to four scratch bytes past the text
 };
 
 }  // namespace net

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -154,6 +155,68 @@ TEST(ReceiverTest, FramesAmongGarbageAndBrokenFrames) {
   EXPECT_EQ(got[1], good2);
   EXPECT_EQ(got[2], good1);
   EXPECT_EQ(r.ReceiveBuffer().Count(), 0);
+}
+
+TEST(ReceiverTest, TheQuickScanCutsExactlyAsTheCarefulOne) {
+  // Random streams of frames of every size (up to the longest), garbage with brackets and
+  // alphabet characters, frames cut short, texts of a wrong length, too-long texts and
+  // strangers inside frames, fed in random pieces: the receiver that decodes clean frames at
+  // once must queue the same packets and throw away the same frames as the careful scan.
+  std::mt19937 rng(2026);
+  const std::string alphabet_chars(Alphabet().encode_char.begin(), Alphabet().encode_char.end());
+  size_t packets = 0;
+  int32_t discarded = 0;
+  for (int round = 0; round < 60; ++round) {
+    std::string stream;
+    while (stream.size() < 60000) {
+      const int what = static_cast<int>(rng() % 10);
+      if (what < 5) {
+        std::vector<uint8_t> message(1 + rng() % (rng() % 4 == 0 ? 4000 : 80));
+        for (auto& b : message) b = static_cast<uint8_t>(rng());
+        message[0] = static_cast<uint8_t>(1 + rng() % 250);
+        std::string f = Frame(Packet(message, static_cast<uint32_t>(round)));
+        if (what == 1) f.resize(1 + rng() % (f.size() - 1));             // cut short
+        if (what == 2) f.insert(1 + rng() % (f.size() - 1), 1 + rng() % 3, alphabet_chars[rng() % 64]);
+        if (what == 3) f[1 + rng() % (f.size() - 2)] = "(:{\x01\xC8"[rng() % 5];  // a stranger
+        stream += f;
+      } else if (what < 8) {
+        for (int i = static_cast<int>(rng() % 12); i > 0; --i)
+          stream += rng() % 3 == 0 ? "()x"[rng() % 3] : alphabet_chars[rng() % 64];
+      } else if (what == 8) {
+        stream += "(" + std::string(kMaxFrameText + rng() % 10 - 5, alphabet_chars[rng() % 64]) + ")";
+      } else {
+        stream += "(" + std::string(rng() % 20, alphabet_chars[rng() % 64]) + ")";
+      }
+    }
+    std::vector<size_t> pieces;
+    for (size_t at = 0; at < stream.size();) {
+      pieces.push_back(std::min<size_t>(1 + rng() % 9000, stream.size() - at));
+      at += pieces.back();
+    }
+    auto run = [&](bool fast, int32_t* discarded) {
+      TPacketReceiver r("Receiver", 1 << 20);
+      r.SetFastScan(fast);
+      std::vector<std::vector<uint8_t>> got;
+      size_t at = 0;
+      for (size_t piece : pieces) {
+        EXPECT_TRUE(r.PutData(reinterpret_cast<const uint8_t*>(stream.data() + at), static_cast<int32_t>(piece)));
+        at += piece;
+        for (int i = 0; i < 4; ++i) r.Process(0);
+        for (auto& p : Drain(r)) got.push_back(std::move(p));
+      }
+      *discarded = r.DiscardedFrames();
+      return got;
+    };
+    int32_t quick_discarded = 0, careful_discarded = 0;
+    const auto quick = run(true, &quick_discarded);
+    const auto careful = run(false, &careful_discarded);
+    packets += careful.size();
+    discarded += careful_discarded;
+    ASSERT_EQ(quick, careful) << "round " << round;
+    ASSERT_EQ(quick_discarded, careful_discarded) << "round " << round;
+  }
+  EXPECT_GT(packets, 500u);  // the streams held many good frames and many bad ones
+  EXPECT_GT(discarded, 500);
 }
 
 TEST(ReceiverTest, FrameSplitAcrossReadsIsDeliveredOnceAfterTheSecond) {
