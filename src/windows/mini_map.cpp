@@ -1,5 +1,7 @@
 #include "windows/mini_map.h"
 
+#include <algorithm>
+
 #include <deque>
 
 #include "net/layout.h"
@@ -68,7 +70,9 @@ TFrmMiniMap::TFrmMiniMap(shell::TSession& session, const ui::TUiContext& ctx)
   player_->OnMouseMove = [this](int, int) { session_.StatusText = player_->Hint; };
   window_->Painter().OnAdxPaintStart = [this](TA2Image& image) {
     if (present_) {
-      image.Draw(&picture_, 0, 0, true);
+      // A chart without a see-through pixel covers what is under it either way; copying its
+      // rows is much cheaper than testing every pixel, every frame.
+      image.Draw(&picture_, 0, 0, !opaque_);
     } else {
       ui::pictures::Fill(image, 0, 0, picture_.Width(), picture_.Height(), kDarken);
     }
@@ -116,6 +120,11 @@ void TFrmMiniMap::ShowMarks(std::span<const uint8_t> record) {
   TA2Image loaded;
   present_ = session_.files.Exists(file) && loaded.LoadFromBitmap(session_.files, file, nullptr);
   picture_ = present_ ? std::move(loaded) : Block(460, kMaxPictureHeight, kDarken);
+  opaque_ = true;
+  for (int y = 0; y < picture_.Height() && opaque_; ++y) {
+    const uint16_t* row = picture_.Row(y);
+    opaque_ = std::find(row, row + picture_.Width(), uint16_t{0}) == row + picture_.Width();
+  }
   ClearMarks();
   std::string rest = m.marks;
   int count = 0;

@@ -61,6 +61,7 @@ class TFrmMiniMap {
   graphics::TA2Image picture_;
   graphics::TA2Image mark_image_, player_image_;
   bool present_ = false;
+  bool opaque_ = false;  // the chart has no see-through pixel
 };
 
 }  // namespace windows
