@@ -4,6 +4,7 @@
 
 #include "net/check_value.h"
 #include "net/client_messages.h"
+#include "net/messages.h"
 #include "net/server_messages.h"
 
 namespace net {
@@ -120,8 +121,14 @@ bool TConnection::SendData(const uint8_t* message, int length) {
   }
   work_[0] = static_cast<uint8_t>(length);
   work_[1] = static_cast<uint8_t>(length >> 8);
-  const bool framed = sender_.PutPacket(static_cast<uint32_t>(sequence_), 0, 0, work_.data(),
-                                        length + 2);
+  // Whoever watches the wire sees the passwords of this message as zero bytes.
+  std::vector<uint8_t> reported;
+  if (OnWire) {
+    reported.assign(work_.begin(), work_.begin() + length + 2);
+    if (!BlankClientSecrets(std::span<uint8_t>(reported).subspan(2))) reported.clear();
+  }
+  const bool framed = sender_.PutPacket(static_cast<uint32_t>(sequence_), 0, 0, work_.data(), length + 2,
+                                        reported.empty() ? nullptr : reported.data());
   sequence_ = (sequence_ + 1) % 10000;
   // A message that could not be framed was dropped: say so, so that nothing is shown on screen
   // for it (a walk is not started for a step the server never hears of).

@@ -84,7 +84,8 @@ class TConnection {
   std::function<void()> OnDisconnect;
   std::function<void(int& code)> OnError;
   // Every byte handed to the socket (exactly what it accepted) and every byte taken from it,
-  // in order, and the connects, disconnects and errors; for recording a session.
+  // in order, and the connects, disconnects and errors; for recording a session. The secret
+  // fields of the messages sent (passwords) are reported as zero bytes of the same length.
   std::function<void(WireEvent event, std::span<const uint8_t> bytes)> OnWire;
 
   int32_t Sequence() const { return sequence_; }

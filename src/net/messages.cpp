@@ -55,6 +55,33 @@ bool Parse(std::string_view fields, std::vector<uint8_t>* bytes, std::string* er
   return true;
 }
 
+// Zero bytes over every field named as secret, as far as the message reaches: a fixed field its
+// whole width, a text with a count or length byte that count too.
+template <class T>
+bool BlankSecrets(std::span<uint8_t> bytes) {
+  bool any = false;
+  const shell::ByteReader r(bytes);
+  auto blank = [&](const auto& f) {
+    if (!IsSecretField(f.name)) return;
+    size_t width = 0;
+    switch (f.kind) {
+      case Kind::kName: width = 19; break;
+      case Kind::kFixedText: width = f.size; break;
+      case Kind::kShortText: width = f.size + 1u; break;
+      case Kind::kWordText: width = 2u + r.U16At(f.offset) + 1u; break;
+      case Kind::kZText: width = bytes.size(); break;
+      default: width = f.size; break;
+    }
+    const size_t from = std::min<size_t>(f.offset, bytes.size());
+    const size_t to = std::min(bytes.size(), from + width);
+    if (from >= to) return;
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(to), 0);
+    any = true;
+  };
+  std::apply([&](const auto&... f) { (blank(f), ...); }, T::Fields());
+  return any;
+}
+
 template <uint8_t Code>
 bool ParseOpenWindow(std::string_view fields, std::vector<uint8_t>* bytes, std::string* error) {
   int64_t window = 0;
@@ -72,9 +99,9 @@ bool ParseOpenWindow(std::string_view fields, std::vector<uint8_t>* bytes, std::
 template <class T, uint8_t Code>
 MessageInfo Entry() {
   if constexpr (std::is_same_v<T, SOpenWindow>)
-    return {Code, T::kName, &DescribeOpenWindow, &ParseOpenWindow<Code>};
+    return {Code, T::kName, &DescribeOpenWindow, &ParseOpenWindow<Code>, &BlankSecrets<T>};
   else
-    return {Code, T::kName, &Describe<T>, &Parse<T, Code>};
+    return {Code, T::kName, &Describe<T>, &Parse<T, Code>, &BlankSecrets<T>};
 }
 
 template <class T, size_t... I>
@@ -115,6 +142,12 @@ const MessageInfo* Find(const std::vector<MessageInfo>& v, uint8_t code) {
 
 const MessageInfo* FindClientMessage(uint8_t code) { return Find(Client(), code); }
 const MessageInfo* FindServerMessage(uint8_t code) { return Find(Server(), code); }
+
+bool BlankClientSecrets(std::span<uint8_t> message) {
+  if (message.empty()) return false;
+  const MessageInfo* info = FindClientMessage(message[0]);
+  return info && info->blank_secrets(message);
+}
 std::span<const MessageInfo> ClientMessageCatalogue() { return Client(); }
 std::span<const MessageInfo> ServerMessageCatalogue() { return Server(); }
 

@@ -23,11 +23,18 @@ struct MessageInfo {
   // fit the layout or the message would be longer than 4094 bytes (code and body); `bytes` is
   // then left as it was.
   bool (*parse)(std::string_view fields, std::vector<uint8_t>* bytes, std::string* error);
+  // Writes zero bytes over the message's secret fields (passwords), keeping its length; true
+  // when it has such a field within the bytes.
+  bool (*blank_secrets)(std::span<uint8_t> bytes);
 };
 
 // nullptr for a code that is not in the catalogue.
 const MessageInfo* FindClientMessage(uint8_t code);
 const MessageInfo* FindServerMessage(uint8_t code);
+
+// The secret fields of a client message (its code byte and body) blanked in place, as a
+// recording keeps them; false when the message has none.
+bool BlankClientSecrets(std::span<uint8_t> message);
 
 // Every entry, in code order.
 std::span<const MessageInfo> ClientMessageCatalogue();

@@ -70,9 +70,14 @@ std::string Format(const char* fmt, const std::string& name, int a, int b) {
 TPacketSender::TPacketSender(std::string name, int32_t capacity, const platform::Files* files)
     : name_(std::move(name)), send_buffer_(OrDefault(capacity)), log_(files, name_ + "Sender.Log") {}
 
-bool TPacketSender::PutPacket(uint32_t sequence, uint8_t reserved1, uint8_t reserved2,
-                              const uint8_t* payload, int32_t length) {
-  if (length < 0 || length > kMaxPayload) return false;
+void TPacketSender::Clear() {
+  send_buffer_.Clear();
+  reported_.clear();
+  put_total_ = sent_total_ = 0;
+}
+
+int32_t TPacketSender::MakeFrame(uint32_t sequence, uint8_t reserved1, uint8_t reserved2,
+                                 const uint8_t* payload, int32_t length) {
   const int32_t packet_length = length + 8;
   packet_[0] = static_cast<uint8_t>(packet_length);
   packet_[1] = static_cast<uint8_t>(packet_length >> 8);
@@ -83,11 +88,36 @@ bool TPacketSender::PutPacket(uint32_t sequence, uint8_t reserved1, uint8_t rese
   frame_[0] = '(';
   const size_t m = EncodeSixBit(packet_, static_cast<size_t>(packet_length), frame_ + 1);
   frame_[m + 1] = ')';
-  const int32_t frame_length = static_cast<int32_t>(m + 2);
-  if (send_buffer_.Put(frame_, frame_length)) return true;
+  return static_cast<int32_t>(m + 2);
+}
+
+bool TPacketSender::PutPacket(uint32_t sequence, uint8_t reserved1, uint8_t reserved2,
+                              const uint8_t* payload, int32_t length, const uint8_t* reported) {
+  if (length < 0 || length > kMaxPayload) return false;
+  std::vector<uint8_t> reported_frame;
+  if (reported && OnSent) {
+    const int32_t n = MakeFrame(sequence, reserved1, reserved2, reported, length);
+    reported_frame.assign(frame_, frame_ + n);
+  }
+  const int32_t frame_length = MakeFrame(sequence, reserved1, reserved2, payload, length);
+  if (send_buffer_.Put(frame_, frame_length)) {
+    if (!reported_frame.empty()) reported_.push_back({put_total_, std::move(reported_frame)});
+    put_total_ += static_cast<uint64_t>(frame_length);
+    return true;
+  }
   log_.Write(Format("%sSendBuffer.Put failed BufferSize=%d, InputSize=%d", name_,
                     send_buffer_.Count(), frame_length));
   return false;
+}
+
+void TPacketSender::ApplyReported(uint8_t* bytes, int32_t n) {
+  const uint64_t from = sent_total_, to = sent_total_ + static_cast<uint64_t>(n);
+  for (const Reported& r : reported_) {
+    const uint64_t end = r.start + r.frame.size();
+    if (r.start >= to) break;
+    const uint64_t a = std::max(from, r.start), b = std::min(to, end);
+    if (a < b) std::memcpy(bytes + (a - from), r.frame.data() + (a - r.start), static_cast<size_t>(b - a));
+  }
 }
 
 void TPacketSender::UpdateRate(int64_t now_ms) {
@@ -105,8 +135,14 @@ void TPacketSender::Flush(int64_t now_ms) {
     send_buffer_.Peek(peek_, n);
     int32_t sent = socket_->SendBuf(peek_, n);
     if (sent < 0) sent = 0;
-    if (sent > 0 && OnSent) OnSent({peek_, static_cast<size_t>(sent)});
+    if (sent > 0 && OnSent) {
+      ApplyReported(peek_, sent);
+      OnSent({peek_, static_cast<size_t>(sent)});
+    }
     send_buffer_.Skip(sent);
+    sent_total_ += static_cast<uint64_t>(sent);
+    while (!reported_.empty() && reported_.front().start + reported_.front().frame.size() <= sent_total_)
+      reported_.pop_front();
     bytes_this_second_ += sent;
     if (sent < n) {
       ++stall_count_;

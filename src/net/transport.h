@@ -7,9 +7,11 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "net/buffers.h"
 
@@ -44,19 +46,23 @@ class TPacketSender {
   // capacity <= 0 gives 16384 bytes. `files` locates the log; may be null (no log).
   TPacketSender(std::string name, int32_t capacity, const platform::Files* files = nullptr);
 
-  void Clear() { send_buffer_.Clear(); }
+  void Clear();
   void SetSocket(platform::ClientSocket* socket) { socket_ = socket; }
   void SetWritable(bool on) { writable_ = on; }
   bool Writable() const { return writable_; }
 
   // Frames one packet: header (length + 8, sequence, the reserved bytes) and the payload of
   // 0..4096 bytes. False when the payload is too long or the send buffer has no room (logged).
+  // `reported`, when given, is a payload of the same length that OnSent reports in place of
+  // this one (the same frame with its passwords blanked, for a recording); the socket gets
+  // `payload`.
   bool PutPacket(uint32_t sequence, uint8_t reserved1, uint8_t reserved2, const uint8_t* payload,
-                 int32_t length);
+                 int32_t length, const uint8_t* reported = nullptr);
   // Moves up to 8192 buffered bytes to the socket while it is writable.
   void Flush(int64_t now_ms);
 
-  // The bytes the socket accepted, each time it accepted some.
+  // The bytes the socket accepted, each time it accepted some (where a frame was put with a
+  // `reported` payload, that frame's bytes as it would have been).
   std::function<void(std::span<const uint8_t> bytes)> OnSent;
 
   const std::string& Name() const { return name_; }
@@ -66,9 +72,21 @@ class TPacketSender {
 
  private:
   void UpdateRate(int64_t now_ms);
+  // The frame of one packet into frame_; its length.
+  int32_t MakeFrame(uint32_t sequence, uint8_t reserved1, uint8_t reserved2, const uint8_t* payload,
+                    int32_t length);
+  // Overlays the reported frames on `bytes`, the next bytes of the stream to go out.
+  void ApplyReported(uint8_t* bytes, int32_t n);
+  struct Reported {
+    uint64_t start;  // position in the stream of bytes put into the send buffer
+    std::vector<uint8_t> frame;
+  };
   std::string name_;
   platform::ClientSocket* socket_ = nullptr;
   TBuffer send_buffer_;
+  std::deque<Reported> reported_;
+  uint64_t put_total_ = 0;   // bytes put into the send buffer since the last Clear
+  uint64_t sent_total_ = 0;  // of which sent
   bool writable_ = false;
   int32_t stall_count_ = 0;
   int64_t last_rate_ms_ = 0;

@@ -49,6 +49,7 @@ TWireRecorder::TWireRecorder(const platform::Clock& clock, std::string host_path
   w.Bytes(kMagic);
   w.U16(kWireRecordVersion);
   w.U16(static_cast<uint16_t>(kWireHeaderSize));
+  w.U32(kWireSecretsBlanked);
   state_->Write(w.Data());
 }
 
@@ -73,23 +74,27 @@ bool IsWireRecording(std::span<const uint8_t> file) {
   return file.size() >= sizeof kMagic && std::equal(kMagic, kMagic + sizeof kMagic, file.begin());
 }
 
-std::vector<SWireRecord> ReadWireRecording(std::span<const uint8_t> file, std::string* error) {
+std::vector<SWireRecord> ReadWireRecording(std::span<const uint8_t> file, std::string* error,
+                                           uint32_t* flags) {
   std::vector<SWireRecord> records;
   std::string message;
   shell::ByteReader r(file);
   const uint16_t version = r.U16At(4);
   const uint16_t header = r.U16At(6);
+  const size_t least = version == 1 ? kWireHeaderSizeV1 : kWireHeaderSize;
+  if (flags) *flags = 0;
   if (!IsWireRecording(file)) {
     message = "not a recording (no \"MVWR\" at the start)";
-  } else if (file.size() < kWireHeaderSize) {
+  } else if (file.size() < kWireHeaderSizeV1) {
     message = "the header is cut short: " + std::to_string(file.size()) + " of 8 bytes";
-  } else if (version != kWireRecordVersion) {
-    message = "version " + std::to_string(version) + "; this reader knows version " +
+  } else if (version != 1 && version != kWireRecordVersion) {
+    message = "version " + std::to_string(version) + "; this reader knows versions 1 and " +
               std::to_string(kWireRecordVersion);
-  } else if (header < kWireHeaderSize || header > file.size()) {
-    message = "header size " + std::to_string(header) + ", expected 8 to " +
+  } else if (header < least || header > file.size()) {
+    message = "header size " + std::to_string(header) + ", expected " + std::to_string(least) + " to " +
               std::to_string(file.size()) + " (the file's size)";
   } else {
+    if (flags && version >= 2) *flags = r.U32At(8);
     r.Seek(header);
     while (r.Remaining() > 0) {
       const size_t at = r.Pos();

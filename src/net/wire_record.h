@@ -3,13 +3,15 @@
 // connection's connects and disconnects. `datatool trace FILE` prints a recording message by
 // message. All integers are little-endian.
 //
-// File header (8 bytes):
+// File header (12 bytes; version 1 had 8, without the flags):
 //
-// | Offset | Width | Field                                            |
-// |--------|-------|--------------------------------------------------|
-// | 0      | 4     | magic "MVWR"                                     |
-// | 4      | 2     | version, 1                                       |
-// | 6      | 2     | header size in bytes, 8 (records start there)    |
+// | Offset | Width | Field                                                        |
+// |--------|-------|--------------------------------------------------------------|
+// | 0      | 4     | magic "MVWR"                                                 |
+// | 4      | 2     | version, 2                                                   |
+// | 6      | 2     | header size in bytes, 12 (records start there)               |
+// | 8      | 4     | flags: bit 0 set when the secret fields of the messages sent |
+// |        |       | (passwords) are written as zero bytes of the same length     |
 //
 // Then records, one after another to the end of the file:
 //
@@ -41,13 +43,16 @@ class Clock;
 
 namespace net {
 
-constexpr uint16_t kWireRecordVersion = 1;
-constexpr size_t kWireHeaderSize = 8;
+constexpr uint16_t kWireRecordVersion = 2;
+constexpr size_t kWireHeaderSize = 12;
+constexpr size_t kWireHeaderSizeV1 = 8;
+constexpr uint32_t kWireSecretsBlanked = 1;
 constexpr size_t kWireRecordFixed = 9;  // length, kind and time
 
 // Records every byte of a connection into a file at a host path (a path the user gave, not an
 // installation name). The file is created or truncated at once; a failing write stops the
-// recording (Ok() turns false) without disturbing the connection.
+// recording (Ok() turns false) without disturbing the connection. A connection reports its
+// passwords blanked, so a recording holds none; the header says so.
 class TWireRecorder {
  public:
   TWireRecorder(const platform::Clock& clock, std::string host_path);
@@ -80,11 +85,14 @@ struct SWireRecord {
 // True when the bytes start with the recording's magic.
 bool IsWireRecording(std::span<const uint8_t> file);
 
-// Reads a recording. Returns the records read; on a bad header, an unknown version, a record
+// Reads a recording (version 1 or 2). Returns the records read; on a bad header, an unknown
+// version, a record
 // length below 5 or beyond the end of the file, stops there and sets `error` (empty when the
 // whole file was read). Nothing is read outside `file`; nothing is allocated beyond one entry
 // per record actually present.
-std::vector<SWireRecord> ReadWireRecording(std::span<const uint8_t> file, std::string* error);
+// `flags`, when given, gets the header's flags (0 for a version 1 recording).
+std::vector<SWireRecord> ReadWireRecording(std::span<const uint8_t> file, std::string* error,
+                                           uint32_t* flags = nullptr);
 
 // "sent", "received", "connected", "disconnected", "error", or "kind N".
 std::string WireEventName(uint8_t kind);

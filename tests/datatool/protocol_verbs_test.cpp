@@ -220,7 +220,7 @@ TEST_F(DatatoolTest, TraceOfABadRecordingSaysWhatIsWrong) {
   Write("newer.wire", newer);
   std::tie(code, out) = Tool("trace " + P("newer.wire"));
   EXPECT_NE(code, 0);
-  EXPECT_NE(out.find("version 9; this reader knows version 1"), std::string::npos) << out;
+  EXPECT_NE(out.find("version 9; this reader knows versions 1 and 2"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -26,6 +26,18 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
 
 std::string Text(std::span<const uint8_t> b) { return {b.begin(), b.end()}; }
 
+// The packets of a stream of frames.
+std::vector<std::vector<uint8_t>> Packets(const std::vector<uint8_t>& stream) {
+  TPacketReceiver r("R", 1 << 16);
+  r.PutData(stream.data(), static_cast<int32_t>(stream.size()));
+  r.Process(0);
+  std::vector<std::vector<uint8_t>> out;
+  std::vector<uint8_t> p(kMaxPacket);
+  uint32_t n = 0;
+  while (r.GetPacket(p.data(), &n)) out.emplace_back(p.begin(), p.begin() + n);
+  return out;
+}
+
 // A recording made with the writer, for the reader's tests: header, then records of
 // (kind, time, bytes); `length_delta` changes a record's length field.
 std::vector<uint8_t> Recording(uint16_t version, uint16_t header,
@@ -130,9 +142,80 @@ TEST(WireRecorderTest, RecordsALoopbackExchangeByteForByte) {
     if (r.kind <= static_cast<uint8_t>(WireEvent::kReceived))
       into.insert(into.end(), r.bytes.begin(), r.bytes.end());
   }
-  EXPECT_EQ(sent, server_got);
   EXPECT_EQ(received, server_sent);
   EXPECT_GE(last_time, 260u);  // the sends came after the wait
+
+  // What the client sent is recorded byte for byte but for the log-on's password, which lies
+  // in the recording as zero bytes of the same length; the header says so.
+  uint32_t flags = 0;
+  ReadWireRecording(file, &error, &flags);
+  EXPECT_EQ(flags, kWireSecretsBlanked);
+  ASSERT_EQ(sent.size(), server_got.size());
+  const auto recorded = Packets(sent), wire = Packets(server_got);
+  ASSERT_EQ(recorded.size(), 2u);
+  ASSERT_EQ(wire.size(), 2u);
+  EXPECT_EQ(recorded[1], wire[1]) << "the quit as it went";
+  const size_t password = 8 + 2 + 20;  // packet header, length field, the field's offset
+  ASSERT_EQ(recorded[0].size(), wire[0].size());
+  for (size_t i = 0; i < wire[0].size(); ++i) {
+    if (i >= password && i < password + 19)
+      EXPECT_EQ(recorded[0][i], 0) << "password byte " << i - password;
+    else
+      EXPECT_EQ(recorded[0][i], wire[0][i]) << "byte " << i;
+  }
+  EXPECT_EQ(std::string(wire[0].begin() + password, wire[0].begin() + password + 6), "secret");
+  EXPECT_EQ(Text(file).find("secret"), std::string::npos);
+}
+
+// A sender whose frames go out in pieces (the socket takes at most 8192 bytes a flush, and the
+// pieces cut frames anywhere) reports each frame put with a reported payload as that payload's
+// frame, every other byte as it went.
+TEST(WireRecorderTest, ReportedFramesReplaceTheirBytesWhereverTheWritesCutThem) {
+  platform::SteadyClock clock;
+  platform::EventLoop loop(clock);
+  platform::ListenSocket listen(loop);
+  ASSERT_TRUE(listen.Listen("127.0.0.1", 0));
+  std::unique_ptr<platform::ClientSocket> peer;
+  size_t peer_got = 0;
+  listen.OnAccept = [&](std::unique_ptr<platform::ClientSocket> sock) {
+    peer = std::move(sock);
+    peer->OnRead = [&] {
+      uint8_t buf[4096];
+      const int n = peer->ReceiveBuf(buf, sizeof buf);
+      if (n > 0) peer_got += static_cast<size_t>(n);
+    };
+  };
+  platform::ClientSocket socket(loop);
+  socket.OnWrite = [] {};
+  socket.SetAddress("127.0.0.1");
+  socket.SetPort(listen.Port());
+  ASSERT_TRUE(socket.SetActive(true));
+  ASSERT_TRUE(loop.RunUntil([&] { return socket.Connected() && peer; }));
+
+  TPacketSender sender("S", 1 << 20), expected("E", 1 << 20);
+  sender.SetSocket(&socket);
+  std::vector<uint8_t> reported;
+  sender.OnSent = [&](std::span<const uint8_t> b) { reported.insert(reported.end(), b.begin(), b.end()); };
+  for (uint32_t i = 0; i < 600; ++i) {
+    std::vector<uint8_t> payload(20 + i % 37, static_cast<uint8_t>('a' + i % 26));
+    std::vector<uint8_t> blanked(payload.size(), 0);
+    const bool secret = i % 3 == 0;
+    ASSERT_TRUE(sender.PutPacket(i, 0, 0, payload.data(), static_cast<int32_t>(payload.size()),
+                                 secret ? blanked.data() : nullptr));
+    ASSERT_TRUE(expected.PutPacket(i, 0, 0, secret ? blanked.data() : payload.data(),
+                                   static_cast<int32_t>(payload.size())));
+  }
+  const size_t total = static_cast<size_t>(sender.SendBuffer().Count());
+  ASSERT_GT(total, 3u * 8192u);
+  for (int i = 0; i < 10000 && sender.SendBuffer().Count() > 0; ++i) {
+    sender.SetWritable(true);
+    sender.Flush(0);
+    loop.RunUntil([] { return false; }, 1);
+  }
+  ASSERT_TRUE(loop.RunUntil([&] { return peer_got == total; }));
+  std::vector<uint8_t> want(static_cast<size_t>(expected.SendBuffer().Count()));
+  expected.SendBuffer().Peek(want.data(), static_cast<int32_t>(want.size()));
+  EXPECT_EQ(reported, want);
 }
 
 TEST(WireRecorderTest, AFileThatCannotBeMadeIsNotOkAndRecordsNothing) {
@@ -189,7 +272,8 @@ TEST(WireRecordingReaderTest, BadOrCutFilesStopWithAClearError) {
       {"no magic", {'M', 'V', 'W', 'X', 1, 0, 8, 0}, 0, "not a recording"},
       {"empty", {}, 0, "not a recording"},
       {"header cut", {'M', 'V', 'W', 'R', 1, 0}, 0, "header is cut short"},
-      {"newer version", Recording(2, 8, two), 0, "version 2"},
+      {"newer version", Recording(3, 12, two), 0, "version 3"},
+      {"version 2 without its flags", Recording(2, 8, two), 0, "header size 8, expected 12"},
       {"header size too small", Recording(1, 4, two), 0, "header size 4"},
       {"header size past end", Recording(1, 8, {}), 0, ""},
       {"record cut in its bytes", cut_in_record, 1, "says it is 9 bytes long"},
@@ -198,8 +282,8 @@ TEST(WireRecordingReaderTest, BadOrCutFilesStopWithAClearError) {
       {"length past the end", Recording(1, 8, {{0, "ab"}}, 1000), 0, "expected 5 to"},
   };
   // A header size beyond the file.
-  cases[8].bytes[6] = 200;
-  cases[8].error_part = "header size 200";
+  cases[9].bytes[6] = 200;
+  cases[9].error_part = "header size 200";
   for (const auto& c : cases) {
     std::string error = "unset";
     const auto records = ReadWireRecording(c.bytes, &error);
