@@ -198,12 +198,11 @@ void TCharClass::SetFeature(const TFeature& feature, int32_t now) {
   if (f[1] != Feature[1] && ctx_.animater) AnimationSet = ctx_.animater->GetSet(f[1]);
   const int before = Feature[2], after = f[2];
   Feature = f;
-  if (after == 2 && before != 2)
-    PlayAction(kSeatDown, now);
-  else if (before == 2 && after != 2)
-    PlayAction(kStandUp, now);
-  else if (after == 3 && before != 3)
-    PlayAction(kDie, now);
+  // Every change that applies, in this order; the last one started is what plays (a seated
+  // figure that dies stands up and dies at once: it plays its death).
+  if (after == 2 && before != 2) PlayAction(kSeatDown, now);
+  if (before == 2 && after != 2) PlayAction(kStandUp, now);
+  if (after == 3 && before != 3) PlayAction(kDie, now);
 }
 
 void TCharClass::Say(const std::string& text, int32_t now) {
@@ -460,9 +459,10 @@ bool TDynamicObject::Update(int32_t now) {
   return true;
 }
 
-void TDynamicObject::Draw(TBackScreen& back, int32_t now) const {
+void TDynamicObject::Draw(TBackScreen& back, bool mark, int32_t now) const {
   DrawEffects(back, kEffectBack, now);
   if (Image) back.DrawShadowedAt(Image, AnchorX(), AnchorY());
+  if (mark) back.DrawAtLighten(&graphics::CellMarker(), AnchorX(), AnchorY(), 30);
   if (HealthShown != 0) back.DrawHealthBar(AnchorX(), AnchorY(), HealthPercent, 55);
   DrawEffects(back, kEffectFront, now);
 }
@@ -655,7 +655,7 @@ void TCharList::DrawScene(TBackScreen& back, world::TMap& map, world::TObjectDat
     }
     for (auto& o : objects_) {
       if (!o->Active || o->CellY != y) continue;
-      if (o->Drawn()) o->Draw(back, now);
+      if (o->Drawn()) o->Draw(back, MarkObjects, now);
       else o->DrawEffects(back, kEffectBack | kEffectFront, now);
     }
     for (auto& c : chars_) {

@@ -221,7 +221,8 @@ class TDynamicObject {
   // Its effects' parts alone (objects that are not drawn still show their effects).
   void DrawEffects(TBackScreen& back, int selection, int32_t now) const;
   bool Update(int32_t now);
-  void Draw(TBackScreen& back, int32_t now) const;
+  // `mark`: the cell marker over its anchor (the player's option).
+  void Draw(TBackScreen& back, bool mark, int32_t now) const;
   // Drawn, picked and blocking only when (Id - 10000) mod 10 is 5.
   bool Drawn() const;
   bool Covers(int x, int y) const;
@@ -279,8 +280,10 @@ class TCharList {
   // Finds what lies under a world pixel; the identifiers stay in Hover* (0: none).
   void PickAt(int px, int py);
   int32_t HoverChar = 0, HoverItem = 0, HoverObject = 0;
-  // Dead characters may be walked over (a player's option).
+  // The player's options: dead characters may be walked over; the cell of every drawn
+  // scenery object is marked.
   bool WalkOverDead = false;
+  bool MarkObjects = false;
 
   const std::vector<std::unique_ptr<TCharClass>>& Characters() const { return chars_; }
   const std::vector<std::unique_ptr<TItemClass>>& Items() const { return items_; }

@@ -13,6 +13,9 @@
 #include "platform/files.h"
 #include "scene/back_screen.h"
 #include "scene/char_list.h"
+#include "formats/world_writers.h"
+#include "world/map.h"
+#include "world/object_data.h"
 
 namespace scene {
 namespace {
@@ -59,7 +62,7 @@ struct SceneFixture : ::testing::Test {
     Put(dir / "0.qld", formats::WriteAnimationDefinition(
                            {Row("TURN", {0, 1}), Row("TURNNING", {2, 3}), Row("MOVE", {4, 5}),
                             Row("MOVE2", {6}), Row("MOVE3", {7}), Row("HIT10R", {1036, 1037}),
-                            Row("SEATDOWN", {8})}));
+                            Row("SEATDOWN", {8}), Row("STANDUP", {9}), Row("DIE", {10})}));
     // Part layer 6 (g) and the weapon layer 9 (j), sprite number 1, image group 2: both draw
     // image 36 and image 37 over the same pixels in their own colours.
     std::vector<formats::LibraryPicture> g, j;
@@ -146,6 +149,13 @@ TEST_F(SceneFixture, WalkingAndIdlingChooseTheirAnimations) {
   d->SetFeature(Feature(0, 2), 400);
   EXPECT_EQ(d->Animation.Record()->Action, kSeatDown) << "sitting down plays SEATDOWN";
   EXPECT_FALSE(d->CanAct()) << "a seated figure cannot act";
+  // Every change that applies, in order: a seated figure that dies stands up and dies, and what
+  // plays is its death; one that only stands up plays STANDUP.
+  d->SetFeature(Feature(0, 3), 500);
+  EXPECT_EQ(d->Animation.Record()->Action, kDie) << "a seated figure that dies plays its death";
+  TCharClass* e = list->AddCharacter(9, "rester", Feature(0, 2), 6, 6, 0);
+  e->SetFeature(Feature(0, 0), 500);
+  EXPECT_EQ(e->Animation.Record()->Action, kStandUp);
 }
 
 TEST_F(SceneFixture, BubbleAndHealthBarTimeOut) {
@@ -242,6 +252,102 @@ TEST_F(SceneFixture, DynamicObjectsDrawAndBlockByTheirIdentifierAndCells) {
   for (int32_t t = 20; t < 400; t += 16) gate->Update(t);
   EXPECT_EQ(gate->CurrentFrame, 6);
   EXPECT_NE(gate->Image, nullptr);
+}
+
+// The scene drawn row by row: flat items under everything; per row the map's objects, then the
+// figures (the dead first), then the standing items; a lower row covers a higher one.
+TEST_F(SceneFixture, TheSceneIsDrawnRowByRowWithTheDeadFirst) {
+  const uint16_t kRed = Pack(31, 0, 0), kGreen = Pack(0, 31, 0), kBlue = Pack(0, 0, 28),
+                 kYellow = Pack(31, 31, 0), kPurple = Pack(20, 0, 20), kCyan = Pack(0, 20, 20);
+  auto square = [](uint16_t colour) {
+    std::vector<formats::LibraryPicture> pics;
+    for (int i = 0; i < 12; ++i) pics.push_back({40, 80, -20, -40, std::vector<uint16_t>(3200, colour)});
+    return formats::WriteQln1(pics);
+  };
+  Put(dir / "sprite" / "z1.qln", square(kRed));
+  Put(dir / "sprite" / "z2.qln", square(kGreen));
+  Put(dir / "sprite" / "z3.qln", square(kBlue));
+  std::vector<formats::LibraryPicture> items = {{40, 60, 0, 0, std::vector<uint16_t>(2400, kPurple)},
+                                                {40, 60, 0, 0, std::vector<uint16_t>(2400, kCyan)}};
+  Put(dir / "item.qln", formats::WriteQln1(items));
+  formats::MapData map_data(80, 80);
+  map_data.At(20, 21).ObjectId = 1;
+  Put(dir / "scene.map", formats::WriteMap(map_data));
+  formats::ObjectRecord tree;
+  tree.id = 1;
+  tree.width = tree.height = 40;
+  tree.pivot_x = -4;
+  tree.pivot_y = -28;
+  tree.pixels.assign(1600, kYellow);
+  Put(dir / "scene.obj", formats::WriteObjectLibrary({tree}));
+  // The item library is read when the cache is made.
+  sprites = std::make_unique<graphics::TQlnClass>(*files, ".\\sprite\\", 0, [] { return 0ull; });
+  list->Context().sprites = sprites.get();
+  world::TMap map(*files);
+  ASSERT_EQ(map.LoadMap(".\\scene.map", 20, 21), world::TMap::Load::kLoaded);
+  map.SetCenter(20, 21);
+  world::TObjectDataList objects(*files);
+  objects.LoadFromFile(".\\scene.obj");
+
+  auto single = [](int sprite, int state) {
+    TFeature f{};
+    f[0] = 3;
+    f[2] = static_cast<uint8_t>(state);
+    f[37] = static_cast<uint8_t>(sprite);
+    return f;
+  };
+  list->AddCharacter(1, "above", single(1, 0), 20, 20, 0);  // row 20, red
+  list->AddCharacter(2, "alive", single(2, 0), 20, 21, 0);  // row 21, green
+  list->AddCharacter(3, "dead", single(3, 3), 20, 21, 0);   // row 21, blue, added last
+  list->AddItem(10, "flat", 20, 21, 0, 0, 0);                // purple, lies under everything
+  list->AddItem(11, "standing", 20, 21, 1, 0, 6);            // cyan, stands in row 21
+  // A point all of them cover, in the upper half of cell (20, 21).
+  const int wx = 20 * 32 + 16, wy = 21 * 24 - 10;
+  auto shown = [&] {
+    TBackScreen back(*files);
+    back.SetCamera(wx, wy, 0);
+    list->Update(100, nullptr, nullptr);
+    list->DrawScene(back, map, objects, 100);
+    return back.BackBuffer.Pixel(back.ScreenX(wx), back.ScreenY(wy));
+  };
+  EXPECT_EQ(shown(), kCyan) << "the standing item last in its row";
+  list->RemoveItem(11);
+  EXPECT_EQ(shown(), kGreen) << "the living figure over the dead one added after it";
+  list->RemoveCharacter(2);
+  EXPECT_EQ(shown(), kBlue) << "the row's figures over its objects";
+  list->RemoveCharacter(3);
+  EXPECT_EQ(shown(), kYellow) << "an object of a lower row over a figure of a higher one";
+  // Without the object: the higher row's figure, and under it all the flat item.
+  map_data.At(20, 21).ObjectId = 0;
+  Put(dir / "scene.map", formats::WriteMap(map_data));
+  ASSERT_EQ(map.LoadMap(".\\scene.map", 20, 21), world::TMap::Load::kLoaded);
+  EXPECT_EQ(shown(), kRed);
+  list->RemoveCharacter(1);
+  EXPECT_EQ(shown(), kPurple);
+}
+
+// The player's option: the cell of every drawn scenery object marked, lightened.
+TEST_F(SceneFixture, MarkedObjectsShowTheirCell) {
+  list->AddDynamicObject(10015, "gate", 20, 20, 1, 0, 0, 5, {});
+  TDynamicObject* gate = list->FindDynamicObject(10015);
+  gate->Update(20);
+  // A point of the cell away from the object's own picture (8 x 8 about the anchor).
+  const int wx = gate->AnchorX() + 12, wy = gate->AnchorY() + 8;
+  auto pixel = [&](bool mark) {
+    TBackScreen back(*files);
+    back.SetCamera(gate->AnchorX(), gate->AnchorY(), 0);
+    back.BackBuffer.Clear(Pack(4, 4, 4));
+    gate->Draw(back, mark, 30);
+    return back.BackBuffer.Pixel(back.ScreenX(wx), back.ScreenY(wy));
+  };
+  EXPECT_EQ(pixel(false), Pack(4, 4, 4));
+  EXPECT_NE(pixel(true), Pack(4, 4, 4)) << "marked";
+  // Outside the cell nothing changes.
+  TBackScreen back(*files);
+  back.SetCamera(gate->AnchorX(), gate->AnchorY(), 0);
+  back.BackBuffer.Clear(Pack(4, 4, 4));
+  gate->Draw(back, true, 30);
+  EXPECT_EQ(back.BackBuffer.Pixel(back.ScreenX(gate->AnchorX() + 17), back.ScreenY(wy)), Pack(4, 4, 4));
 }
 
 TEST_F(SceneFixture, PickingFindsTheFigureUnderThePixel) {
