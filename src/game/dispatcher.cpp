@@ -11,6 +11,7 @@
 #include "net/layout.h"
 #include "net/server_messages.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "scene/back_screen.h"
 #include "scene/char_list.h"
@@ -36,6 +37,13 @@ namespace game {
 
 namespace {
 int32_t Now(const TFrmM& m) { return m.Tick(); }
+
+// Status question 1: whether the starting map and its three libraries are installed.
+bool StartingMapInstalled(const platform::Files& files) {
+  for (const char* name : {".\\South.map", ".\\Southobj.obj", ".\\Southrof.Obj", ".\\Southtil.til"})
+    if (!files.Exists(name)) return false;
+  return true;
+}
 constexpr uint32_t kLongestEffectDelay = 6000;  // ticks of 10 ms
 }  // namespace
 
@@ -82,8 +90,7 @@ TDispatcher::TDispatcher(TFrmM& main) : main_(main) {
   TFrmM& m = main_;
   scene::TCharList& scene = m.Scene();
 
-  On<net::SEnterMap>([&m, this](const net::SEnterMap& e) {
-    HitsAllowed = true;
+  On<net::SEnterMap>([&m](const net::SEnterMap& e) {
     m.EnterMap(e);
     return true;
   });
@@ -99,12 +106,13 @@ TDispatcher::TDispatcher(TFrmM& main) : main_(main) {
     return true;
   });
   On<net::SCharacterSays>([&m, &scene](const net::SCharacterSays& e) {
-    // The line goes to the chat; the bubble shows over a speaker on screen while normal lines
-    // are shown.
+    // Name and speech apart at the first ":" (a text without one is all name and says
+    // nothing); the line goes to the chat, the bubble over a speaker on screen while normal
+    // lines are shown.
     const size_t colon = e.text.find(':');
-    const std::string speech = data::FilterWords(colon == std::string::npos ? e.text : e.text.substr(colon + 1));
-    const std::string line = colon == std::string::npos ? e.text : e.text.substr(0, colon) + " :" + speech;
-    m.Chat().AddLine(line, graphics::Pack(28, 28, 28), 0);
+    const std::string name = e.text.substr(0, colon);
+    const std::string speech = colon == std::string::npos ? std::string() : data::FilterWords(e.text.substr(colon + 1));
+    m.Chat().AddLine(name + " :" + speech, graphics::Pack(28, 28, 28), 0);
     scene::TCharClass* c = scene.FindCharacter(static_cast<int32_t>(e.id));
     if (!c) return true;  // not on screen: the line only
     if (m.Session().ShowNormal) c->Say(speech, Now(m));
@@ -277,7 +285,7 @@ TDispatcher::TDispatcher(TFrmM& main) : main_(main) {
   On<net::SStatusQuestion>([&m](const net::SStatusQuestion& e) {
     net::CStatusAnswer a;
     a.question = e.question;
-    a.answer = e.question == 1 ? (m.MapLoaded() ? 1u : 0u)
+    a.answer = e.question == 1 ? (StartingMapInstalled(m.Session().files) ? 1u : 0u)
                                : static_cast<uint32_t>(m.Session().clock.NowMs());
     m.Session().SendData(net::WriteMessage(a));
     return true;
@@ -365,6 +373,11 @@ TDispatcher::TDispatcher(TFrmM& main) : main_(main) {
   Raw(63, "help", [&m](std::span<const uint8_t> r) { m.Help().ShowHelpMessage(r); });
   Raw(73, "item help", [&m](std::span<const uint8_t> r) { m.ItemHelp().ShowItemHelp(r); });
   Raw(94, "event input", [&m](std::span<const uint8_t>) { m.EventInput().ShowEventInput(); });
+
+  // What lives in the scene (figures, items, scenery, effects, weather) has nowhere to go
+  // before the first map entry, which empties the scene anyway; everything else acts at once.
+  for (uint8_t code : {10, 11, 13, 15, 16, 18, 22, 27, 28, 30, 33, 36, 38, 46, 47, 48, 49, 74, 91, 92, 93})
+    table_[code].scene = true;
 }
 
 void TDispatcher::HandleServerMessage(std::span<const uint8_t> record) {
@@ -372,7 +385,7 @@ void TDispatcher::HandleServerMessage(std::span<const uint8_t> record) {
   const uint8_t code = record[2];
   const Entry& e = table_[code];
   if (e.apply || e.window) {
-    if (code != 9 && !main_.MapLoaded() && !main_.MapEntered()) {
+    if (e.scene && !main_.MapEntered()) {
       Log(code, Trouble::kBeforeMap);
     } else if (e.apply && record.size() < e.minimum) {
       Log(code, Trouble::kShort);

@@ -4,9 +4,11 @@
 // music, the sounds, or a window). Codes whose window is still to be built are routed to that
 // window by name and change nothing yet.
 //
-// A message that arrives before the map entry, one shorter than its layout, or one about an
-// identifier the scene does not hold changes nothing; the first of each kind (per code) is
-// logged, never a crash.
+// Every message acts as it arrives, also between the character list and the first map entry,
+// except those about the scene (figures, items, scenery, effects, weather), which have nowhere
+// to go before it. Such a message, one shorter than its layout, or one about an identifier the
+// scene does not hold changes nothing; the first of each kind (per code) is logged, never a
+// crash.
 #pragma once
 
 #include <array>
@@ -51,6 +53,8 @@ class TDispatcher {
     // False when the message names an identifier the scene does not hold.
     std::function<bool(std::span<const uint8_t>)> apply;
     const char* window = nullptr;
+    // Needs the scene: dropped (and logged) before the first map entry.
+    bool scene = false;
   };
   template <class T, class Fn>
   void On(Fn fn);

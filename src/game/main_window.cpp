@@ -30,6 +30,7 @@
 #include "windows/sound_window.h"
 #include "sound/wave_lib.h"
 #include "toolkit/edit.h"
+#include "ui/a2_listbox.h"
 #include "windows/attrib_window.h"
 #include "windows/exchange_window.h"
 #include "windows/storage_window.h"
@@ -177,6 +178,8 @@ TFrmM::TFrmM(shell::TSession& session)
   chat_log_ = std::make_unique<windows::TChatLog>(session_.files);
   chat_log_->Enabled = session_.Ini.ReadInteger("CHAT", "LOG", 1) != 0;
   session_.ChatLog = chat_log_->Enabled;
+  session_.WalkOverDead = session_.Ini.ReadInteger("OPTION", "WALKOVERDEAD", 0) != 0;
+  session_.MarkObjects = session_.Ini.ReadInteger("OPTION", "MARKOBJECTS", 0) != 0;
   chat_log_->OnError = [this](const std::string& problem) { session_.Log.Write(1, problem); };
   {
     windows::TChatManager& chat = history_->Chat();
@@ -251,6 +254,8 @@ TFrmM::~TFrmM() {
   session_.Ini.WriteInteger("SOUND", "BASEVOLUME", session_.BaseVolume);
   session_.Ini.WriteInteger("SOUND", "EFFECTVOLUME", session_.EffectVolume);
   session_.Ini.WriteInteger("CHAT", "LOG", session_.ChatLog ? 1 : 0);
+  session_.Ini.WriteInteger("OPTION", "WALKOVERDEAD", session_.WalkOverDead ? 1 : 0);
+  session_.Ini.WriteInteger("OPTION", "MARKOBJECTS", session_.MarkObjects ? 1 : 0);
   session_.Ini.UpdateFile();
   session_.AddChatLine = nullptr;
   desktop_.SetOrder({});
@@ -368,13 +373,16 @@ void TFrmM::HandleInput(const platform::InputEvent& e) {
   // F5..F12 over a filled slot of the attribute window bind that slot.
   if (e.kind == K::kKeyDown) attrib_window_->KeyWatch(e.key, desktop_.MouseX(), desktop_.MouseY());
   if (bottom_ && bottom_->Visible && !desktop_.Modal) {
-    // The keyboard reaches the game through the chat line: keys go there unless a window's own
-    // text field has the focus.
+    // The keyboard reaches the game through the chat line: keys pressed on the game view or
+    // the history go there; a window's own text field or list keeps its keys.
     if (e.kind == K::kKeyDown || e.kind == K::kKeyUp || e.kind == K::kText || e.kind == K::kComposition) {
       const toolkit::TForm* active = desktop_.ActiveForm();
-      const bool typing_elsewhere =
-          active && active != bottom_ && dynamic_cast<const toolkit::TEdit*>(active->ActiveControl()) != nullptr;
-      if (!typing_elsewhere) bottom_bar_->FocusChat();
+      const toolkit::TControl* focused = active ? active->ActiveControl() : nullptr;
+      const bool keys_elsewhere = active && active != bottom_ && active != &history_->Window().Form() &&
+                                  focused && focused->Showing() &&
+                                  (dynamic_cast<const toolkit::TEdit*>(focused) != nullptr ||
+                                   dynamic_cast<const ui::TA2ListBox*>(focused) != nullptr);
+      if (!keys_elsewhere) bottom_bar_->FocusChat();
     }
     // The wheel over the bar scrolls the history on screen.
     if (e.kind == K::kWheel && desktop_.FormAt(desktop_.MouseX(), desktop_.MouseY()) == bottom_) {
@@ -481,24 +489,29 @@ void TFrmM::FrameTick() {
     }
   }
   Step("scene");
+  scene_->WalkOverDead = session_.WalkOverDead;
+  scene_->MarkObjects = session_.MarkObjects;
   bool covered = false;
   const size_t shown = WindowsShown(&covered);
   // Before the first map entry the scene is empty and only the windows are drawn; a window
   // over the whole picture hides the scene.
   if (bottom_ && bottom_->Visible) {
+    Step("bottom bar");
     bottom_bar_->FrameTick(now);
     energy_->DrawEnergy(now);
   }
-  attrib_window_->FrameTick(now);
-  if (mini_map_->Visible()) mini_map_->FollowPlayer();
   if (!covered) {
     frame.Clear(0);
-    if (map_loaded_) DrawWorld(now);
-    if (map_entered_) {
-      windows::TChatManager& chat = history_->Chat();
-      if (session_.ChatOverlay && !history_->Visible()) chat.DrawOverlay(frame);
-      chat.DrawNotices(frame, now);
-    }
+    if (map_entered_) DrawWorld(now);
+  }
+  if (mini_map_->Visible()) {
+    Step("mini map");
+    mini_map_->FollowPlayer();
+  }
+  attrib_window_->FrameTick(now);
+  if (!covered && map_entered_) {
+    Step("weather");
+    back_->DrawWeather(now, *map_);
   }
   Step("windows");
   DrawWindows(frame, shown);
@@ -761,6 +774,8 @@ void TFrmM::LinkBottomBar() {
   };
 }
 
+bool TFrmM::MapLoaded() const { return !map_->FileName().empty(); }
+
 int32_t TFrmM::Tick() const { return platform::TicksOf(session_.clock); }
 
 void TFrmM::EnterMap(const net::SEnterMap& m) {
@@ -768,6 +783,8 @@ void TFrmM::EnterMap(const net::SEnterMap& m) {
   if (!sprites_) {
     sprites_ = std::make_unique<graphics::TQlnClass>(session_.files, ".\\sprite\\", now);
     scene_->Context().sprites = sprites_.get();
+    // The shortcut slots kept from the last game show their icons now that there are icons.
+    bottom_bar_->ShowShortcuts();
   }
   scene_->Clear();
   input_->WalkHeld = false;
@@ -780,8 +797,11 @@ void TFrmM::EnterMap(const net::SEnterMap& m) {
   objects_->LoadFromFile(m.objects);
   tiles_->LoadFromFile(m.tiles);
   roofs_->LoadFromFile(m.roofs);
-  map_loaded_ = map_->LoadMap(m.map, m.x, m.y) == world::TMap::Load::kLoaded;
-  map_name_ = m.map;
+  // A map file that is not there leaves the map shown as it was; a damaged one keeps its
+  // cells too, but is not read again as the player walks.
+  if (map_->LoadMap(m.map, m.x, m.y) == world::TMap::Load::kDamaged)
+    session_.Log.Write(1, "map " + m.map + ": Map ERROR");
+  map_name_ = map_->FileName();
   map_entered_ = true;
   back_->SetCamera(m.x * world::kCellWidth, m.y * world::kCellHeight, now);
   map_->SetCenter(m.x, m.y);
@@ -800,20 +820,32 @@ void TFrmM::EnterMap(const net::SEnterMap& m) {
 }
 
 void TFrmM::DrawWorld(int32_t now) {
+  Step("scene update");
   scene_->Update(now, back_.get(), map_.get());
   scene_->UpdateEffects(now);
-  if (const scene::TCharClass* me = scene_->FindCharacter(session_.PlayerId)) {
+  const scene::TCharClass* me = scene_->FindCharacter(session_.PlayerId);
+  if (me) {
     session_.PlayerX = me->CellX;
     session_.PlayerY = me->CellY;
   } else {
     back_->SetCamera(session_.PlayerX * world::kCellWidth + world::kCellWidth / 2,
                      session_.PlayerY * world::kCellHeight + world::kCellHeight / 2, now);
   }
+  Step("ground");
   map_->DrawGround(*back_, *tiles_, now);
+  Step("scene rows");
   scene_->DrawScene(*back_, *map_, *objects_, now);
-  if (!map_->IsInside(session_.PlayerX, session_.PlayerY)) map_->DrawRoofs(*back_, *roofs_, now);
+  // Roofs only over a player who is there and stands outside.
+  if (me && !map_->IsInside(me->CellX, me->CellY)) {
+    Step("roofs");
+    map_->DrawRoofs(*back_, *roofs_, now);
+  }
+  Step("labels");
   scene_->DrawLabels(*back_, now);
-  back_->DrawWeather(now, *map_);
+  Step("chat");
+  windows::TChatManager& chat = history_->Chat();
+  if (session_.ChatOverlay && !history_->Visible()) chat.DrawOverlay(back_->BackBuffer);
+  chat.DrawNotices(back_->BackBuffer, now);
 }
 
 void TFrmM::PlayMusic(const std::string& name) {

@@ -144,7 +144,8 @@ class TFrmM {
   TMessageBox& MessageBox() { return *message_box_; }
   const graphics::TA2Image& Frame() const;
   const world::TMap& Map() const { return *map_; }
-  bool MapLoaded() const { return map_loaded_; }
+  // A map file is loaded (the map shown keeps its file's name).
+  bool MapLoaded() const;
   const graphics::TA2ImageLib& ViewImages() const { return view_; }
   const graphics::TA2ImageLib& MunetcImages() const { return munetc_; }
   sound::TBaseSound& Music() { return *music_; }
@@ -228,7 +229,6 @@ class TFrmM {
   std::unique_ptr<world::TMap> map_;
   std::unique_ptr<world::TTileDataList> tiles_;
   std::unique_ptr<world::TObjectDataList> objects_, roofs_;
-  bool map_loaded_ = false;
   bool map_entered_ = false;
   std::string map_name_;
   std::unique_ptr<graphics::TQlnClass> sprites_;

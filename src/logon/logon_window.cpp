@@ -256,6 +256,13 @@ void TFrmLogOn::SocketDisconnected() {
                        });
 }
 
+void TFrmLogOn::EndingWithNotice() {
+  // The server's own words end the game: closing the connection for them is no lost
+  // connection, and nothing but their box moves until it is answered.
+  session_.LostConnectionHandled = true;
+  if (OnStopFrames && GameRunning && GameRunning()) OnStopFrames();
+}
+
 void TFrmLogOn::SocketError(int& code) {
   if (code == 10061 || code == 10053) connection_->Disconnect();
   code = 0;
@@ -378,6 +385,7 @@ bool TFrmLogOn::HandleMessage(std::span<const uint8_t> record) {
       return true;
     case 252: {
       const auto m = net::ReadMessage<net::SClosingNotice>(record);
+      EndingWithNotice();
       CloseConnection(m.text, "Morvane", true, [this] {
         if (OnCloseProgram) OnCloseProgram();
       });
@@ -406,6 +414,7 @@ bool TFrmLogOn::HandleMessage(std::span<const uint8_t> record) {
     case 255: {
       const auto m = net::ReadMessage<net::SVersionCheck>(record);
       if (m.refused == 1) {
+        EndingWithNotice();
         CloseConnection(ui::Text("새 버전이 나왔습니다. 홈페이지(") + kHomePage +
                             ui::Text(")에서 받아 주세요."),
                         ui::Text("버전이틀립니다"), true, [this] {

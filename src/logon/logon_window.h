@@ -108,6 +108,8 @@ class TFrmLogOn {
   void SocketConnected();
   void SocketDisconnected();
   void SocketError(int& code);
+  // A closing notice or a version refusal is about to be shown and end the program.
+  void EndingWithNotice();
   void Reconnect();
 
   shell::TSession& session_;

@@ -43,8 +43,11 @@ bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Keys that only qualify other keys: pressing them must not end the syllable in composition
-// (Shift is needed for the doubled consonants and the ㅒ/ㅖ vowels).
+// At most this many letters wait for their text event; more means the keyboard sends none.
+constexpr size_t kMaxPendingText = 16;
+
+}  // namespace
+
 bool IsModifierKey(int vk) {
   switch (vk) {
     case vk::kShift:
@@ -66,11 +69,6 @@ bool IsModifierKey(int vk) {
       return false;
   }
 }
-
-// At most this many letters wait for their text event; more means the keyboard sends none.
-constexpr size_t kMaxPendingText = 16;
-
-}  // namespace
 
 // The 2-set (dubeolsik) Hangul automaton of libhangul, with its strings turned into CP949.
 class HangulComposer {

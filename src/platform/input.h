@@ -41,6 +41,11 @@ constexpr int kBack = 0x08, kTab = 0x09, kReturn = 0x0D, kShift = 0x10, kControl
               kOem5 = 0xDC, kOem6 = 0xDD, kOem7 = 0xDE, kProcessKey = 0xE5;
 }  // namespace vk
 
+// Keys that only qualify other keys (Shift, Ctrl, Alt, the lock keys, the Windows keys):
+// pressing one ends no syllable in composition (Shift is needed for the doubled consonants and
+// the ㅒ/ㅖ vowels) and is no command of its own.
+bool IsModifierKey(int vk);
+
 struct InputEvent {
   enum class Kind {
     kMouseMove,

@@ -69,6 +69,10 @@ class TSession {
   bool ShowShout = true, ShowGuild = true, ShowNotice = true, ShowNormal = true;
   // Chat lines are also written to the day's chat log ("CHAT"/"LOG" in the settings).
   bool ChatLog = true;
+  // The player's options for the world ("OPTION"/"WALKOVERDEAD" and "OPTION"/"MARKOBJECTS"):
+  // walking over the dead, and the cell of every drawn scenery object marked.
+  bool WalkOverDead = false;
+  bool MarkObjects = false;
   // Adds a line to the chat (installed by the main window): text (CP949, CR between lines),
   // colour and background as 15-bit pixels.
   std::function<void(const std::string& text, uint16_t colour, uint16_t background)> AddChatLine;

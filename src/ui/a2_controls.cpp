@@ -98,6 +98,7 @@ void TA2ILabel::AdxPaint() {
     composite_->DrawDyed(image_, (Width - image_->Width()) / 2, (Height - image_->Height()) / 2,
                          DyeBrightness, DyeColor);
     ADXForm->WindowImage().Draw(composite_.get(), x, y, true);
+    if (Badge) ADXForm->WindowImage().Draw(Badge, x + 1, y + 1, true);
   }
   if (!Caption.empty()) graphics::DrawText(ADXForm->WindowImage(), x, y, Caption, TA2Form::kWhite);
   if (hover_ && !Hint.empty()) ADXForm->SetHintText(x, y, Hint);

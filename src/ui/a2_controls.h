@@ -63,6 +63,9 @@ class TA2ILabel : public toolkit::TControl, public TA2Control {
   std::optional<graphics::TA2Image> Picture;
   uint16_t DyeColor = 0;
   int16_t DyeBrightness = 0;
+  // A small picture drawn at (1, 1) over the game image, only while the label shows one (the
+  // function key bound to an item, say).
+  const graphics::TA2Image* Badge = nullptr;
   std::function<void()> OnPaint;
 
   void SetA2Image(const graphics::TA2Image* image);

@@ -27,6 +27,7 @@ std::unique_ptr<toolkit::TControl> Make(const TControlDesc& d, const TUiContext&
       l->Caption = caption;
       l->FontColor = d.font_color;
       if (d.centred) l->Alignment = TTextAlign::kCenter;
+      if (d.right) l->Alignment = TTextAlign::kRight;
       c = std::move(l);
       break;
     }

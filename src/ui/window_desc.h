@@ -50,6 +50,7 @@ struct TControlDesc {
   const char* hint = "";
   bool visible = true;
   bool centred = false;  // captions centred in the control
+  bool right = false;    // captions against the control's right edge (labels)
   // Edits.
   int max_length = 0;  // bytes; 0: none
   char pass_char = 0;

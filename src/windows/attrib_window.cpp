@@ -384,16 +384,11 @@ void TFrmAttrib::PaintMagicSlot(int b) {
 
 void TFrmAttrib::RepaintUse(int use) {
   if (use >= 1 && use <= kItems) {
-    ui::TA2ILabel& l = *items_[static_cast<size_t>(use - 1)];
-    // The key's marker over the item.
+    // The key's marker over the item (the label shows it only while it holds an item).
     int key = -1;
     for (int i = 0; i < 8; ++i)
       if (function_keys_[static_cast<size_t>(i)] == use) key = i;
-    TA2Image socket(32, 32);
-    ui::pictures::Sunken(socket, 2, 2, 28, 28, Pack(2, 2, 3));
-    if (key >= 0)
-      if (const TA2Image* marker = func_images_.Images(10 + key)) socket.Draw(marker, 1, 1, true);
-    l.Picture = socket;
+    items_[static_cast<size_t>(use - 1)]->Badge = key >= 0 ? func_images_.Images(10 + key) : nullptr;
   } else if (use >= 31 && use <= 175) {
     PaintMagicSlot(use - 31);
   }

@@ -375,6 +375,10 @@ void TFrmBottom::ShowSlot(int s) {
   slot_labels_[static_cast<size_t>(s)]->SetA2Image(icon);
 }
 
+void TFrmBottom::ShowShortcuts() {
+  for (int s = 0; s < kSlots; ++s) ShowSlot(s);
+}
+
 void TFrmBottom::ClearShortcut(int slot) {
   if (slot < 0 || slot >= kSlots) return;
   slots_[static_cast<size_t>(slot)] = {};
@@ -596,8 +600,19 @@ void TFrmBottom::ChatKeyDown(int& key, uint32_t shift) {
     };
     switch (key) {
       case vk::kReturn:
+        // Full screen and nothing else.
         if (Links.ToggleFullScreen) Links.ToggleFullScreen();
-        break;
+        consume();
+        return;
+      case 'M':
+        // The mini map and nothing else.
+        if (Links.MiniMapVisible && Links.MiniMapVisible()) {
+          if (Links.CloseMiniMap) Links.CloseMiniMap();
+        } else {
+          session_.SendData(net::WriteMessage(net::CMapRequest{}));
+        }
+        consume();
+        return;
       case '1': page(1, "아이템"); break;
       case '2': page(2, "무공"); break;
       case '3': page(3, "기본무공"); break;
@@ -617,13 +632,6 @@ void TFrmBottom::ChatKeyDown(int& key, uint32_t shift) {
       case 'K':
         Lock(!locked_);
         break;
-      case 'M':
-        if (Links.MiniMapVisible && Links.MiniMapVisible()) {
-          if (Links.CloseMiniMap) Links.CloseMiniMap();
-        } else {
-          session_.SendData(net::WriteMessage(net::CMapRequest{}));
-        }
-        break;
       case 'X':
         if (Links.AskQuit) Links.AskQuit();
         break;
@@ -634,8 +642,8 @@ void TFrmBottom::ChatKeyDown(int& key, uint32_t shift) {
       default:
         break;
     }
-    consume();
-    return;
+    // Every other Alt key goes on to the later steps: Alt+Up picks a whisper partner, Alt+F5
+    // uses its binding.
   }
   if (ctrl) {
     if (const int s = slot_of(key); s >= 0) {
@@ -643,7 +651,7 @@ void TFrmBottom::ChatKeyDown(int& key, uint32_t shift) {
       consume();
       return;
     }
-  } else if (LockedNow()) {
+  } else if (!alt && LockedNow()) {
     if (with_shift) {
       const char mark = key == '1' ? '!' : key == '2' ? '@' : key == '3' ? '#' : key == '5' ? '%' : 0;
       if (mark) {
@@ -680,6 +688,9 @@ void TFrmBottom::ChatKeyDown(int& key, uint32_t shift) {
     return;
   }
   last_shift_ = shift;
+  // Shift, Ctrl or Alt pressed on its own is no function key: it takes no turn from the F-key
+  // that follows it (Alt, then F5 at once, uses the F5 binding).
+  if (platform::IsModifierKey(key)) return;
   const int32_t now = platform::TicksOf(session_.clock);
   if (now - last_key_tick_ < kKeyGapTicks) return;
   last_key_tick_ = now;

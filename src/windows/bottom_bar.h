@@ -125,6 +125,8 @@ class TFrmBottom {
   void FlashUsedMagic(const std::string& name, int32_t now);
   void StartWhisper(const std::string& name);
   void ClearShortcut(int slot);
+  // Shows the slots' icons again (the magic icons came to be, say, at the first map entry).
+  void ShowShortcuts();
   void ShowSkillLevel(const std::string& level_text);
   // The mouse wheel over the bar scrolls a long history on screen.
   void MouseWheel(int notches);

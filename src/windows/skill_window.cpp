@@ -35,8 +35,8 @@ constexpr int32_t kRefusedAfter = 300;
 const TControlDesc kSkill[] = {
     {.kind = TKind::kLabel, .name = "lblJobKind", .left = 18, .top = 7, .width = 48, .height = 15, .centred = true},
     {.kind = TKind::kLabel, .name = "lblJobGrade", .left = 23, .top = 27, .width = 36, .height = 15, .centred = true},
-    {.kind = TKind::kLabel, .name = "A2Label3", .left = 15, .top = 48, .width = 24, .height = 15, .caption = "재능"},
-    {.kind = TKind::kLabel, .name = "lblJobPoint", .left = 40, .top = 48, .width = 31, .height = 15},
+    {.kind = TKind::kLabel, .name = "A2Label3", .left = 9, .top = 48, .width = 24, .height = 15, .caption = "재능"},
+    {.kind = TKind::kLabel, .name = "lblJobPoint", .left = 37, .top = 48, .width = 36, .height = 15, .right = true},
     {.kind = TKind::kILabel, .name = "imgTool", .left = 76, .top = 4, .width = 60, .height = 60},
     {.kind = TKind::kProgressBar, .name = "MakingProgress", .left = 19, .top = 69, .width = 112, .height = 9},
     {.kind = TKind::kButton, .name = "btnMake", .left = 16, .top = 84, .width = 36, .height = 19, .caption = "제작"},
@@ -216,7 +216,7 @@ void TfrmSkill::ApplySkillMessage(std::span<const uint8_t> record) {
       window_->Get<ui::TA2Label>("lblJobKind").Caption = m.trade;
       window_->Get<ui::TA2Label>("lblJobGrade").Caption = m.grade;
       talent_->Caption = TalentText ? TalentText() : std::string();
-      tool_library_name_ = "m" + std::to_string(m.tool / 10 % 10) + std::to_string(m.tool % 10) + ".qln";
+      tool_library_name_ = "m" + std::to_string(m.tool / 10) + std::to_string(m.tool % 10) + ".qln";
       LoadTool();
       tool_->Hint = m.hint;
       tool_frame_ = 0;
@@ -356,8 +356,11 @@ const char* const kMaterialLines[] = {"lblMaterial0", "lblMaterial1", "lblMateri
 const ManufactureTable& Manufacture() {
   static const ManufactureTable table = [] {
     ManufactureTable t;
+    // The craft and the grade stand in the middle of their wells, clear of the edges.
     t.rows.push_back(ManufactureRow(TKind::kLabel, "lblJob", 48, 12, 57, 12));
+    t.rows.back().centred = true;
     t.rows.push_back(ManufactureRow(TKind::kLabel, "lblGrade", 144, 12, 36, 12));
+    t.rows.back().centred = true;
     for (int i = 0; i < TfrmSkillManufact::kOrders; ++i)
       t.rows.push_back(ManufactureRow(TKind::kButton, kOrderButtons[i], 14 + 52 * i, 40, 52, 25, i));
     t.rows.push_back(ManufactureRow(TKind::kButton, "btnMan", 28, 76, 64, 25, 0, "남자"));

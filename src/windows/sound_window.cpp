@@ -24,7 +24,7 @@ const uint16_t kWood = Pack(6, 4, 2);
 const uint16_t kGroove = Pack(2, 1, 1);
 
 const TControlDesc kControls[] = {
-    {.kind = TKind::kLabel, .name = "Image1", .left = 0, .top = 0, .width = 148, .height = 184},
+    {.kind = TKind::kLabel, .name = "Image1", .left = 0, .top = 0, .width = 148, .height = 208},
     {.kind = TKind::kLabel, .name = "Imgbaseup", .left = 115, .top = 32, .width = 11, .height = 19},
     {.kind = TKind::kLabel, .name = "ImgEffectup", .left = 25, .top = 73, .width = 11, .height = 19},
     {.kind = TKind::kButton, .name = "BtnOutcry", .left = 15, .top = 102, .width = 60, .height = 21,
@@ -35,7 +35,11 @@ const TControlDesc kControls[] = {
      .caption = "공지"},
     {.kind = TKind::kButton, .name = "BtnNormal", .left = 75, .top = 126, .width = 60, .height = 21,
      .caption = "일반"},
-    {.kind = TKind::kButton, .name = "BtnChatLog", .left = 15, .top = 154, .width = 120, .height = 21,
+    {.kind = TKind::kButton, .name = "BtnWalkOverDead", .left = 15, .top = 154, .width = 60, .height = 21,
+     .caption = "시체 통과", .hint = "쓰러진 이를 밟고 지나갑니다"},
+    {.kind = TKind::kButton, .name = "BtnMarkObjects", .left = 75, .top = 154, .width = 60, .height = 21,
+     .caption = "물체 표시", .hint = "움직이는 물체의 자리를 표시합니다"},
+    {.kind = TKind::kButton, .name = "BtnChatLog", .left = 15, .top = 178, .width = 120, .height = 21,
      .caption = "대화 기록"},
 };
 
@@ -44,7 +48,7 @@ const ui::TWindowDesc kWindow = {
     .left = 0,
     .top = 14,
     .width = 148,
-    .height = 184,
+    .height = 208,
     .color = 0,
     .controls = kControls,
 };
@@ -62,10 +66,10 @@ void Frame(TA2Image& img, int x0, int y0, int x1, int y1, uint16_t colour) {
 
 // Dark wood with a gold edge, the two tracks the knobs slide on and their names.
 TA2Image Background() {
-  TA2Image img(148, 184);
+  TA2Image img(148, 208);
   img.Clear(kWood);
-  Frame(img, 0, 0, 146, 183, kDarkGold);
-  Frame(img, 1, 1, 145, 182, kGold);
+  Frame(img, 0, 0, 146, 207, kDarkGold);
+  Frame(img, 1, 1, 145, 206, kGold);
   graphics::DrawText(img, 10, 6, ui::Text("소리와 대화"), kGold);
   for (const int top : {32, 73}) {
     const int mid = top + 9;
@@ -119,7 +123,9 @@ TFrmSound::TFrmSound(shell::TSession& session, const ui::TUiContext& ctx, sound:
   SetUpSwitch("BtnGuild", &shell::TSession::ShowGuild);
   SetUpSwitch("BtnNotice", &shell::TSession::ShowNotice);
   SetUpSwitch("BtnNormal", &shell::TSession::ShowNormal);
-  // Our addition: the day's chat log.
+  // The player's options for the world, and (our addition) the day's chat log.
+  SetUpSwitch("BtnWalkOverDead", &shell::TSession::WalkOverDead);
+  SetUpSwitch("BtnMarkObjects", &shell::TSession::MarkObjects);
   SetUpSwitch("BtnChatLog", &shell::TSession::ChatLog);
 }
 

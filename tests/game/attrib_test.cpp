@@ -3,6 +3,8 @@
 // would have received is recorded at the session's send.
 #include "client_fixture.h"
 
+#include "assetgen/sample_entry.h"
+
 #include "net/client_messages.h"
 #include "net/layout.h"
 #include "net/server_messages.h"
@@ -184,6 +186,40 @@ TEST_F(AttribTest, FunctionKeysBindTheSlotUnderThePointerAndTheMarkerMoves) {
   Key(vk::kF1 + 5);
   EXPECT_EQ(used, std::vector<int>{1});
   EXPECT_FALSE(A().OverSlot());
+}
+
+// The marker of the function key bound to an item lies over the item's picture, and goes with
+// the item.
+TEST_F(AttribTest, AFunctionKeyMarkerShowsOverItsItemWhileThereIsOne) {
+  c->Main().Dispatch(net::WriteMessage(assetgen::SampleMapEntry(1000001, "hero")));
+  A().ShowPage(1, "items");
+  Item(3, "potion", 4);
+  ASSERT_NE(A().ItemSlot(3).A2Image(), nullptr);
+  Move(At(A().ItemSlot(3)));
+  Key(vk::kF1 + 4);  // F5
+  ASSERT_EQ(A().FunctionKeys()[0], 4);
+  graphics::TA2ImageLib marks;
+  marks.LoadFromFile(c->files, ".\\ect\\funcimg.qln");
+  const graphics::TA2Image* f5 = marks.Images(10);
+  ASSERT_NE(f5, nullptr);
+  // The share of the marker's inked pixels the frame shows at the slot's (1, 1).
+  auto marker_shown = [&] {
+    c->input.FeedMouseMove(200, 200);  // no hint over the slot
+    loop.Advance(60);
+    const auto [cx, cy] = At(A().ItemSlot(3));
+    const int left = cx - 16 + 1, top = cy - 16 + 1;
+    int inked = 0, same = 0;
+    for (int y = 0; y < f5->Height(); ++y)
+      for (int x = 0; x < f5->Width(); ++x) {
+        if (f5->Pixel(x, y) == 0) continue;
+        ++inked;
+        same += c->Main().Frame().Pixel(left + x, top + y) == f5->Pixel(x, y);
+      }
+    return inked ? static_cast<double>(same) / inked : 0.0;
+  };
+  EXPECT_GT(marker_shown(), 0.99) << "over the item, whole";
+  Item(3, "", 0);
+  EXPECT_LT(marker_shown(), 0.5) << "gone with the item";
 }
 
 TEST_F(AttribTest, TheStatusLineTakesAColourAndTwentyCharacters) {

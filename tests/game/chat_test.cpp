@@ -4,6 +4,8 @@
 #include "graphics/glyph_font.h"
 #include "client_fixture.h"
 
+#include "assetgen/sample_entry.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -12,6 +14,7 @@
 #include "net/connection.h"
 #include "net/layout.h"
 #include "net/server_messages.h"
+#include "scene/char_list.h"
 #include "shell/ini_file.h"
 #include "ui/a2_controls.h"
 #include "ui/a2_edit.h"
@@ -328,6 +331,49 @@ TEST_F(BarTest, AltKeysOpenWindowsAndAskForTheMiniMap) {
   EXPECT_EQ(item.Hint, K("아이템"));
 }
 
+// Only Alt+Enter and Alt+M end a key's way through the chat line; other Alt keys go on: Alt+Up
+// picks a whisper partner, Alt+F5 uses its binding.
+TEST_F(BarTest, AltKeysOtherThanEnterAndMGoOnToTheLaterSteps) {
+  Chat().AddWhisperName("kim", false);
+  Press(vk::kUp, platform::kAlt);
+  EXPECT_EQ(Line(), K("@쪽지") + " kim ");
+  std::vector<int> bindings;
+  Bar().Links.UseBinding = [&](int b) { bindings.push_back(b); };
+  loop.Advance(300);
+  Press(vk::kF1 + 4, platform::kAlt);
+  EXPECT_EQ(bindings, std::vector<int>{0});
+  // Alt+Enter switches the screen and does nothing else: the line is neither said nor emptied.
+  int toggles = 0;
+  Bar().Links.ToggleFullScreen = [&] { ++toggles; };
+  sent.clear();
+  Press(vk::kReturn, platform::kAlt);
+  EXPECT_EQ(toggles, 1);
+  EXPECT_TRUE(Said().empty());
+  EXPECT_EQ(Line(), K("@쪽지") + " kim ");
+}
+
+// Shortcut slots kept from the last game show their icons once there are icons (the first map
+// entry), on screen.
+TEST_F(BarTest, KeptShortcutsShowTheirIconsOnceThereAreIcons) {
+  Restart({{"1", K("무영검법") + ",1"}});
+  loop.Advance(60);
+  auto slot = [&] {
+    std::vector<uint16_t> px;
+    for (int y = 363; y < 363 + 24; ++y)
+      for (int x = 167; x < 167 + 24; ++x) px.push_back(c->Main().Frame().Pixel(x, y));
+    return px;
+  };
+  const auto empty = slot();
+  net::SEnterMap e = assetgen::SampleMapEntry(1000001, "hero");
+  c->Main().Dispatch(net::WriteMessage(e));
+  loop.Advance(60);
+  const auto shown = slot();
+  int changed = 0;
+  for (size_t i = 0; i < shown.size(); ++i) changed += shown[i] != empty[i];
+  EXPECT_GT(changed, 50) << "the magic's icon in slot 0";
+  EXPECT_NE(c->Main().Bottom().Window().Get<ui::TA2ILabel>("lblShortcut0").A2Image(), nullptr);
+}
+
 // ---- Status ----
 
 TEST_F(BarTest, GaugesShowHundredthsAndAnEnergyExcessOverItsMaximum) {
@@ -445,6 +491,42 @@ TEST_F(BarTest, TheSoundWindowSwitchesTheChatLogAndTheSettingIsKept) {
   EXPECT_EQ(ini.ReadInteger("CHAT", "LOG", 1), 0);
   c = std::make_unique<Client>(clock, loop, tmp / "install");
   EXPECT_FALSE(c->Session().ChatLog);
+}
+
+// The player's options for the world: walking over the dead and marking the scenery's cells,
+// switched in the sound window, taken by the scene, kept in the settings.
+TEST_F(BarTest, TheWorldOptionsAreSwitchedInTheSoundWindowAndKept) {
+  c->Main().Dispatch(net::WriteMessage(assetgen::SampleMapEntry(1000001, "hero")));
+  net::SCharacterEnters body;
+  body.id = 500001;
+  body.name = "body";
+  body.x = 101;
+  body.y = 104;
+  body.feature.bytes[2] = 3;  // dead
+  c->Main().Dispatch(net::WriteMessage(body));
+  loop.Advance(60);
+  scene::TCharList& scene = c->Main().Scene();
+  EXPECT_FALSE(scene.IsCellFree(101, 104));
+  toolkit::TForm& sound = c->Main().SoundWindow().Window().Form();
+  sound.Show();
+  for (const char* name : {"BtnWalkOverDead", "BtnMarkObjects"}) {
+    ui::TA2Button& b = c->Main().SoundWindow().Window().Get<ui::TA2Button>(name);
+    c->Click(sound.Left + b.Left + 5, sound.Top + b.Top + 5);
+  }
+  EXPECT_TRUE(c->Session().WalkOverDead);
+  EXPECT_TRUE(c->Session().MarkObjects);
+  loop.Advance(60);
+  EXPECT_TRUE(scene.IsCellFree(101, 104)) << "the dead may be walked over";
+  EXPECT_TRUE(scene.MarkObjects);
+  c.reset();
+  {
+    shell::TIniFile ini(platform::Files((tmp / "install").string()), ".\\ClientIni.ini");
+    EXPECT_EQ(ini.ReadInteger("OPTION", "WALKOVERDEAD", 0), 1);
+    EXPECT_EQ(ini.ReadInteger("OPTION", "MARKOBJECTS", 0), 1);
+  }
+  c = std::make_unique<Client>(clock, loop, tmp / "install");
+  EXPECT_TRUE(c->Session().WalkOverDead);
+  EXPECT_TRUE(c->Session().MarkObjects);
 }
 
 TEST_F(BarTest, TheOverlayShowsTheLastTwentyLines) {

@@ -40,7 +40,9 @@
 #include "platform/files.h"
 #include "platform/font.h"
 #include "platform/input.h"
+#include "platform/socket.h"
 #include "platform/text.h"
+#include "net/transport.h"
 #include "scene/back_screen.h"
 
 namespace game::test {
@@ -72,6 +74,39 @@ inline void LinkInstallation(const fs::path& to, int logon_port) {
   std::ofstream(to / "addr.txt", std::ios::binary)
       << "127.0.0.1," << logon_port << "," << platform::K("로컬") << "," << platform::K("창조")
       << "\r\n";
+}
+
+// The client's messages as a peer of the test's own reads them off its socket: each the code
+// byte and its body, in order.
+struct ClientMessages {
+  std::vector<std::vector<uint8_t>>& Read(platform::ClientSocket& peer) {
+    uint8_t buf[4096];
+    for (int n; (n = peer.ReceiveBuf(buf, sizeof buf)) > 0;) receiver.PutData(buf, n);
+    receiver.Process(0);
+    std::vector<uint8_t> packet(net::kMaxPacket);
+    uint32_t n = 0;
+    // Packet header (8 bytes), the message's length field (2), then the message.
+    while (receiver.GetPacket(packet.data(), &n))
+      if (n > 10) got.emplace_back(packet.begin() + 10, packet.begin() + n);
+    return got;
+  }
+  // The messages of that code read so far.
+  std::vector<std::vector<uint8_t>> OfCode(uint8_t code) const {
+    std::vector<std::vector<uint8_t>> out;
+    for (const auto& m : got)
+      if (m[0] == code) out.push_back(m);
+    return out;
+  }
+  net::TPacketReceiver receiver{"peer", 1 << 16};
+  std::vector<std::vector<uint8_t>> got;
+};
+
+// Little-endian fields of a message as the layouts place them.
+inline uint16_t U16At(const std::vector<uint8_t>& m, size_t at) {
+  return at + 1 < m.size() ? static_cast<uint16_t>(m[at] | m[at + 1] << 8) : 0;
+}
+inline uint32_t U32At(const std::vector<uint8_t>& m, size_t at) {
+  return U16At(m, at) | static_cast<uint32_t>(U16At(m, at + 2)) << 16;
 }
 
 struct Servers {

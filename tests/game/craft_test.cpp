@@ -4,6 +4,8 @@
 // server would have received is recorded at the session's send.
 #include "client_fixture.h"
 
+#include "graphics/glyph_font.h"
+
 #include "formats/table_writers.h"
 #include "game/dispatcher.h"
 #include "net/client_messages.h"
@@ -113,6 +115,39 @@ TEST_F(CraftTest, OpeningShowsCraftGradeTalentAndTheToolLibrary) {
   EXPECT_EQ(Skill().Progress().Value, 0);
   Open(12);
   EXPECT_EQ(Skill().ToolLibraryName(), "m12.qln");
+  Open(255);
+  EXPECT_EQ(Skill().ToolLibraryName(), "m255.qln") << "the whole number";
+}
+
+// The talent stands right-aligned in its own place, clear of its label.
+TEST_F(CraftTest, TheTalentStandsClearOfItsLabel) {
+  Open(7);
+  loop.Advance(60);
+  const toolkit::TForm& f = Skill().Window().Form();
+  auto band = [&] {
+    std::vector<uint16_t> px;
+    for (int y = 48; y < 63; ++y)
+      for (int x = 0; x < 80; ++x) px.push_back(c->Main().Frame().Pixel(f.Left + x, f.Top + y));
+    return px;
+  };
+  const auto without = band();
+  Talent(1010);
+  Open(7);
+  loop.Advance(60);
+  const auto with = band();
+  int first = 80, last = -1;
+  for (int i = 0; i < static_cast<int>(with.size()); ++i)
+    if (with[static_cast<size_t>(i)] != without[static_cast<size_t>(i)]) {
+      first = std::min(first, i % 80);
+      last = std::max(last, i % 80);
+    }
+  ASSERT_EQ(Skill().TalentLabel().Caption, "10.10");
+  ASSERT_GE(last, 0) << "the value is drawn";
+  const ui::TA2Label& value = Skill().TalentLabel();
+  const ui::TA2Label& name = Skill().Window().Get<ui::TA2Label>("A2Label3");
+  EXPECT_LT(last, value.Left + value.Width);
+  EXPECT_GE(last, value.Left + value.Width - 4) << "against the right edge";
+  EXPECT_GE(first, name.Left + graphics::TextWidth(name.Caption) + 2) << "a gap after the label";
 }
 
 TEST_F(CraftTest, MakeSendsByWhatTheSlotsHold) {

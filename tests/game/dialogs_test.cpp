@@ -426,6 +426,27 @@ TEST_F(BattleListTest, ButtonsAnswerByListType) {
   EXPECT_FALSE(L().Visible());
 }
 
+// A list with the keyboard focus gets its keys: a click on the second row, End, Enter answers
+// with the last row and closes list 20 (every key also acts as in the chat line first).
+TEST_F(BattleListTest, KeysReachTheFocusedList) {
+  List(20, 0, "a:1,b:2,c:3,d:4,e:5");
+  ASSERT_TRUE(L().Visible());
+  ui::TA2ListBox& list = L().List();
+  const auto [lx, ly] = list.OriginInForm();
+  const int x = L().Window().Form().Left + lx + 40;
+  const int y = L().Window().Form().Top + ly + list.ItemMerginY + list.ItemHeight + list.ItemHeight / 2;
+  c->Click(x, y);
+  ASSERT_EQ(list.ItemIndex, 1) << "the second row";
+  ASSERT_TRUE(list.Focused());
+  sent.clear();
+  c->Key(vk::kEnd);
+  EXPECT_EQ(list.ItemIndex, 4);
+  c->Key(vk::kReturn);
+  ASSERT_EQ(Codes(), std::vector<int>{30});
+  EXPECT_EQ(Last().line, "e:5");
+  EXPECT_FALSE(L().Visible());
+}
+
 // ---- Help ----
 
 struct HelpTest : DialogsTest {
@@ -482,6 +503,31 @@ TEST_F(HelpTest, PagesFromTheFilesAndFromTheServer) {
   H().ClickButton(3);
   EXPECT_EQ(net::ReadMessage<net::CCommand>(sent.back()).text, "d");
   EXPECT_FALSE(H().Visible());
+}
+
+// The help list and the item details list take the keyboard when they have the focus.
+TEST_F(HelpTest, FocusedListsScrollByKeys) {
+  std::string body;
+  for (int i = 0; i < 40; ++i) body += "line " + std::to_string(i) + "\r\n";
+  Show("<page><title>T</title><body>\r\n" + body + "</body></page>");
+  ASSERT_TRUE(H().List().Focused());
+  ASSERT_GT(H().List().ItemCount(), H().List().RowCount());
+  c->Key(vk::kNext);
+  EXPECT_GT(H().List().TopIndex, 0) << "Page Down scrolls the page";
+  c->Key(vk::kHome);
+  EXPECT_EQ(H().List().TopIndex, 0);
+  H().Window().Form().Hide();
+
+  net::SItemDetails m;
+  m.name = "ore";
+  m.description = std::string(2000, 'w');
+  M().ItemHelp().ShowItemHelp(net::WriteMessage(m));
+  ui::TA2ListBox& rows = M().ItemHelp().List();
+  ASSERT_GT(rows.ItemCount(), 7);
+  ASSERT_TRUE(rows.Focused()) << "more than seven rows take the focus";
+  c->Key(vk::kEnd);
+  EXPECT_EQ(rows.ItemIndex, rows.ItemCount() - 1);
+  EXPECT_GT(rows.TopIndex, 0);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The dispatcher on a client without a server: messages fed straight to the main window.
 #include "client_fixture.h"
 
+#include <map>
+
 #include "game/dispatcher.h"
 #include "assetgen/sample_entry.h"
 #include "net/layout.h"
@@ -8,6 +10,8 @@
 #include "scene/back_screen.h"
 #include "scene/char_list.h"
 #include "world/map.h"
+#include "world/object_data.h"
+#include "graphics/glyph_font.h"
 #include "windows/chat_manager.h"
 #include "windows/help_window.h"
 
@@ -267,6 +271,147 @@ TEST_F(DispatchTest, FlyingMagicAndEffectsOnCharactersAndScenery) {
   Send(change);
   ASSERT_NE(Scene().FindDynamicObject(10015), nullptr);
   EXPECT_FALSE(Scene().FindDynamicObject(10015)->Effects.Empty());
+}
+
+// One frame of play, step by step: the scene's parts in their order, the weather after the chat,
+// then the windows; no roofs while the player's character is not there.
+TEST_F(DispatchTest, AFrameOfPlayRunsItsStepsInOrder) {
+  EnterSouth();
+  std::vector<std::string> steps;
+  c->Main().OnStep = [&](const char* s) { steps.push_back(s); };
+  loop.Advance(30);
+  const std::vector<std::string> without_roofs = {
+      "caption", "quit", "ready", "status", "event", "scene", "bottom bar", "scene update", "ground",
+      "scene rows", "labels", "chat", "weather", "windows", "frames", "sweep", "duel", "present", "walk", "click"};
+  EXPECT_EQ(steps, without_roofs) << "the player's character is not there yet";
+  AddHero();
+  loop.Advance(30);
+  steps.clear();
+  loop.Advance(30);
+  std::vector<std::string> with_roofs = without_roofs;
+  with_roofs.insert(std::find(with_roofs.begin(), with_roofs.end(), "labels"), "roofs");
+  EXPECT_EQ(steps, with_roofs);
+}
+
+// A map entry naming a map that is not there keeps the map shown: the ground, the player's own
+// figure and the rest of the scene are drawn as before.
+TEST_F(DispatchTest, AMissingMapKeepsTheMapShown) {
+  EnterSouth();
+  AddHero();
+  loop.Advance(90);
+  // Inked pixels of the game view (448 x 360 beside the attribute window).
+  auto inked = [&] {
+    const graphics::TA2Image& f = c->Main().Frame();
+    int n = 0;
+    for (int y = 0; y < 360; ++y)
+      for (int x = 0; x < 448; ++x) n += f.Pixel(x, y) != 0;
+    return n;
+  };
+  const int before = inked();
+  ASSERT_GT(before, 448 * 360 * 9 / 10);
+  net::SEnterMap nowhere = assetgen::SampleMapEntry(1000001, "hero");
+  nowhere.map = ".\\Nowhere.map";
+  Send(nowhere);
+  AddHero();
+  loop.Advance(90);
+  EXPECT_EQ(c->Main().Map().FileName(), ".\\South.map") << "the map shown is kept";
+  EXPECT_GT(inked(), 448 * 360 * 9 / 10) << "not a black view";
+  const scene::TCharClass* hero = Scene().FindCharacter(1000001);
+  ASSERT_NE(hero, nullptr);
+  EXPECT_NE(hero->CurrentImage(), nullptr) << "the player's figure is drawn";
+}
+
+// Roofs are drawn only over a player whose character is there and stands outside: the roof
+// pieces' pixels show on screen then, and not while the character is absent.
+TEST_F(DispatchTest, RoofsOnlyOverAPlayerWhoIsThereAndOutside) {
+  net::SEnterMap e = assetgen::SampleMapEntry(1000001, "hero");
+  e.x = 91;
+  e.y = 113;  // outside, three rows above two roofed houses
+  Send(e);
+  world::TObjectDataList roofs(c->files);
+  roofs.LoadFromFile(e.roofs);
+  // The roof pieces as they would lie on the game view (drawn in the map's order: the bottom
+  // row first), and the share of those pixels that the frame shows as they are.
+  auto roof_share = [&] {
+    const world::TMap& map = c->Main().Map();
+    const scene::TBackScreen& b = c->Main().BackScreen();
+    const graphics::TA2Image& f = c->Main().Frame();
+    std::map<std::pair<int, int>, uint16_t> expected;
+    for (int y = map.CenterY() + 23; y >= map.CenterY() - 9; --y)
+      for (int x = map.CenterX() - 11; x <= map.CenterX() + 11; ++x) {
+        const int id = map.GetCell(x, y).RoofId;
+        const graphics::TA2Image* img = id ? roofs.GetImage(id, 0, 0) : nullptr;
+        if (!img) continue;
+        for (int iy = 0; iy < img->Height(); ++iy)
+          for (int ix = 0; ix < img->Width(); ++ix) {
+            const int sx = b.ScreenX(x * 32 + img->PivotX + ix), sy = b.ScreenY(y * 24 + img->PivotY + iy);
+            if (img->Pixel(ix, iy) != 0 && sx >= 0 && sy >= 0 && sx < b.ViewWidth && sy < b.ViewHeight)
+              expected[{sx, sy}] = img->Pixel(ix, iy);
+          }
+      }
+    int same = 0;
+    for (const auto& [at, pixel] : expected) same += f.Pixel(at.first, at.second) == pixel;
+    const int inked = static_cast<int>(expected.size());
+    return std::pair<int, double>(inked, inked ? static_cast<double>(same) / inked : 0.0);
+  };
+  loop.Advance(90);
+  const auto [absent_inked, absent] = roof_share();
+  ASSERT_GT(absent_inked, 1000) << "roofs in view";
+  EXPECT_LT(absent, 0.5) << "no roofs while the player's character is not there";
+  AddHero();
+  net::SCharacterPlaced place;
+  place.id = 1000001;
+  place.x = 91;
+  place.y = 113;
+  Send(place);
+  loop.Advance(90);
+  const auto [present_inked, present] = roof_share();
+  ASSERT_GT(present_inked, 1000);
+  EXPECT_GT(present, 0.9) << "roofs over a player standing outside";
+}
+
+// The weather falls over the chat overlay and the notices: raindrops lighten the notice's ink.
+TEST_F(DispatchTest, TheWeatherFallsOverTheNotices) {
+  EnterSouth();
+  AddHero();
+  net::SNoticeLine notice;
+  notice.text = "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW";
+  Send(notice);
+  // Where the notice's ink lies: its last line at (20, 342).
+  graphics::TA2Image alone(640, 480);
+  graphics::DrawText(alone, 20, 342, notice.text, 23232);
+  std::vector<std::pair<int, int>> ink;
+  for (int y = 330; y < 360; ++y)
+    for (int x = 0; x < 448; ++x)
+      if (alone.Pixel(x, y) == 23232) ink.emplace_back(x, y);
+  ASSERT_GT(ink.size(), 100u);
+  net::SWeather rain;
+  rain.fall_speed = 3;
+  rain.kind = 0;
+  rain.duration = 100000;
+  rain.lighten = 60;
+  rain.max_particles = 3000;
+  Send(rain);
+  bool wet = false;
+  for (int frame = 0; frame < 60 && !wet; ++frame) {
+    loop.Advance(30);
+    for (const auto& [x, y] : ink) wet |= c->Main().Frame().Pixel(x, y) != 23232;
+  }
+  EXPECT_TRUE(wet) << "a drop fell over the notice";
+}
+
+// A character's line without ":" is all name: it goes to the chat as "name :" and says nothing
+// over the figure.
+TEST_F(DispatchTest, ASpeechWithoutAColonIsAllName) {
+  EnterSouth();
+  AddWolf(500001, 100, 100);
+  net::SCharacterSays says;
+  says.id = 500001;
+  says.text = "howl";
+  Send(says);
+  ASSERT_FALSE(c->Main().Chat().Lines().empty());
+  EXPECT_EQ(c->Main().Chat().Lines().back().text, "howl :");
+  EXPECT_TRUE(Scene().FindCharacter(500001)->SpeechLines.empty());
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "assetgen/sample_entry.h"
 #include "net/layout.h"
 #include "net/server_messages.h"
+#include "net/transport.h"
+#include "windows/chat_manager.h"
 #include "ui/a2_controls.h"
 
 namespace game::test {
@@ -70,7 +72,143 @@ struct FaultTest : ::testing::Test {
     Start(listener.Port());
     ASSERT_TRUE(RunUntil([&] { return peer && c->Session().ConnectPhase == 1; }));
   }
+  // The first message of that code the client sent, once it came (empty when it did not).
+  std::vector<uint8_t> Awaited(uint8_t code) {
+    std::vector<uint8_t> found;
+    RunUntil([&] {
+      for (const auto& m : from_client_.Read(*peer))
+        if (m[0] == code) found = m;
+      return !found.empty();
+    });
+    return found;
+  }
+  // The closing box of a server's text: shown as it is, and the program ends once it is read.
+  void ExpectTheServersWordsAndTheEnd(const std::string& text) {
+    ASSERT_TRUE(RunUntil([&] { return c->Main().MessageBox().Open(); }));
+    EXPECT_EQ(c->Main().MessageBox().Text(), text) << "the server's words, not a lost connection";
+    RunUntil([] { return false; }, 300);
+    EXPECT_FALSE(c->closed) << "open until answered";
+    c->Main().MessageBox().Answer(true);
+    EXPECT_FALSE(c->Main().MessageBox().Open()) << "no second box";
+    EXPECT_TRUE(c->closed);
+  }
+  ClientMessages from_client_;
 };
+
+// Between the character list and the first map entry the game's messages act at once: the
+// challenge and the status question are answered, chat lines, music, windows and the hit
+// permission take effect. Only what lives in the scene waits for a map (dropped, logged once).
+TEST_F(FaultTest, MessagesBeforeTheFirstMapEntryActAtOnce) {
+  Connected();
+  net::SShowWindow show;
+  show.window = 3;
+  show.show = 1;
+  net::SCharacterList list;
+  list.entries = "hero:" + K("창조") + ",";
+  Send(Framed(show));
+  Send(Framed(list));
+  ASSERT_TRUE(RunUntil([&] { return c->Main().SelChar().Window().Form().Visible; }));
+  RunUntil([] { return false; }, 300);
+  c->audio.ClearRequests();
+
+  net::SChallenge challenge;
+  challenge.first = 0x01020304;
+  challenge.second = 77;
+  net::SStatusQuestion question;
+  question.question = 1;
+  net::SChatLine line;
+  line.colour = 31;
+  line.text = "kim:welcome";
+  net::SMusic music;
+  music.file = "village.wav";
+  net::SHitPermission forbid;
+  forbid.forbidden = 1;
+  net::SOpenWindow box;
+  box.window = 9;
+  box.key = 4;
+  box.caption = "Q";
+  box.text = "ready?";
+  net::SCharacterEnters wolf;
+  wolf.id = 500001;
+  wolf.name = "wolf";
+  for (const auto& f : {Framed(challenge), Framed(question), Framed(line), Framed(music), Framed(forbid),
+                        Framed(box), Framed(wolf), Framed(wolf)})
+    Send(f);
+
+  const auto answer = Awaited(36);
+  ASSERT_EQ(answer.size(), 21u) << "the challenge is answered before any map";
+  EXPECT_EQ(U32At(answer, 1), challenge.first);
+  EXPECT_EQ(U32At(answer, 5), challenge.second);
+  const auto status = Awaited(31);
+  ASSERT_FALSE(status.empty()) << "the status question too";
+  EXPECT_EQ(status[1], 1);
+  EXPECT_FALSE(c->Main().MapEntered());
+  const auto& lines = c->Main().Chat().Lines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& l) { return l.text == "kim:welcome"; }));
+  const auto& requests = c->audio.Requests();
+  EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const auto& r) { return r.what == "music-open"; }))
+      << "the music starts";
+  EXPECT_FALSE(c->Main().Dispatcher().HitsAllowed);
+  EXPECT_TRUE(c->Main().WindowOf("TFrmcMessageBox")->Visible) << "the server's question opens";
+  EXPECT_EQ(c->Main().Scene().FindCharacter(500001), nullptr) << "a figure waits for a map";
+  const auto& problems = c->Main().Dispatcher().Problems();
+  ASSERT_EQ(problems.size(), 1u) << "logged once";
+  EXPECT_NE(problems[0].find("before the map entry"), std::string::npos) << problems[0];
+
+  // The map entry leaves the hit permission as the server last said.
+  EnterMap();
+  EXPECT_FALSE(c->Main().Dispatcher().HitsAllowed);
+}
+
+// Status question 1 asks whether the starting map and its libraries are installed, whatever
+// map is shown.
+TEST_F(FaultTest, TheMapFilesQuestionLooksAtTheInstalledFiles) {
+  Connected();
+  net::SEnterMap nowhere = assetgen::SampleMapEntry(1000001, "hero");
+  nowhere.map = ".\\Nowhere.map";
+  Send(Framed(nowhere));
+  ASSERT_TRUE(RunUntil([&] { return c->Main().MapEntered(); }));
+  RunUntil([] { return false; }, 300);
+  net::SStatusQuestion question;
+  question.question = 1;
+  Send(Framed(question));
+  auto answer = Awaited(31);
+  ASSERT_EQ(answer.size(), 6u);
+  EXPECT_EQ(answer[1], 1);
+  EXPECT_EQ(U32At(answer, 2), 1u) << "the four files are there";
+
+  fs::remove(tmp / "install" / "Southrof.Obj");
+  from_client_.got.clear();
+  RunUntil([] { return false; }, 300);
+  Send(Framed(question));
+  answer = Awaited(31);
+  ASSERT_EQ(answer.size(), 6u);
+  EXPECT_EQ(U32At(answer, 2), 0u) << "one of them is missing";
+}
+
+// A closing notice or a version refusal during play is shown, not the lost connection its
+// closing of the connection would otherwise mean, and the program ends once it is read.
+TEST_F(FaultTest, AClosingNoticeDuringPlayIsShownAndEndsTheProgram) {
+  Connected();
+  EnterMap();
+  ASSERT_TRUE(c->Main().WindowOf("TFrmBottom")->Visible);
+  ASSERT_TRUE(c->Session().TransferText1.empty());
+  net::SClosingNotice notice;
+  notice.text = K("서버 점검으로 접속을 종료합니다.");
+  Send(Framed(notice));
+  ExpectTheServersWordsAndTheEnd(notice.text);
+}
+
+TEST_F(FaultTest, AVersionRefusalDuringPlayIsShownAndEndsTheProgram) {
+  Connected();
+  EnterMap();
+  net::SVersionCheck refusal;
+  refusal.refused = 1;
+  Send(Framed(refusal));
+  ASSERT_TRUE(RunUntil([&] { return c->Main().MessageBox().Open(); }));
+  EXPECT_EQ(c->Main().MessageBox().Caption(), K("버전이틀립니다"));
+  ExpectTheServersWordsAndTheEnd(c->Main().MessageBox().Text());
+}
 
 TEST_F(FaultTest, ARefusedConnectionIsShownAndNothingElseHappens) {
   Start(1);

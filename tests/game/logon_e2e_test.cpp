@@ -248,6 +248,9 @@ TEST_F(LogOnTest, ExitButtonSendsQuitAndTheNextFrameCloses) {
 
 #include "net/wire_record.h"
 #include "scene/char_list.h"
+#include "windows/small_dialogs.h"
+#include "net/server_messages.h"
+#include "net/layout.h"
 
 namespace game::test {
 namespace {
@@ -280,6 +283,54 @@ TEST_F(ClientTest, ARecordedSessionReplayedWithoutAServerReachesTheSameScene) {
     live_name = c->Session().PlayerName;
     for (const auto& ch : c->Main().Scene().Characters())
       if (ch->Active) live_ids.push_back(ch->Id);
+    // A storage password typed in the password window goes out too.
+    net::SPasswordWindow ask;
+    ask.kind = 1;
+    c->Main().Dispatch(net::WriteMessage(ask));
+    c->Main().PasswordWindow().Password().SetText("hush1234");
+    c->Main().PasswordWindow().Confirm().SetText("hush1234");
+    c->Main().PasswordWindow().Ok();
+    RunFor(300);
+  }
+  // The recording holds the client's messages as they went, but for their passwords, which lie
+  // there as zero bytes of the same length; nothing the client wrote holds a password.
+  {
+    std::ifstream in(recording, std::ios::binary);
+    const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+    uint32_t flags = 0;
+    std::string error;
+    const auto records = net::ReadWireRecording(file, &error, &flags);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(flags, net::kWireSecretsBlanked);
+    std::vector<uint8_t> sent;
+    for (const auto& r : records)
+      if (r.kind == static_cast<uint8_t>(net::WireEvent::kSent)) sent.insert(sent.end(), r.bytes.begin(), r.bytes.end());
+    ClientMessages messages;
+    messages.receiver.PutData(sent.data(), static_cast<int32_t>(sent.size()));
+    messages.receiver.Process(0);
+    std::vector<uint8_t> packet(net::kMaxPacket);
+    uint32_t n = 0;
+    while (messages.receiver.GetPacket(packet.data(), &n))
+      if (n > 10) messages.got.emplace_back(packet.begin() + 10, packet.begin() + n);
+    const auto logons = messages.OfCode(3), passwords = messages.OfCode(40);
+    ASSERT_EQ(logons.size(), 1u);
+    ASSERT_EQ(logons[0].size(), 58u);
+    EXPECT_EQ(std::string(logons[0].begin() + 1, logons[0].begin() + 9), std::string("replayer"));
+    EXPECT_EQ(std::vector<uint8_t>(logons[0].begin() + 20, logons[0].begin() + 39), std::vector<uint8_t>(19, 0));
+    ASSERT_EQ(passwords.size(), 1u);
+    ASSERT_EQ(passwords[0].size(), 11u);
+    EXPECT_EQ(std::vector<uint8_t>(passwords[0].begin() + 1, passwords[0].begin() + 10), std::vector<uint8_t>(9, 0));
+    EXPECT_EQ(passwords[0][10], 1) << "the kind as it went";
+    // Every file the client wrote (settings, logs, chat log, captures) and the recording.
+    std::vector<fs::path> written = {recording};
+    for (const auto& e : fs::recursive_directory_iterator(tmp / "live"))
+      if (e.is_regular_file() && !e.is_symlink()) written.push_back(e.path());
+    for (const fs::path& f : written) {
+      std::ifstream w(f, std::ios::binary);
+      const std::string text{std::istreambuf_iterator<char>(w), {}};
+      EXPECT_EQ(text.find("secret"), std::string::npos) << f;
+      EXPECT_EQ(text.find("hush1234"), std::string::npos) << f;
+    }
   }
   servers->Stop();
   // No server now: the recording plays the server's side.

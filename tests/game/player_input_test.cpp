@@ -55,6 +55,17 @@ struct InputTest : ::testing::Test {
     platform::InstallTickClock(nullptr);
   }
   net::TConnection& Conn() { return c->Main().LogOn().Connection(); }
+  // Frames pass until the peer has read a message of that code (false after 5 s of real time).
+  bool RunUntilGot(ClientMessages& got, uint8_t code) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (got.OfCode(code).empty()) {
+      if (!peer || std::chrono::steady_clock::now() > until) return false;
+      loop.Advance(10);
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+      got.Read(*peer);
+    }
+    return true;
+  }
   TPlayerInput& In() { return c->Main().PlayerInput(); }
   scene::TCharList& Scene() { return c->Main().Scene(); }
   std::pair<int, int> ScreenOf(int cx, int cy) { return c->ScreenOf(cx, cy); }
@@ -143,6 +154,69 @@ TEST_F(InputTest, HitsByModifierAndTargetKindAtMostOnceInTwoSeconds) {
   Scene().HoverChar = 500001;
   In().Click(platform::kCtrl);
   EXPECT_EQ(Conn().LastSendTick(13), first) << "the server forbade hits";
+}
+
+// What the server reads of a hit, a turn, a walk and a click, field by field: a Ctrl-click on a
+// figure east of the player, the right button held west of it, a plain click up and right.
+TEST_F(InputTest, HitTurnWalkAndClickRecordsFieldByField) {
+  ClientMessages got;
+  AddFigure(500001, 0, 101, 104);
+  loop.Advance(2100);  // hits go at most every 2 s from the start
+  const auto [fx, fy] = ScreenOf(101, 104);
+  c->input.FeedMouseMove(fx, fy);
+  Scene().HoverChar = 500001;
+  Scene().HoverItem = Scene().HoverObject = 0;
+  c->input.FeedKey(true, platform::vk::kLControl);
+  c->input.FeedMouseButton(true, platform::MouseButton::kLeft, fx, fy, 1);
+  c->input.FeedMouseButton(false, platform::MouseButton::kLeft, fx, fy, 1);
+  c->input.FeedKey(false, platform::vk::kLControl);
+  loop.Advance(60);
+  ASSERT_TRUE(RunUntilGot(got, 13));
+  const auto hit = got.OfCode(13).front();
+  ASSERT_EQ(hit.size(), 11u);
+  EXPECT_EQ(U16At(hit, 1), 2) << "direction: east";
+  EXPECT_EQ(U32At(hit, 3), 500001u) << "target";
+  EXPECT_EQ(U16At(hit, 7), 101) << "the target's cell";
+  EXPECT_EQ(U16At(hit, 9), 104);
+  c->Main().Scene().RemoveCharacter(500001);
+
+  // The right button held west of the player, who faces down: a turn, then a step.
+  loop.Advance(300);
+  const auto [wx, wy] = ScreenOf(98, 104);
+  c->input.FeedMouseMove(wx, wy);
+  c->input.FeedMouseButton(true, platform::MouseButton::kRight, wx, wy, 1);
+  ASSERT_TRUE(RunUntilGot(got, 11));
+  c->input.FeedMouseButton(false, platform::MouseButton::kRight, wx, wy, 1);
+  const auto turn = got.OfCode(10).front();
+  ASSERT_EQ(turn.size(), 3u);
+  EXPECT_EQ(U16At(turn, 1), 6) << "west";
+  const auto walk = got.OfCode(11).front();
+  ASSERT_EQ(walk.size(), 11u);
+  EXPECT_EQ(U16At(walk, 1), 6);
+  EXPECT_EQ(U16At(walk, 3), 100) << "the cell before the step";
+  EXPECT_EQ(U16At(walk, 5), 104);
+
+  // A plain click over an item two cells right and two up of the player's cell (after the step,
+  // 99,104): the pointer record for the game view.
+  loop.Advance(600);
+  const scene::TCharClass* me = Scene().FindCharacter(1000001);
+  ASSERT_NE(me, nullptr);
+  const int px = me->CellX, py = me->CellY;
+  const auto [cx, cy] = ScreenOf(px + 2, py - 2);
+  c->input.FeedMouseMove(cx, cy);
+  Scene().HoverItem = 300001;
+  Scene().HoverChar = Scene().HoverObject = 0;
+  c->input.FeedMouseButton(true, platform::MouseButton::kLeft, cx, cy, 1);
+  c->input.FeedMouseButton(false, platform::MouseButton::kLeft, cx, cy, 1);
+  ASSERT_TRUE(RunUntilGot(got, 20));
+  const auto click = got.OfCode(20).front();
+  ASSERT_EQ(click.size(), 13u);
+  EXPECT_EQ(click[1], 3) << "window: the game view";
+  EXPECT_EQ(click[2], 0) << "no modifier keys";
+  EXPECT_EQ(U32At(click, 3), 300001u) << "the item under the pointer";
+  EXPECT_EQ(U16At(click, 7), 1) << "aim: up and right";
+  EXPECT_EQ(U16At(click, 9), px + 2) << "the cell under the pointer";
+  EXPECT_EQ(U16At(click, 11), py - 2);
 }
 
 TEST_F(InputTest, DraggingFromTheGameViewStartsPastTenPixels) {

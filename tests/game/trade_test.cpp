@@ -220,9 +220,7 @@ TEST_F(TradeTest, StorageSlotsAndTextLinesAndTheirAnswers) {
   open.caption = "storage";
   open.text = "drop things here";
   c->Main().Attrib().Window().Form().Hide();
-  c->Main().Dispatch(Record(open));  // before the map entry the dispatcher drops it
-  EXPECT_FALSE(S().Visible());
-  S().ApplyStorageMessage(Record(open));
+  c->Main().Dispatch(Record(open));  // a window opens also before the first map entry
   ASSERT_TRUE(S().Visible());
   EXPECT_TRUE(c->Main().Attrib().Visible()) << "the storage shows the inventory beside it";
   EXPECT_EQ(S().Window().Form().Left, 230 - 371 / 2);

@@ -349,7 +349,7 @@ void Skill(Output& out) {
   Canvas c(148, 167);
   Panel(c, 0, 0, 148, 167, 4, false, 181);
   Well(c, 74, 3, 64, 64);
-  Well(c, 16, 5, 52, 19), Well(c, 21, 25, 40, 19), Well(c, 38, 46, 35, 19);
+  Well(c, 16, 5, 52, 19), Well(c, 21, 25, 40, 19), Well(c, 35, 46, 39, 19);
   Well(c, 17, 67, 116, 13);
   const int slots[][2] = {{56, 86}, {96, 86}, {56, 125}, {96, 125}, {17, 127}};
   for (const auto& s : slots) Well(c, s[0] - 1, s[1] - 1, 35, 35);
