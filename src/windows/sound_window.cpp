@@ -36,9 +36,9 @@ const TControlDesc kControls[] = {
     {.kind = TKind::kButton, .name = "BtnNormal", .left = 75, .top = 126, .width = 60, .height = 21,
      .caption = "일반"},
     {.kind = TKind::kButton, .name = "BtnWalkOverDead", .left = 15, .top = 154, .width = 60, .height = 21,
-     .caption = "시체 통과", .hint = "쓰러진 이를 밟고 지나갑니다"},
+     .caption = "시체통과"},
     {.kind = TKind::kButton, .name = "BtnMarkObjects", .left = 75, .top = 154, .width = 60, .height = 21,
-     .caption = "물체 표시", .hint = "움직이는 물체의 자리를 표시합니다"},
+     .caption = "물체표시"},
     {.kind = TKind::kButton, .name = "BtnChatLog", .left = 15, .top = 178, .width = 120, .height = 21,
      .caption = "대화 기록"},
 };
