@@ -9,6 +9,9 @@
 #include <string_view>
 
 #include "graphics/glyph_font.h"
+#include "platform/clock.h"
+#include "platform/event_loop.h"
+#include "platform/files.h"
 #include "windows/info_windows.h"
 #include "windows/small_dialogs.h"
 
@@ -24,13 +27,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t price = 0;
   std::memcpy(&price, data + 1, 4);
   const std::string_view text(reinterpret_cast<const char*>(data + 5), size - 5);
+  // A client's text without a font renderer: every character is 0 wide.
+  static platform::ManualClock clock;
+  static platform::EventLoop loop(clock);
+  static const platform::Files files(".");
+  static graphics::TFonts fonts(nullptr);
+  static const ui::TUiContext ui{loop, files, fonts};
   size_t shown = 0;
-  for (const std::string& line : windows::LayOutLines(text, width, 3)) {
+  for (const std::string& line : windows::LayOutLines(fonts.Glyphs, text, width, 3)) {
     Check(text.find(line) != std::string_view::npos);
     shown += line.size();
   }
   Check(shown <= text.size());
-  for (const std::string& row : windows::ItemHelpRows(text, price, width)) {
+  for (const std::string& row : windows::ItemHelpRows(ui, text, price, width)) {
     const auto [rest, colour] = windows::RowColour(row);
     Check(rest.size() <= row.size());
     (void)colour;

@@ -49,11 +49,4 @@ std::string TAnsStringClass::Translate(std::string_view text) const {
   return std::string(text);
 }
 
-TAnsStringClass& TranslationTable() {
-  static TAnsStringClass table;
-  return table;
-}
-
-std::string TranslateText(std::string_view text) { return TranslationTable().Translate(text); }
-
 }  // namespace data

@@ -1,5 +1,5 @@
-// The text translation table: every fixed text the client shows passes through TranslateText,
-// which gives the table's replacement or the text itself.
+// The text translation table: every fixed text the client shows passes through its client's
+// table (Translate), which gives the table's replacement or the text itself.
 //
 //  File: 0 not read (8 bytes)  8 entry count  12 entries of 400 bytes: the replacement text,
 //  then the source text, each 200 bytes nibble-swapped, ending at a zero byte; an empty field
@@ -35,9 +35,5 @@ class TAnsStringClass {
  private:
   std::vector<std::pair<std::string, std::string>> entries_;  // source, replacement
 };
-
-// The program's one table, loaded once at start before any window.
-TAnsStringClass& TranslationTable();
-std::string TranslateText(std::string_view text);
 
 }  // namespace data

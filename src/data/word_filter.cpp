@@ -52,11 +52,4 @@ std::string TWordFilter::Filter(std::string_view text) const {
   return out;
 }
 
-TWordFilter& WordFilter() {
-  static TWordFilter filter;
-  return filter;
-}
-
-std::string FilterWords(std::string_view text) { return WordFilter().Filter(text); }
-
 }  // namespace data

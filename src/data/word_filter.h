@@ -1,5 +1,5 @@
-// FilterWords: every text players write to one another passes through it before it is shown
-// or sent. It lets every text through unchanged unless a word list is installed
+// TWordFilter: every text players write to one another passes through its client's filter
+// before it is shown or sent. It lets every text through unchanged unless a word list is installed
 // (".\ect\badwords.txt": one word a line, CP949, CR LF or LF); then each occurrence of a listed
 // word of 2 to 6 bytes is masked with '*'.
 #pragma once
@@ -25,9 +25,5 @@ class TWordFilter {
  private:
   std::vector<std::string> words_;
 };
-
-// The program's filter (inactive until a word list is loaded).
-TWordFilter& WordFilter();
-std::string FilterWords(std::string_view text);
 
 }  // namespace data

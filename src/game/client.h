@@ -1,7 +1,7 @@
-// TClient: the whole client on the platform services it is given: the translation table, the
-// glyph font and text canvas, the settings file, the log, the session and the main window with
-// every other window. The program makes one on the real platform; tests make as many as they
-// like on a ManualClock, a HeadlessDisplay and NullAudio.
+// TClient: the whole client on the platform services it is given: its translation table, word
+// filter, glyph font and text canvas, the settings file, the log, the session and the main
+// window with every other window. The program makes one on the real platform; tests make as
+// many as they like on a ManualClock, a HeadlessDisplay and NullAudio, and each keeps its own.
 #pragma once
 
 #include <memory>
@@ -9,9 +9,12 @@
 
 #include "shell/session.h"
 
+namespace data {
+class TAnsStringClass;
+class TWordFilter;
+}  // namespace data
 namespace graphics {
-class TA2FontClass;
-class TTextCanvas;
+struct TFonts;
 }  // namespace graphics
 
 namespace shell {
@@ -34,10 +37,14 @@ class TClient {
 
   shell::TSession& Session() { return *session_; }
   TFrmM& Main() { return *main_; }
+  graphics::TFonts& Fonts() { return *fonts_; }
+  const data::TAnsStringClass& Translation() const { return *translation_; }
+  data::TWordFilter& Words() { return *words_; }
 
  private:
-  std::unique_ptr<graphics::TA2FontClass> glyphs_;
-  std::unique_ptr<graphics::TTextCanvas> canvas_;
+  std::unique_ptr<data::TAnsStringClass> translation_;
+  std::unique_ptr<data::TWordFilter> words_;
+  std::unique_ptr<graphics::TFonts> fonts_;
   std::unique_ptr<shell::TIniFile> ini_;
   std::unique_ptr<shell::TLog> log_;
   std::unique_ptr<shell::TSession> session_;

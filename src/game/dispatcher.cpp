@@ -111,7 +111,7 @@ TDispatcher::TDispatcher(TFrmM& main) : main_(main) {
     // lines are shown.
     const size_t colon = e.text.find(':');
     const std::string name = e.text.substr(0, colon);
-    const std::string speech = colon == std::string::npos ? std::string() : data::FilterWords(e.text.substr(colon + 1));
+    const std::string speech = colon == std::string::npos ? std::string() : m.Ui().Filter(e.text.substr(colon + 1));
     m.Chat().AddLine(name + " :" + speech, graphics::Pack(28, 28, 28), 0);
     scene::TCharClass* c = scene.FindCharacter(static_cast<int32_t>(e.id));
     if (!c) return true;  // not on screen: the line only
@@ -122,7 +122,7 @@ TDispatcher::TDispatcher(TFrmM& main) : main_(main) {
     const size_t colon = e.text.find(':');
     std::string line = e.text;
     if (colon != std::string::npos && colon + 1 < e.text.size())
-      line = e.text.substr(0, colon) + ":" + data::FilterWords(e.text.substr(colon + 1));
+      line = e.text.substr(0, colon) + ":" + m.Ui().Filter(e.text.substr(colon + 1));
     m.Chat().AddLine(line, e.colour, e.background);
     return true;
   });

@@ -59,20 +59,23 @@ constexpr int kLogOnAction = 51;
 constexpr int kStatusMaxChars = 20;
 }  // namespace
 
-TFrmM::TFrmM(shell::TSession& session)
+TFrmM::TFrmM(shell::TSession& session, graphics::TFonts& fonts, const data::TAnsStringClass& translation,
+             const data::TWordFilter& words)
     : session_(session),
+      ctx_{session.loop, session.files, fonts, &translation, &words},
       frame_timer_(std::make_unique<platform::Timer>(session.loop, kFrameMs)),
       form_(std::make_unique<toolkit::TForm>(nullptr, kWidth, kHeight)) {
   // Settings.
   session_.FontName = session_.Ini.ReadString("FONT", "FontName", "Arial");
   session_.BaseVolume = session_.Ini.ReadInteger("SOUND", "BASEVOLUME", -2000);
   session_.EffectVolume = session_.Ini.ReadInteger("SOUND", "EFFECTVOLUME", -2000);
-  if (graphics::TA2FontClass* font = graphics::GlyphFont()) font->SetFontName(session_.FontName);
+  ctx_.font_name = session_.FontName;
+  ctx_.fonts.Glyphs.SetFontName(session_.FontName);
 
   // The scene side, as far as it exists before the map is entered.
   has_bottom_frame_ = bottom_frame_.LoadFromBitmap(session_.files, "upbottom.bmp", nullptr);
   has_attrib_frame_ = attrib_frame_.LoadFromBitmap(session_.files, "attribleft.bmp", nullptr);
-  back_ = std::make_unique<scene::TBackScreen>(session_.files);
+  back_ = std::make_unique<scene::TBackScreen>(session_.files, &ctx_.fonts);
   map_ = std::make_unique<world::TMap>(session_.files);
   tiles_ = std::make_unique<world::TTileDataList>(session_.files);
   objects_ = std::make_unique<world::TObjectDataList>(session_.files);
@@ -85,12 +88,13 @@ TFrmM::TFrmM(shell::TSession& session)
   scene_ctx.animater = animater_.get();
   effect_data_ = std::make_unique<data::TEffectDataList>(&session_.files);
   scene_ctx.effects = effect_data_.get();
+  scene_ctx.fonts = &ctx_.fonts;
   scene_ctx.random = [this](int n) {
     event_seed_ = event_seed_ * 1103515245u + 12345u;
     return n > 0 ? static_cast<int>((event_seed_ >> 8) % static_cast<uint32_t>(n)) : 0;
   };
   scene_ = std::make_unique<scene::TCharList>(scene_ctx);
-  person_bat_ = std::make_unique<scene::TPersonBat>(session_.files);
+  person_bat_ = std::make_unique<scene::TPersonBat>(session_.files, &ctx_.Font());
   dispatcher_ = std::make_unique<TDispatcher>(*this);
   view_.LoadFromFile(session_.files, ".\\ect\\view.qln");
   munetc_.LoadFromFile(session_.files, ".\\ect\\munetc.qln");
@@ -146,7 +150,7 @@ TFrmM::TFrmM(shell::TSession& session)
   desktop_.OnFocusChanging = [this] { session_.input.CommitComposition(); };
 
   // Every other window, in the order of the window set, hidden and registered.
-  ui::TUiContext ctx{session_.loop, session_.files, session_.FontName};
+  const ui::TUiContext& ctx = ctx_;
   logon_ = std::make_unique<logon::TFrmLogOn>(session_, ctx, &view_);
   RegisterWindow(&logon_->Window().Form(), &logon_->Window().Painter(), "TFrmLogOn");
   selchar_ = std::make_unique<logon::TFrmSelChar>(session_, ctx);

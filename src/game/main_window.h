@@ -21,7 +21,9 @@
 
 namespace data {
 class TAnimater;
+class TAnsStringClass;
 class TEffectDataList;
+class TWordFilter;
 }
 namespace platform {
 class MusicPlayer;
@@ -101,7 +103,9 @@ class TFrmM {
     std::string class_name;
   };
 
-  explicit TFrmM(shell::TSession& session);
+  // The client's own text: its fonts, translation table and word filter (they outlive it).
+  TFrmM(shell::TSession& session, graphics::TFonts& fonts, const data::TAnsStringClass& translation,
+        const data::TWordFilter& words);
   ~TFrmM();
 
   // Shows a frame: the program presents it (the display, and the frame limit of the run).
@@ -190,6 +194,8 @@ class TFrmM {
 
   // What the dispatcher works on.
   shell::TSession& Session() { return session_; }
+  // What the windows are made with: the loop, the files and the client's text.
+  const ui::TUiContext& Ui() const { return ctx_; }
   scene::TCharList& Scene() { return *scene_; }
   scene::TBackScreen& BackScreen() { return *back_; }
   scene::TPersonBat& PersonBat() { return *person_bat_; }
@@ -224,6 +230,7 @@ class TFrmM {
   }
 
   shell::TSession& session_;
+  ui::TUiContext ctx_;
   std::unique_ptr<platform::Timer> frame_timer_;
   std::unique_ptr<scene::TBackScreen> back_;
   std::unique_ptr<world::TMap> map_;

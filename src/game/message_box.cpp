@@ -30,7 +30,7 @@ const ui::TWindowDesc kWindow = {
     .controls = kControls,
 };
 
-void UseImages(ui::TA2Button& b, const graphics::TA2ImageLib* lib, int up, int down,
+void UseImages(const ui::TUiContext& ui, ui::TA2Button& b, const graphics::TA2ImageLib* lib, int up, int down,
                const char* caption) {
   const graphics::TA2Image* u = lib ? lib->Images(up) : nullptr;
   const graphics::TA2Image* d = lib ? lib->Images(down) : nullptr;
@@ -38,8 +38,8 @@ void UseImages(ui::TA2Button& b, const graphics::TA2ImageLib* lib, int up, int d
     b.SetUpImage(*u);
     b.SetDownImage(*d);
   } else {
-    b.SetUpImage(ui::pictures::ButtonFace(48, 25, ui::Text(caption), false));
-    b.SetDownImage(ui::pictures::ButtonFace(48, 25, ui::Text(caption), true));
+    b.SetUpImage(ui::pictures::ButtonFace(&ui.Font(), 48, 25, ui.Text(caption), false));
+    b.SetDownImage(ui::pictures::ButtonFace(&ui.Font(), 48, 25, ui.Text(caption), true));
   }
 }
 
@@ -49,8 +49,8 @@ TMessageBox::TMessageBox(const ui::TUiContext& ctx, const graphics::TA2ImageLib*
     : window_(std::make_unique<ui::TWindow>(kWindow, ctx)) {
   auto& ok = window_->Get<ui::TA2Button>("BtnOK");
   auto& cancel = window_->Get<ui::TA2Button>("BtnCancel");
-  UseImages(ok, munetc, 47, 48, "확인");
-  UseImages(cancel, munetc, 49, 50, "취소");
+  UseImages(window_->Ui(), ok, munetc, 47, 48, "확인");
+  UseImages(window_->Ui(), cancel, munetc, 49, 50, "취소");
   ok.OnClick = [this] { Answer(true); };
   cancel.OnClick = [this] { Answer(false); };
   window_->Form().OnKeyDown = nullptr;
@@ -115,15 +115,15 @@ bool TMessageBox::Answer(bool ok) {
 void TMessageBox::Paint(graphics::TA2Image& image) {
   // The caption in the dark band, the text on the parchment, wrapped and centred.
   const int w = window_->Form().Width;
-  graphics::DrawText(image, (w - graphics::TextWidth(caption_)) / 2 + 1, 9, caption_, 1057);
-  graphics::DrawText(image, (w - graphics::TextWidth(caption_)) / 2, 8, caption_,
+  window_->Ui().Font().DrawText(image, (w - window_->Ui().Font().TextWidth(caption_)) / 2 + 1, 9, caption_, 1057);
+  window_->Ui().Font().DrawText(image, (w - window_->Ui().Font().TextWidth(caption_)) / 2, 8, caption_,
                      graphics::Pack(31, 28, 18));
   std::string rest = text_;
   int y = 52;
   while (!rest.empty() && y < 140) {
-    auto [head, tail] = graphics::SplitToWidth(rest, w - 48);
+    auto [head, tail] = window_->Ui().Font().SplitToWidth(rest, w - 48);
     if (head.empty()) break;
-    graphics::DrawText(image, (w - graphics::TextWidth(head)) / 2, y, head, kInk);
+    window_->Ui().Font().DrawText(image, (w - window_->Ui().Font().TextWidth(head)) / 2, y, head, kInk);
     y += 16;
     rest = std::move(tail);
   }

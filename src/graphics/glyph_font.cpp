@@ -7,8 +7,6 @@
 namespace graphics {
 
 namespace {
-TA2FontClass* g_font = nullptr;
-TTextCanvas* g_canvas = nullptr;
 constexpr int kGlyphArea = 64;
 }  // namespace
 
@@ -17,9 +15,7 @@ TA2FontClass::TA2FontClass(platform::FontRenderer* renderer, std::string font_na
     : renderer_(renderer), font_name_(std::move(font_name)), point_size_(point_size),
       slots_(65536) {}
 
-TA2FontClass::~TA2FontClass() {
-  if (g_font == this) g_font = nullptr;
-}
+TA2FontClass::~TA2FontClass() = default;
 
 const TA2Image* TA2FontClass::GetGlyph(uint16_t code) {
   if (code == 0) return nullptr;
@@ -58,27 +54,21 @@ std::vector<uint16_t> CharacterCodes(std::string_view text) {
   return codes;
 }
 
-void InstallGlyphFont(TA2FontClass* font) { g_font = font; }
-TA2FontClass* GlyphFont() { return g_font; }
-
-namespace {
-const TA2Image* Glyph(uint16_t code) { return g_font ? g_font->GetGlyph(code) : nullptr; }
-int GlyphWidth(uint16_t code) {
-  const TA2Image* g = Glyph(code);
+int TA2FontClass::GlyphWidth(uint16_t code) {
+  const TA2Image* g = GetGlyph(code);
   return g ? g->Width() : 0;
 }
-}  // namespace
 
-void DrawText(TA2Image& image, int x, int y, std::string_view text, uint16_t colour) {
+void TA2FontClass::DrawText(TA2Image& image, int x, int y, std::string_view text, uint16_t colour) {
   for (uint16_t code : CharacterCodes(text)) {
-    const TA2Image* g = Glyph(code);
+    const TA2Image* g = GetGlyph(code);
     if (!g) continue;
     image.DrawMask(g, x, y, colour);
     x += g->Width() + 1;
   }
 }
 
-int TextWidth(std::string_view text) {
+int TA2FontClass::TextWidth(std::string_view text) {
   int w = 0;
   for (uint16_t code : CharacterCodes(text)) {
     if (w > 0) ++w;
@@ -88,16 +78,16 @@ int TextWidth(std::string_view text) {
   return w;
 }
 
-int TextHeight(std::string_view text) {
+int TA2FontClass::TextHeight(std::string_view text) {
   int h = 0;
   for (uint16_t code : CharacterCodes(text)) {
-    const TA2Image* g = Glyph(code);
+    const TA2Image* g = GetGlyph(code);
     if (g) h = std::max(h, g->Height());
   }
   return h;
 }
 
-std::pair<int, int> MeasureLines(const std::vector<std::string>& lines) {
+std::pair<int, int> TA2FontClass::MeasureLines(const std::vector<std::string>& lines) {
   int w = 0, h = 0;
   for (const auto& l : lines) {
     w = std::max(w, TextWidth(l));
@@ -106,7 +96,7 @@ std::pair<int, int> MeasureLines(const std::vector<std::string>& lines) {
   return {w, h};
 }
 
-std::pair<std::string, std::string> SplitToWidth(std::string_view text, int width) {
+std::pair<std::string, std::string> TA2FontClass::SplitToWidth(std::string_view text, int width) {
   if (width <= 0) return {std::string(), std::string(text)};
   int sum = 0;
   size_t i = 0;
@@ -185,17 +175,13 @@ int TTextCanvas::TextHeight() {
   return renderer_ ? renderer_->LineHeight(font_name_, point_size_) : 0;
 }
 
-void InstallTextCanvas(TTextCanvas* canvas) { g_canvas = canvas; }
-TTextCanvas* TextCanvas() { return g_canvas; }
-
-void CopyTextCanvas(TA2Image& target, int x, int y, bool transparent, int height, int width) {
-  if (!g_canvas || width <= 0 || height <= 0) return;
-  width = std::min(width, TTextCanvas::kWidth);
-  height = std::min(height, TTextCanvas::kHeight);
+void TTextCanvas::CopyTo(TA2Image& target, int x, int y, bool transparent, int height, int width) const {
+  if (width <= 0 || height <= 0) return;
+  width = std::min(width, kWidth);
+  height = std::min(height, kHeight);
   TA2Image part;
   part.SetSize(width, height);
-  for (int r = 0; r < height; ++r)
-    std::copy_n(g_canvas->Pixels().Row(r), width, part.Row(r));
+  for (int r = 0; r < height; ++r) std::copy_n(pixels_.Row(r), width, part.Row(r));
   target.Draw(&part, x, y, transparent);
 }
 

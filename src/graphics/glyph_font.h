@@ -24,9 +24,11 @@ class TA2FontClass {
   explicit TA2FontClass(platform::FontRenderer* renderer, std::string font_name = "Arial",
                         int point_size = 9);
   ~TA2FontClass();
+  TA2FontClass(const TA2FontClass&) = delete;
+  TA2FontClass& operator=(const TA2FontClass&) = delete;
 
   // The glyph of a character, or nullptr (code 0, a code whose low byte is 0, a blank
-  // rendering). Glyphs stay for the program's life.
+  // rendering). Glyphs stay for the font's life.
   const TA2Image* GetGlyph(uint16_t code);
   // Glyphs made from now on use this font; those made keep their look.
   void SetFontName(std::string name) { font_name_ = std::move(name); }
@@ -34,7 +36,17 @@ class TA2FontClass {
   platform::FontRenderer* Renderer() const { return renderer_; }
   int PointSize() const { return point_size_; }
 
+  // Draws left to right with DrawMask in the colour; each glyph advances by its width + 1.
+  void DrawText(TA2Image& image, int x, int y, std::string_view text, uint16_t colour);
+  int TextWidth(std::string_view text);
+  int TextHeight(std::string_view text);
+  // The largest TextWidth and the largest TextHeight of the lines.
+  std::pair<int, int> MeasureLines(const std::vector<std::string>& lines);
+  // A head that fits into width pixels and the rest. A width of 0 or less gives an empty head.
+  std::pair<std::string, std::string> SplitToWidth(std::string_view text, int width);
+
  private:
+  int GlyphWidth(uint16_t code);
   platform::FontRenderer* renderer_;
   std::string font_name_;
   int point_size_;
@@ -44,22 +56,8 @@ class TA2FontClass {
 // The character codes of a text, in order.
 std::vector<uint16_t> CharacterCodes(std::string_view text);
 
-// The program's glyph font, installed once at start (nullptr: none).
-void InstallGlyphFont(TA2FontClass* font);
-TA2FontClass* GlyphFont();
-
-// With the installed glyph font:
-// Draws left to right with DrawMask in the colour; each glyph advances by its width + 1.
-void DrawText(TA2Image& image, int x, int y, std::string_view text, uint16_t colour);
-int TextWidth(std::string_view text);
-int TextHeight(std::string_view text);
-// The largest TextWidth and the largest TextHeight of the lines.
-std::pair<int, int> MeasureLines(const std::vector<std::string>& lines);
-// A head that fits into width pixels and the rest. A width of 0 or less gives an empty head.
-std::pair<std::string, std::string> SplitToWidth(std::string_view text, int width);
-
-// The shared 640 x 256 text canvas on which the skinned controls draw platform text (white on
-// black in "Arial" 9 unless told otherwise), and the copy of its top-left part into a picture.
+// The 640 x 256 text canvas on which the skinned controls draw platform text (white on black in
+// "Arial" 9 unless told otherwise), and the copy of its top-left part into a picture.
 class TTextCanvas {
  public:
   static constexpr int kWidth = 640;
@@ -75,6 +73,8 @@ class TTextCanvas {
     point_size_ = point_size;
   }
   const TA2Image& Pixels() const { return pixels_; }
+  // Brings the top-left width x height pixels into the target at (x, y).
+  void CopyTo(TA2Image& target, int x, int y, bool transparent, int height, int width) const;
 
  private:
   // Texts rendered lately, in their shape only (the colour is applied when they are drawn):
@@ -96,9 +96,12 @@ class TTextCanvas {
   uint64_t use_counter_ = 0;
 };
 
-void InstallTextCanvas(TTextCanvas* canvas);
-TTextCanvas* TextCanvas();
-// Brings the top-left width x height pixels of the text canvas into the target at (x, y).
-void CopyTextCanvas(TA2Image& target, int x, int y, bool transparent, int height, int width);
+// One client's text: the glyph font the game draws with and the canvas its edits render on.
+// Each client has its own; nothing of it is shared between clients.
+struct TFonts {
+  explicit TFonts(platform::FontRenderer* renderer) : Glyphs(renderer), Canvas(renderer) {}
+  TA2FontClass Glyphs;
+  TTextCanvas Canvas;
+};
 
 }  // namespace graphics

@@ -84,7 +84,7 @@ TFrmLogOn::TFrmLogOn(shell::TSession& session, const ui::TUiContext& ctx,
   session_.SendHook = [this](const std::vector<uint8_t>& m) { return SendData(m); };
   Random = [](int n) { return n > 0 ? static_cast<int>(platform::GetTick() % n) : 0; };
   w.SetCaption("Morvane");
-  info_->SetCaption(ui::Text("이름이 없는분은 새이름을 누르세요[연결중]"));
+  info_->SetCaption(window_->Ui().Text("이름이 없는분은 새이름을 누르세요[연결중]"));
 
   // The connection and its pump.
   connection_->OnMessage = [this](std::span<const uint8_t> record) {
@@ -98,7 +98,7 @@ TFrmLogOn::TFrmLogOn(shell::TSession& session, const ui::TUiContext& ctx,
   reconnect_->OnTimer = [this] { Reconnect(); };
 
   // The last server and the list.
-  const std::string last = session_.Ini.ReadString("CLIENT", "NAMEOFLEND", ui::Text(kDefaultServer));
+  const std::string last = session_.Ini.ReadString("CLIENT", "NAMEOFLEND", window_->Ui().Text(kDefaultServer));
   servers_ = net::THostAddressClass(session_.files, "addr.txt");
   combo_group_->Items = servers_.Groups();
   int at = servers_.IndexOfName(last);
@@ -183,20 +183,20 @@ void TFrmLogOn::SetEntryEnabled(bool on) {
 }
 
 void TFrmLogOn::Connect() {
-  if (!connection_->Connect(address_, port_)) info_->SetCaption(ui::Text("연결실패"));
+  if (!connection_->Connect(address_, port_)) info_->SetCaption(window_->Ui().Text("연결실패"));
 }
 
 void TFrmLogOn::FirstActivation(bool data_ok) {
   if (!data_ok) {
     // The program ends once the player has read it.
-    session_.ShowMessage(ui::Text("버전이틀립니다"), "Morvane", shell::TMessageButtons::kOk,
+    session_.ShowMessage(window_->Ui().Text("버전이틀립니다"), "Morvane", shell::TMessageButtons::kOk,
                          [this](bool) { session_.QuitFlag = true; });
     return;
   }
   const int at = servers_.IndexOfName(combo_server_->Text);
   address_ = servers_.AddressOf(at, kDefaultAddress);
   port_ = shell::StrToIntSafe(servers_.PortOf(at, std::to_string(kDefaultPort)));
-  const std::string name = servers_.NameOf(at, ui::Text(kDefaultServer));
+  const std::string name = servers_.NameOf(at, window_->Ui().Text(kDefaultServer));
   window_->SetCaption("Morvane [" + name + "]");
   session_.CurrentServer = name;
   Connect();
@@ -213,7 +213,7 @@ void TFrmLogOn::GroupChange() {
 
 void TFrmLogOn::ServerChange() {
   const int at = servers_.IndexOfName(combo_server_->Text);
-  combo_server_->SetText(servers_.NameOf(at, ui::Text(kDefaultServer)));
+  combo_server_->SetText(servers_.NameOf(at, window_->Ui().Text(kDefaultServer)));
   if (combo_server_->Text == session_.CurrentServer) return;
   session_.CurrentServer = combo_server_->Text;
   session_.Ini.WriteString("CLIENT", "NAMEOFLEND", session_.CurrentServer);
@@ -222,14 +222,14 @@ void TFrmLogOn::ServerChange() {
   connection_->Disconnect();
   address_ = servers_.AddressOf(at, kDefaultAddress);
   port_ = shell::StrToIntSafe(servers_.PortOf(at, std::to_string(kDefaultPort)));
-  info_->SetCaption(ui::Text("연결시도중..."));
+  info_->SetCaption(window_->Ui().Text("연결시도중..."));
   SetEntryEnabled(false);
   Connect();
 }
 
 void TFrmLogOn::SocketConnected() {
   if (session_.ConnectPhase == 0) {
-    info_->SetCaption(ui::Text("이름이 없는분은 새이름을 누르세요 [연결됨]"));
+    info_->SetCaption(window_->Ui().Text("이름이 없는분은 새이름을 누르세요 [연결됨]"));
     SetEntryEnabled(true);
     if (window_->Form().Visible) ed_id_->SetFocus();
     session_.ConnectPhase = 1;
@@ -250,7 +250,7 @@ void TFrmLogOn::SocketDisconnected() {
     if (OnCloseProgram) OnCloseProgram();
     return;
   }
-  session_.ShowMessage(ui::Text("서버와의 연결이 끊어졌습니다."), "Morvane",
+  session_.ShowMessage(window_->Ui().Text("서버와의 연결이 끊어졌습니다."), "Morvane",
                        shell::TMessageButtons::kOk, [this](bool) {
                          if (OnCloseProgram) OnCloseProgram();
                        });
@@ -266,7 +266,7 @@ void TFrmLogOn::EndingWithNotice() {
 void TFrmLogOn::SocketError(int& code) {
   if (code == 10061 || code == 10053) connection_->Disconnect();
   code = 0;
-  info_->SetCaption(ui::Text("연결실패!!!"));
+  info_->SetCaption(window_->Ui().Text("연결실패!!!"));
 }
 
 void TFrmLogOn::Reconnect() {
@@ -305,7 +305,7 @@ void TFrmLogOn::LogOnRequest() {
   m.password = ed_pass_->Text();
   SendData(net::WriteMessage(m));
   ed_id_->SetFocus();
-  info_->SetCaption(ui::Text("잠시 기다리세요 ..."));
+  info_->SetCaption(window_->Ui().Text("잠시 기다리세요 ..."));
 }
 
 void TFrmLogOn::PasswordEnter() {
@@ -348,7 +348,7 @@ void TFrmLogOn::DrawKeyboard(graphics::TA2Image& image) {
   for (const TKeyLabel& k : KeyboardLabels()) {
     const std::string label = shift ? ShiftedLabel(k.text) : std::string(k.text);
     const bool pressed = k.text == PressedKey || (shift && std::string(k.text) == "Shift");
-    graphics::DrawText(image, KeyboardX + k.x, KeyboardY + k.y, label, pressed ? kKeyPressed : kKeyInk);
+    window_->Ui().Font().DrawText(image, KeyboardX + k.x, KeyboardY + k.y, label, pressed ? kKeyPressed : kKeyInk);
   }
 }
 
@@ -415,9 +415,9 @@ bool TFrmLogOn::HandleMessage(std::span<const uint8_t> record) {
       const auto m = net::ReadMessage<net::SVersionCheck>(record);
       if (m.refused == 1) {
         EndingWithNotice();
-        CloseConnection(ui::Text("새 버전이 나왔습니다. 홈페이지(") + kHomePage +
-                            ui::Text(")에서 받아 주세요."),
-                        ui::Text("버전이틀립니다"), true, [this] {
+        CloseConnection(window_->Ui().Text("새 버전이 나왔습니다. 홈페이지(") + kHomePage +
+                            window_->Ui().Text(")에서 받아 주세요."),
+                        window_->Ui().Text("버전이틀립니다"), true, [this] {
                           if (OnCloseProgram) OnCloseProgram();
                         });
       }

@@ -65,8 +65,8 @@ TFrmSelChar::TFrmSelChar(shell::TSession& session, const ui::TUiContext& ctx)
   village_ = &w.Get<ui::TA2ComboBox>("CBVillage");
   sex_ = &w.Get<ui::TA2Label>("LbSex");
   info_ = &w.Get<ui::TA2Label>("Pninfo");
-  info_->SetCaption(ui::Text("케릭터가 없는분은 만들기를 누르세요"));
-  sex_->SetCaption(ui::Text("남"));
+  info_->SetCaption(window_->Ui().Text("케릭터가 없는분은 만들기를 누르세요"));
+  sex_->SetCaption(window_->Ui().Text("남"));
   list_->FontSelColor = kGold;
 
   auto click = [this](const char* name, std::function<void()> action) {
@@ -78,8 +78,8 @@ TFrmSelChar::TFrmSelChar(shell::TSession& session, const ui::TUiContext& ctx)
   click("BtnSelect", [this] { Select(); });
   click("BtnDelete", [this] { Delete(); });
   click("BtnCreateChar", [this] { Create(); });
-  click("BtnWaMan", [this] { sex_->SetCaption(ui::Text("여")); });
-  click("BtnMan", [this] { sex_->SetCaption(ui::Text("남")); });
+  click("BtnWaMan", [this] { sex_->SetCaption(window_->Ui().Text("여")); });
+  click("BtnMan", [this] { sex_->SetCaption(window_->Ui().Text("남")); });
   click("BtnChangePass", [this] {
     shell::TIniFile page(session_.files, ".\\page.ini");
     const std::string address = page.ReadString("HOMEPAGE", "CHANGEPASSWORD",
@@ -174,7 +174,7 @@ void TFrmSelChar::Select() {
 void TFrmSelChar::Delete() {
   const std::string entry = list_->GetItem(list_->ItemIndex);
   if (entry.empty()) return;
-  session_.ShowMessage(entry + " " + ui::Text("아이디를 지웁니다."), ui::Text("지우기"),
+  session_.ShowMessage(entry + " " + window_->Ui().Text("아이디를 지웁니다."), window_->Ui().Text("지우기"),
                        shell::TMessageButtons::kOkCancel, [this, entry](bool ok) {
                          if (!ok) return;
                          net::CDeleteCharacter m;
@@ -186,23 +186,23 @@ void TFrmSelChar::Delete() {
 void TFrmSelChar::Create() {
   const std::string name = edit_char_->Text();
   if (toolkit::CharCount(name) < 2) {
-    info_->SetCaption(ui::Text("케릭터 이름은 2자 이상입니다."));
+    info_->SetCaption(window_->Ui().Text("케릭터 이름은 2자 이상입니다."));
     edit_char_->SetFocus();
     return;
   }
   if (name.find(',') != std::string::npos) {
-    info_->SetCaption(ui::Text("특수문자는 사용안됩니다."));
+    info_->SetCaption(window_->Ui().Text("특수문자는 사용안됩니다."));
     edit_char_->SetFocus();
     return;
   }
   if (village_->Text.find(',') != std::string::npos) {
-    info_->SetCaption(ui::Text("특수문자는 사용안됩니다."));
+    info_->SetCaption(window_->Ui().Text("특수문자는 사용안됩니다."));
     village_->SetFocus();
     return;
   }
   net::CCreateCharacter m;
   m.name = name;
-  m.sex = sex_->Caption == ui::Text("남") ? 0 : 1;
+  m.sex = sex_->Caption == window_->Ui().Text("남") ? 0 : 1;
   m.village = village_->Text;
   session_.SendData(net::WriteMessage(m));
 }

@@ -17,7 +17,8 @@ namespace scene {
 using graphics::Pack;
 using graphics::TA2Image;
 
-TBackScreen::TBackScreen(const platform::Files& files, uint32_t seed) : random_(seed) {
+TBackScreen::TBackScreen(const platform::Files& files, graphics::TFonts* fonts, uint32_t seed)
+    : fonts_(fonts), random_(seed) {
   RainImages.LoadFromFile(files, ".\\ect\\rain.qln");
   SnowImages.LoadFromFile(files, ".\\ect\\snow.qln");
 }
@@ -87,25 +88,26 @@ void TBackScreen::DrawHealthBar(int x, int y, int percent, int lift) {
 }
 
 void TBackScreen::DrawName(int x, int y, uint16_t colour, std::string_view text) {
+  if (!fonts_) return;
+  graphics::TA2FontClass& font = fonts_->Glyphs;
   const size_t comma = text.find(',');
   const std::string_view first = text.substr(0, comma);
   const std::string_view rest = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
   const int base = ScreenY(y);
-  int left = ScreenX(x) - graphics::TextWidth(first) / 2;
-  graphics::DrawText(BackBuffer, left + 1, base - 15, first, Pack(3, 3, 3));
-  graphics::DrawText(BackBuffer, left, base - 16, first, colour);
+  int left = ScreenX(x) - font.TextWidth(first) / 2;
+  font.DrawText(BackBuffer, left + 1, base - 15, first, Pack(3, 3, 3));
+  font.DrawText(BackBuffer, left, base - 16, first, colour);
   const std::string_view second = rest.substr(0, rest.find(','));
   if (second.empty()) return;
-  left = ScreenX(x) - graphics::TextWidth(second) / 2;
-  graphics::DrawText(BackBuffer, left + 1, base - 31, second, Pack(2, 2, 2));
-  graphics::DrawText(BackBuffer, left, base - 32, second, Pack(31, 31, 31));
+  left = ScreenX(x) - font.TextWidth(second) / 2;
+  font.DrawText(BackBuffer, left + 1, base - 31, second, Pack(2, 2, 2));
+  font.DrawText(BackBuffer, left, base - 32, second, Pack(31, 31, 31));
 }
 
 namespace {
 
-int CanvasWidth(std::string_view text) {
-  graphics::TTextCanvas* canvas = graphics::TextCanvas();
-  return canvas ? canvas->TextWidth(text) : 0;
+int CanvasWidth(graphics::TFonts* fonts, std::string_view text) {
+  return fonts ? fonts->Canvas.TextWidth(text) : 0;
 }
 
 // The first 20 bytes of a line, one more when a two-byte character starts at the 20th.
@@ -117,7 +119,7 @@ size_t SpeechCut(const std::string& line) {
 
 }  // namespace
 
-void TBackScreen::WrapSpeech(std::vector<std::string>& lines, std::string text) {
+void TBackScreen::WrapSpeech(graphics::TFonts* fonts, std::vector<std::string>& lines, std::string text) {
   lines.clear();
   while (lines.size() < 11 && !text.empty()) {
     std::string line;
@@ -126,13 +128,13 @@ void TBackScreen::WrapSpeech(std::vector<std::string>& lines, std::string text) 
       line += text.substr(0, space);
       line += ' ';
       text.erase(0, space == std::string::npos ? text.size() : space + 1);
-      if (CanvasWidth(line) > 160) {
+      if (CanvasWidth(fonts, line) > 160) {
         const size_t cut = SpeechCut(line);
         text.insert(0, line.substr(cut));
         line.resize(cut);
         break;
       }
-      if (text.empty() || CanvasWidth(line) > 80) break;
+      if (text.empty() || CanvasWidth(fonts, line) > 80) break;
     }
     lines.push_back(std::move(line));
   }
@@ -140,20 +142,21 @@ void TBackScreen::WrapSpeech(std::vector<std::string>& lines, std::string text) 
 
 void TBackScreen::DrawSpeech(int x, int y, uint16_t colour, const std::vector<std::string>& lines) {
   if (lines.empty()) return;
-  DrawSpeechBox(x, y, SpeechBox(colour, lines));
+  DrawSpeechBox(x, y, SpeechBox(fonts_, colour, lines));
 }
 
-TA2Image TBackScreen::SpeechBox(uint16_t colour, const std::vector<std::string>& lines) {
-  if (lines.empty()) return {};
-  const auto [w, hl] = graphics::MeasureLines(lines);
+TA2Image TBackScreen::SpeechBox(graphics::TFonts* fonts, uint16_t colour, const std::vector<std::string>& lines) {
+  if (lines.empty() || !fonts) return {};
+  graphics::TA2FontClass& font = fonts->Glyphs;
+  const auto [w, hl] = font.MeasureLines(lines);
   const int n = static_cast<int>(lines.size());
   const int h = n * hl + n - 1;
   TA2Image box(w + 8, h + 6, -(w + 8) / 2, -h - 42);
   box.Clear(graphics::kShadowMarker);
   for (int i = 0; i < n; ++i)
-    graphics::DrawText(box, 8, 3 + i * (h / n + 1) + 1, lines[static_cast<size_t>(i)], Pack(3, 3, 3));
+    font.DrawText(box, 8, 3 + i * (h / n + 1) + 1, lines[static_cast<size_t>(i)], Pack(3, 3, 3));
   for (int i = 0; i < n; ++i)
-    graphics::DrawText(box, 7, 3 + i * (h / n + 1), lines[static_cast<size_t>(i)], colour);
+    font.DrawText(box, 7, 3 + i * (h / n + 1), lines[static_cast<size_t>(i)], colour);
   return box;
 }
 

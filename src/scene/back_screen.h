@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "graphics/glyph_font.h"
 #include "graphics/image.h"
 #include "graphics/image_lib.h"
 #include "world/world_canvas.h"
@@ -54,8 +55,9 @@ class TBackScreen : public world::TWorldCanvas {
                                       -2, -2, -3, -3, -3, -4, -4, -4, -4, -4, -4, -4};
 
   // Loads ".\ect\rain.qln" and ".\ect\snow.qln" (missing ones stay empty). seed: the weather's
-  // and the shake's random numbers.
-  TBackScreen(const platform::Files& files, uint32_t seed = 1);
+  // and the shake's random numbers; fonts: the client's text for names and bubbles (none: no
+  // text is drawn).
+  TBackScreen(const platform::Files& files, graphics::TFonts* fonts = nullptr, uint32_t seed = 1);
 
   graphics::TA2Image BackBuffer{kWidth, kHeight};
   int ViewWidth = 640 - 192;
@@ -97,12 +99,14 @@ class TBackScreen : public world::TWorldCanvas {
   void DrawName(int x, int y, uint16_t colour, std::string_view text);
   // Lines of a speech bubble: at most 11, each about 80 to 160 pixels wide; a line that grows
   // past 160 pixels is cut after 20 bytes (21 when a two-byte character starts at the 20th).
-  static void WrapSpeech(std::vector<std::string>& lines, std::string text);
+  // Measured on the fonts' text canvas (none: every line is as short as can be).
+  static void WrapSpeech(graphics::TFonts* fonts, std::vector<std::string>& lines, std::string text);
   // The lines in a darkened box above the world point.
   void DrawSpeech(int x, int y, uint16_t colour, const std::vector<std::string>& lines);
   // The same in two halves, so that a figure can keep its box while its words stay: the box
   // (its pivots place it over the point) and its drawing.
-  static graphics::TA2Image SpeechBox(uint16_t colour, const std::vector<std::string>& lines);
+  static graphics::TA2Image SpeechBox(graphics::TFonts* fonts, uint16_t colour,
+                                      const std::vector<std::string>& lines);
   void DrawSpeechBox(int x, int y, const graphics::TA2Image& box);
 
   void StartWeather(bool on, int speed, int kind, int32_t duration, int percent, int max,
@@ -120,6 +124,7 @@ class TBackScreen : public world::TWorldCanvas {
   void Place(const graphics::TA2Image* image, int x, int y, DrawFn draw);
   int Random(int n);  // 0 .. n - 1; 0 when n <= 0
 
+  graphics::TFonts* fonts_;
   std::mt19937 random_;
 };
 

@@ -207,7 +207,7 @@ void TCharClass::SetFeature(const TFeature& feature, int32_t now) {
 
 void TCharClass::Say(const std::string& text, int32_t now) {
   SpeechLines.clear();
-  TBackScreen::WrapSpeech(SpeechLines, text);
+  TBackScreen::WrapSpeech(ctx_.fonts, SpeechLines, text);
   SpeechStarted = now;
 }
 
@@ -328,7 +328,7 @@ const TA2Image* TCharClass::LayerImage(int layer, int index, int32_t now) const 
 const TA2Image& TCharClass::SpeechBox() {
   if (SpeechLines != speech_box_lines_) {
     speech_box_lines_ = SpeechLines;
-    speech_box_ = TBackScreen::SpeechBox(32767, SpeechLines);
+    speech_box_ = TBackScreen::SpeechBox(ctx_.fonts, 32767, SpeechLines);
   }
   return speech_box_;
 }

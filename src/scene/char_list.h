@@ -36,6 +36,7 @@ class TAnimater;
 }
 namespace graphics {
 class TQlnClass;
+struct TFonts;
 }
 namespace world {
 class TMap;
@@ -82,6 +83,8 @@ struct TSceneContext {
   graphics::TA2Image compose_canvas;
   // Effect data shared by every effect of the scene (none: effects show nothing).
   data::TEffectDataList* effects = nullptr;
+  // The client's text, for speech bubbles (none: no bubble is drawn).
+  graphics::TFonts* fonts = nullptr;
 };
 
 class TCharClass {

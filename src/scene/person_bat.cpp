@@ -15,7 +15,7 @@ constexpr int kMiddleX = 104;
 constexpr int kMiddleY = 145;
 }  // namespace
 
-TPersonBat::TPersonBat(const platform::Files& files) {
+TPersonBat::TPersonBat(const platform::Files& files, graphics::TA2FontClass* font) : font_(font) {
   Pictures.LoadFromFile(files, ".\\ect\\persw.Qln");
   FillBar(LeftBar, false, LeftHealth);
   FillBar(RightBar, true, RightHealth);
@@ -100,9 +100,10 @@ void TPersonBat::Take(int32_t now) {
 
 // A fighter's name in white, with a dark shadow one pixel down and right so that it reads over
 // any ground.
-void TPersonBat::Name(graphics::TA2Image& target, int x, const std::string& name) {
-  graphics::DrawText(target, x + 1, 7, name, kNameShadow);
-  graphics::DrawText(target, x, 6, name, kWhite);
+void TPersonBat::Name(graphics::TA2Image& target, int x, const std::string& name) const {
+  if (!font_) return;
+  font_->DrawText(target, x + 1, 7, name, kNameShadow);
+  font_->DrawText(target, x, 6, name, kWhite);
 }
 
 void TPersonBat::DrawDuel(graphics::TA2Image& target) const {
@@ -114,7 +115,7 @@ void TPersonBat::DrawDuel(graphics::TA2Image& target) const {
   target.Draw(picture(0), 20, 10, true);
   target.Draw(picture(1), width(0) + 14, 23, true);
   for (int i = 0; i < BoutCount; ++i) target.Draw(picture(i < LeftWins ? 7 : 6), 192 - 16 * i, 35, true);
-  Name(target, 212 - graphics::TextWidth(LeftName), LeftName);
+  Name(target, 212 - (font_ ? font_->TextWidth(LeftName) : 0), LeftName);
 
   target.Draw(&RightBar, 250, 24, true);
   target.Draw(picture(2), 250, 23, true);
@@ -142,19 +143,20 @@ void TPersonBat::DrawAnnouncements(graphics::TA2Image& target, int32_t now) {
   }
 
   const uint16_t c = Current.Colour;
+  if (!font_) return;
+  graphics::TA2FontClass& font = *font_;
   switch (Current.Kind) {
     case 1:
-      graphics::DrawText(target, BoxX + 126 - graphics::TextWidth(Current.Lines[0]) / 2, BoxY + 26,
-                         Current.Lines[0], c);
+      font.DrawText(target, BoxX + 126 - font.TextWidth(Current.Lines[0]) / 2, BoxY + 26, Current.Lines[0], c);
       break;
     case 2:
-      graphics::DrawText(target, BoxX + 10, BoxY + 18, Current.Lines[0], c);
-      graphics::DrawText(target, BoxX + 10, BoxY + 36, Current.Lines[1], c);
+      font.DrawText(target, BoxX + 10, BoxY + 18, Current.Lines[0], c);
+      font.DrawText(target, BoxX + 10, BoxY + 36, Current.Lines[1], c);
       break;
     default:
-      graphics::DrawText(target, BoxX + 10, BoxY + 10, Current.Lines[0], c);
-      graphics::DrawText(target, BoxX + 10, BoxY + 28, Current.Lines[1], c);
-      graphics::DrawText(target, BoxX + 150, BoxY + 46, Current.Lines[2], c);
+      font.DrawText(target, BoxX + 10, BoxY + 10, Current.Lines[0], c);
+      font.DrawText(target, BoxX + 10, BoxY + 28, Current.Lines[1], c);
+      font.DrawText(target, BoxX + 150, BoxY + 46, Current.Lines[2], c);
       break;
   }
 }

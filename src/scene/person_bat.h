@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "graphics/glyph_font.h"
 #include "graphics/image.h"
 #include "graphics/image_lib.h"
 
@@ -45,8 +46,9 @@ class TPersonBat {
     std::array<std::string, 3> Lines;
   };
 
-  // Loads ".\ect\persw.Qln" (a missing library leaves the overlay without pictures).
-  explicit TPersonBat(const platform::Files& files);
+  // Loads ".\ect\persw.Qln" (a missing library leaves the overlay without pictures); the
+  // texts in the glyph font (none: no text is drawn).
+  explicit TPersonBat(const platform::Files& files, graphics::TA2FontClass* font = nullptr);
 
   // The duel messages, decoded: 53 the status, 54 and 58 a text announcement (a "," splits it
   // into two lines), 95 a three-line result.
@@ -80,7 +82,8 @@ class TPersonBat {
   int BoxX = 0, BoxY = 0;
 
  private:
-  static void Name(graphics::TA2Image& target, int x, const std::string& name);
+  void Name(graphics::TA2Image& target, int x, const std::string& name) const;
+  graphics::TA2FontClass* font_;
   void FillBar(graphics::TA2Image& bar, bool from_right, int percent) const;
   void QueueText(const std::string& text, TPosition position);
   void Take(int32_t now);

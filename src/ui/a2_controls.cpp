@@ -26,17 +26,17 @@ void PictureCopy(TA2Form& form, const TA2Image& picture, int x, int y, int width
   target.Draw(&part, x, y, true);
 }
 
-void DrawCaption(TA2Image& image, int x, int y, int width, int height, const std::string& text,
-                 uint16_t colour, TTextAlign align) {
-  if (text.empty()) return;
+void DrawCaption(graphics::TA2FontClass* font, TA2Image& image, int x, int y, int width, int height,
+                 const std::string& text, uint16_t colour, TTextAlign align) {
+  if (!font || text.empty()) return;
   if (align == TTextAlign::kCenter) {
-    x += (width - graphics::TextWidth(text)) / 2;
-    y += (height - graphics::TextHeight(text)) / 2;
+    x += (width - font->TextWidth(text)) / 2;
+    y += (height - font->TextHeight(text)) / 2;
   } else if (align == TTextAlign::kRight) {
-    x += width - graphics::TextWidth(text);
-    y += (height - graphics::TextHeight(text)) / 2;
+    x += width - font->TextWidth(text);
+    y += (height - font->TextHeight(text)) / 2;
   }
-  graphics::DrawText(image, x, y, text, colour);
+  font->DrawText(image, x, y, text, colour);
 }
 
 // ---- TA2Label
@@ -51,9 +51,9 @@ void TA2Label::PaintPictureAndCaption() {
   if (Picture) PictureCopy(*ADXForm, *Picture, x, y, Width, Height);
   if (!Caption.empty()) {
     if (Shadow)
-      DrawCaption(ADXForm->WindowImage(), x + 1, y + 1, Width, Height, Caption,
+      DrawCaption(ADXForm->Font(), ADXForm->WindowImage(), x + 1, y + 1, Width, Height, Caption,
                   TA2Form::kShadowBlack, Alignment);
-    DrawCaption(ADXForm->WindowImage(), x, y, Width, Height, Caption, FontColor, Alignment);
+    DrawCaption(ADXForm->Font(), ADXForm->WindowImage(), x, y, Width, Height, Caption, FontColor, Alignment);
   }
 }
 
@@ -100,7 +100,7 @@ void TA2ILabel::AdxPaint() {
     ADXForm->WindowImage().Draw(composite_.get(), x, y, true);
     if (Badge) ADXForm->WindowImage().Draw(Badge, x + 1, y + 1, true);
   }
-  if (!Caption.empty()) graphics::DrawText(ADXForm->WindowImage(), x, y, Caption, TA2Form::kWhite);
+  if (!Caption.empty()) DrawCaption(ADXForm->Font(), ADXForm->WindowImage(), x, y, 0, 0, Caption, TA2Form::kWhite, TTextAlign::kLeft);
   if (hover_ && !Hint.empty()) ADXForm->SetHintText(x, y, Hint);
 }
 
@@ -149,7 +149,7 @@ void TA2Button::AdxPaint() {
     image.Draw(game, x, y, Transparent);
   }
   if (!Caption.empty())
-    DrawCaption(image, x + (pressed_ && Alignment == TTextAlign::kCenter ? 1 : 0),
+    DrawCaption(ADXForm->Font(), image, x + (pressed_ && Alignment == TTextAlign::kCenter ? 1 : 0),
                 y + (pressed_ && Alignment == TTextAlign::kCenter ? 1 : 0), Width, Height, Caption,
                 hover_ ? FontSelColor : FontColor, Alignment);
   if (hover_ && !Hint.empty()) ADXForm->SetHintText(x, y, Hint);
@@ -161,7 +161,7 @@ void TA2Panel::AdxPaint() {
   if (!ADXForm || !Showing()) return;
   const auto [x, y] = WindowPos(*this);
   if (Picture) PictureCopy(*ADXForm, *Picture, x, y, Width, Height);
-  if (!Caption.empty()) graphics::DrawText(ADXForm->WindowImage(), x, y, Caption, TA2Form::kWhite);
+  if (!Caption.empty()) DrawCaption(ADXForm->Font(), ADXForm->WindowImage(), x, y, 0, 0, Caption, TA2Form::kWhite, TTextAlign::kLeft);
 }
 
 // ---- TA2ComboBox
@@ -248,7 +248,8 @@ void TA2ComboBox::AdxPaint() {
   const auto [x, y] = WindowPos(*this);
   TA2Image& image = ADXForm->WindowImage();
   if (Picture) PictureCopy(*ADXForm, *Picture, x + Width - Picture->Width(), y, Picture->Width(), Height);
-  if (!Text.empty()) graphics::DrawText(image, x + 2, y + 2, Text, TA2Form::kWhite);
+  graphics::TA2FontClass* font = ADXForm->Font();
+  if (font && !Text.empty()) font->DrawText(image, x + 2, y + 2, Text, TA2Form::kWhite);
   if (!dropped_) return;
   // The list: a dark box with a gold rim, the row under the pointer lit.
   const toolkit::TRect r = ListRect();
@@ -274,8 +275,9 @@ void TA2ComboBox::AdxPaint() {
         if (yy >= 0 && yy < image.Height())
           image.FillSpan(std::max(0, x + 1), yy, lit, std::min(Width - 2, image.Width() - x - 2));
     }
-    graphics::DrawText(image, x + 4, ry + 1, Items[static_cast<size_t>(i)],
-                       i == current ? graphics::Pack(31, 27, 12) : TA2Form::kWhite);
+    if (font)
+      font->DrawText(image, x + 4, ry + 1, Items[static_cast<size_t>(i)],
+                     i == current ? graphics::Pack(31, 27, 12) : TA2Form::kWhite);
   }
 }
 
@@ -378,8 +380,9 @@ void MoveByBackground(toolkit::TForm& form, int bottom, std::function<bool()> al
 }
 
 void UseDrawnFaces(TA2Button& b) {
-  b.SetUpImage(pictures::ButtonFace(b.Width, b.Height, b.Caption, false));
-  b.SetDownImage(pictures::ButtonFace(b.Width, b.Height, b.Caption, true));
+  graphics::TA2FontClass* font = b.ADXForm ? b.ADXForm->Font() : nullptr;
+  b.SetUpImage(pictures::ButtonFace(font, b.Width, b.Height, b.Caption, false));
+  b.SetDownImage(pictures::ButtonFace(font, b.Width, b.Height, b.Caption, true));
   b.Caption.clear();
 }
 

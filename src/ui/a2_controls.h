@@ -32,9 +32,10 @@ enum class TTextAlign { kLeft, kCenter, kRight };
 // width x height.
 void PictureCopy(TA2Form& form, const graphics::TA2Image& picture, int x, int y, int width,
                  int height);
-// Text with the game's glyph font; with kCenter it is centred in width.
-void DrawCaption(graphics::TA2Image& image, int x, int y, int width, int height,
-                 const std::string& text, uint16_t colour, TTextAlign align);
+// Text in the glyph font (none: nothing is drawn); with kCenter it is centred in width, with
+// kRight it ends at the right edge.
+void DrawCaption(graphics::TA2FontClass* font, graphics::TA2Image& image, int x, int y, int width,
+                 int height, const std::string& text, uint16_t colour, TTextAlign align);
 
 class TA2Label : public toolkit::TControl, public TA2Control {
  public:

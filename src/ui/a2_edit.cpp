@@ -48,8 +48,8 @@ void TA2Edit::KeyDown(int key, uint32_t shift) {
 
 void TA2Edit::AdxPaint() {
   if (!ADXForm || !Showing()) return;
-  graphics::TTextCanvas* canvas = graphics::TextCanvas();
-  if (!canvas) return;
+  if (!ADXForm->Fonts) return;
+  graphics::TTextCanvas* canvas = &ADXForm->Fonts->Canvas;
   const uint16_t ink = ToolkitColorToPixel(FontColor);
   canvas->SetFont(FontName, FontSize);
   const int w = std::min(Width, graphics::TTextCanvas::kWidth);
@@ -116,7 +116,7 @@ void TA2Edit::AdxPaint() {
   }
   canvas->TextOut(x, ty, after, ink);
   const auto [wx, wy] = WindowPos(*this);
-  graphics::CopyTextCanvas(ADXForm->WindowImage(), wx, wy, true, h, w);
+  canvas->CopyTo(ADXForm->WindowImage(), wx, wy, true, h, w);
 }
 
 TA2Memo::TA2Memo(platform::EventLoop& loop)
@@ -140,17 +140,18 @@ void TA2Memo::DoExit() {
 }
 
 void TA2Memo::AdxPaint() {
-  if (!ADXForm || !Showing()) return;
+  if (!ADXForm || !Showing() || !ADXForm->Font()) return;
+  graphics::TA2FontClass& font = *ADXForm->Font();
   const size_t caret = Editor().Caret();
   const std::string mark = !Composition().empty() ? Composition() : caret_visible_ ? "&" : "";
   std::string text = Text().substr(0, caret) + mark + Text().substr(caret);
-  const int line_h = graphics::TextHeight(platform::K("안"));
+  const int line_h = font.TextHeight(platform::K("안"));
   const auto [x, y0] = WindowPos(*this);
   int y = y0;
   while (!text.empty() && y < y0 + Height) {
-    auto [head, rest] = graphics::SplitToWidth(text, Width - 4);
+    auto [head, rest] = font.SplitToWidth(text, Width - 4);
     if (head.empty()) break;
-    graphics::DrawText(ADXForm->WindowImage(), x + 2, y, head, TA2Form::kShadowBlack);
+    font.DrawText(ADXForm->WindowImage(), x + 2, y, head, TA2Form::kShadowBlack);
     y += line_h + 1;
     text = std::move(rest);
   }

@@ -117,10 +117,10 @@ void TA2Form::DrawTo(graphics::TA2Image& target) {
   }
   if (!shown_) return;
   if (has_upbox_) target.Draw(&upbox_, left, top - upbox_.Height(), true);
-  if (!hint_text_.empty()) {
+  if (!hint_text_.empty() && Fonts) {
     const int x = hint_x_ + left, y = hint_y_ - 10 + top;
-    graphics::DrawText(target, x, y, hint_text_, kShadowBlack);
-    graphics::DrawText(target, x - 1, y - 1, hint_text_, kWhite);
+    Fonts->Glyphs.DrawText(target, x, y, hint_text_, kShadowBlack);
+    Fonts->Glyphs.DrawText(target, x - 1, y - 1, hint_text_, kWhite);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/glyph_font.h"
 #include "graphics/image.h"
 #include "toolkit/control.h"
 
@@ -51,6 +52,9 @@ class TA2Form {
   bool TransParent = false;
   std::function<void(graphics::TA2Image& image)> OnAdxPaintStart;
   std::function<void(graphics::TA2Image& image)> OnAdxPaint;
+  // The client's text its controls draw with (none: they draw no text).
+  graphics::TFonts* Fonts = nullptr;
+  graphics::TA2FontClass* Font() const { return Fonts ? &Fonts->Glyphs : nullptr; }
 
   // Once the window and its controls exist: follows the window's showing and hiding,
   // loads the background and up-box bitmaps named above (false with the loader's error when

@@ -200,11 +200,12 @@ void TA2ListBox::AdxPaint() {
       const bool selected = i == ItemIndex;
       const uint16_t colour = selected ? FontSelColor : FontColor;
       const std::string& text = Items[static_cast<size_t>(i)].text;
-      if (FontEmphasis) graphics::DrawText(row, 1, 1, text, TA2Form::kShadowBlack);
+      graphics::TA2FontClass* font = ADXForm ? ADXForm->Font() : nullptr;
+      if (FontEmphasis && font) font->DrawText(row, 1, 1, text, TA2Form::kShadowBlack);
       if (OnAdxDrawItem)
         OnAdxDrawItem(row, i, text, toolkit::TRect{0, 0, row.Width(), row.Height()}, selected);
-      else
-        graphics::DrawText(row, 0, 0, text, colour);
+      else if (font)
+        font->DrawText(row, 0, 0, text, colour);
       image.Draw(&row, x0 + ItemMerginX, y0 + ItemMerginY + k * ItemHeight, true);
     }
   }

@@ -17,7 +17,7 @@ uint16_t Shade(int r, int g, int b, int delta) {
 
 }  // namespace
 
-TA2Image ButtonFace(int w, int h, const std::string& caption, bool pressed) {
+TA2Image ButtonFace(graphics::TA2FontClass* font, int w, int h, const std::string& caption, bool pressed) {
   TA2Image img(w, h);
   // Wood, a vertical gradient lit from above (darker and flatter when pressed).
   const int base_r = pressed ? 11 : 15, base_g = pressed ? 7 : 10, base_b = pressed ? 3 : 5;
@@ -40,17 +40,17 @@ TA2Image ButtonFace(int w, int h, const std::string& caption, bool pressed) {
   Fill(img, 1, 1, 1, h - 2, top);
   Fill(img, 1, h - 2, w - 2, 1, bottom);
   Fill(img, w - 2, 1, 1, h - 2, bottom);
-  if (!caption.empty()) {
-    const int tw = graphics::TextWidth(caption), th = graphics::TextHeight(caption);
+  if (font && !caption.empty()) {
+    const int tw = font->TextWidth(caption), th = font->TextHeight(caption);
     const int tx = (w - tw) / 2 + (pressed ? 1 : 0), ty = (h - th) / 2 + (pressed ? 1 : 0);
-    graphics::DrawText(img, tx + 1, ty + 1, caption, Pack(3, 2, 1));
-    graphics::DrawText(img, tx, ty, caption, pressed ? Pack(27, 22, 12) : Pack(31, 29, 20));
+    font->DrawText(img, tx + 1, ty + 1, caption, Pack(3, 2, 1));
+    font->DrawText(img, tx, ty, caption, pressed ? Pack(27, 22, 12) : Pack(31, 29, 20));
   }
   return img;
 }
 
 TA2Image ComboArrow(int w, int h) {
-  TA2Image img = ButtonFace(w, h, std::string(), false);
+  TA2Image img = ButtonFace(nullptr, w, h, std::string(), false);
   // A gold triangle pointing down.
   const int cx = w / 2, cy = h / 2 - 2;
   for (int r = 0; r < 5; ++r)
@@ -60,12 +60,12 @@ TA2Image ComboArrow(int w, int h) {
   return img;
 }
 
-TA2Image Make(TPictureKind kind, int w, int h, const std::string& caption) {
+TA2Image Make(TPictureKind kind, int w, int h, const std::string& caption, graphics::TA2FontClass* font) {
   switch (kind) {
     case TPictureKind::kButtonUp:
-      return ButtonFace(w, h, caption, false);
+      return ButtonFace(font, w, h, caption, false);
     case TPictureKind::kButtonDown:
-      return ButtonFace(w, h, caption, true);
+      return ButtonFace(font, w, h, caption, true);
     case TPictureKind::kComboArrow:
       return ComboArrow(w, h);
     case TPictureKind::kNone:

@@ -8,10 +8,16 @@
 
 #include "graphics/image.h"
 
+namespace graphics {
+class TA2FontClass;
+}
+
 namespace ui::pictures {
 
-// A button face of w x h with the caption (CP949) centred on it in the game's glyph font.
-graphics::TA2Image ButtonFace(int w, int h, const std::string& caption, bool pressed);
+// A button face of w x h with the caption (CP949) centred on it in the glyph font (no font: no
+// words).
+graphics::TA2Image ButtonFace(graphics::TA2FontClass* font, int w, int h, const std::string& caption,
+                              bool pressed);
 // The arrow tab at the right end of a combo box.
 graphics::TA2Image ComboArrow(int w, int h);
 
@@ -32,6 +38,7 @@ graphics::TA2Image WoodPanel(int w, int h);
 
 // Which picture a description asks for.
 enum class TPictureKind { kNone, kButtonUp, kButtonDown, kComboArrow };
-graphics::TA2Image Make(TPictureKind kind, int w, int h, const std::string& caption);
+graphics::TA2Image Make(TPictureKind kind, int w, int h, const std::string& caption,
+                        graphics::TA2FontClass* font);
 
 }  // namespace ui::pictures

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "data/translation.h"
+#include "data/word_filter.h"
 #include "platform/text.h"
 #include "ui/a2_controls.h"
 #include "ui/a2_edit.h"
@@ -11,15 +12,23 @@
 
 namespace ui {
 
-std::string Text(const char* utf8) {
+std::string TUiContext::Text(const char* utf8) const {
   if (!utf8 || !*utf8) return std::string();
-  return data::TranslateText(platform::Utf8ToCp949(utf8));
+  return Translate(platform::Utf8ToCp949(utf8));
+}
+
+std::string TUiContext::Translate(std::string_view cp949) const {
+  return translation ? translation->Translate(cp949) : std::string(cp949);
+}
+
+std::string TUiContext::Filter(std::string_view cp949) const {
+  return words ? words->Filter(cp949) : std::string(cp949);
 }
 
 namespace {
 
 std::unique_ptr<toolkit::TControl> Make(const TControlDesc& d, const TUiContext& ctx, TA2Form* painter) {
-  const std::string caption = Text(d.caption);
+  const std::string caption = ctx.Text(d.caption);
   std::unique_ptr<toolkit::TControl> c;
   switch (d.kind) {
     case TKind::kLabel: {
@@ -43,8 +52,8 @@ std::unique_ptr<toolkit::TControl> Make(const TControlDesc& d, const TUiContext&
       b->FontSelColor = d.font_sel_color;
       if (d.centred) b->Alignment = TTextAlign::kCenter;
       if (d.up != pictures::TPictureKind::kNone) {
-        b->SetUpImage(pictures::Make(d.up, d.width, d.height, caption));
-        b->SetDownImage(pictures::Make(d.down, d.width, d.height, caption));
+        b->SetUpImage(pictures::Make(d.up, d.width, d.height, caption, &ctx.Font()));
+        b->SetDownImage(pictures::Make(d.down, d.width, d.height, caption, &ctx.Font()));
       } else {
         b->Caption = caption;
       }
@@ -60,7 +69,7 @@ std::unique_ptr<toolkit::TControl> Make(const TControlDesc& d, const TUiContext&
     case TKind::kComboBox: {
       auto cb = std::make_unique<TA2ComboBox>();
       if (d.picture != pictures::TPictureKind::kNone)
-        cb->Picture = pictures::Make(d.picture, d.height, d.height, std::string());
+        cb->Picture = pictures::Make(d.picture, d.height, d.height, std::string(), nullptr);
       c = std::move(cb);
       break;
     }
@@ -114,7 +123,7 @@ std::unique_ptr<toolkit::TControl> Make(const TControlDesc& d, const TUiContext&
     c->Height = d.height;
   }
   c->Tag = d.tag;
-  c->Hint = Text(d.hint);
+  c->Hint = ctx.Text(d.hint);
   c->Visible = d.visible;
   if (auto* a2 = dynamic_cast<TA2Control*>(c.get())) a2->ADXForm = painter;
   if (auto* l = dynamic_cast<TA2ListBox*>(c.get())) l->UpdateRowCount();
@@ -125,9 +134,10 @@ std::unique_ptr<toolkit::TControl> Make(const TControlDesc& d, const TUiContext&
 }  // namespace
 
 TWindow::TWindow(const TWindowDesc& desc, const TUiContext& ctx)
-    : form_(std::make_unique<toolkit::TForm>(nullptr, desc.width, desc.height)),
+    : ctx_(ctx),
+      form_(std::make_unique<toolkit::TForm>(nullptr, desc.width, desc.height)),
       painter_(std::make_unique<TA2Form>(*form_)),
-      caption_(Text(desc.caption)) {
+      caption_(ctx.Text(desc.caption)) {
   form_->Name = desc.name;
   form_->Left = desc.left;
   form_->Top = desc.top;
@@ -137,6 +147,7 @@ TWindow::TWindow(const TWindowDesc& desc, const TUiContext& ctx)
   painter_->UpBoxFileName = desc.upbox_file;
   painter_->ShowMethod = desc.show_method;
   painter_->TransParent = desc.transparent;
+  painter_->Fonts = &ctx.fonts;
   for (const TControlDesc& d : desc.controls) {
     toolkit::TControl* parent = form_.get();
     if (*d.parent) {

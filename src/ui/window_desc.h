@@ -11,6 +11,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "toolkit/control.h"
 #include "ui/a2_form.h"
@@ -20,6 +21,10 @@ namespace platform {
 class EventLoop;
 class Files;
 }  // namespace platform
+namespace data {
+class TAnsStringClass;
+class TWordFilter;
+}  // namespace data
 
 namespace ui {
 
@@ -78,11 +83,24 @@ struct TWindowDesc {
   std::span<const TControlDesc> controls;
 };
 
-// What the builder needs around it.
+// What the builder and the windows need around them: the loop and the files, and the client's
+// own text (its fonts, translation table and word filter; each client has its own).
 struct TUiContext {
   platform::EventLoop& loop;
   const platform::Files& files;
-  std::string font_name = "Arial";  // CP949
+  graphics::TFonts& fonts;
+  const data::TAnsStringClass* translation = nullptr;  // none: texts as written
+  const data::TWordFilter* words = nullptr;             // none: nothing is masked
+  std::string font_name = "Arial";                      // CP949
+
+  // A fixed text of the program: UTF-8 converted to CP949 and passed through the translation
+  // table.
+  std::string Text(const char* utf8) const;
+  // A CP949 text passed through the translation table.
+  std::string Translate(std::string_view cp949) const;
+  // A text players wrote, through the word filter.
+  std::string Filter(std::string_view cp949) const;
+  graphics::TA2FontClass& Font() const { return fonts.Glyphs; }
 };
 
 // A window made from its description: the toolkit form, its painter and its controls by name.
@@ -93,6 +111,8 @@ class TWindow {
 
   toolkit::TForm& Form() { return *form_; }
   TA2Form& Painter() { return *painter_; }
+  // What the window was made with: its client's loop, files and text.
+  const TUiContext& Ui() const { return ctx_; }
   const std::string& Caption() const { return caption_; }
   void SetCaption(std::string cp949) { caption_ = std::move(cp949); }
   // The control of that name, of that class; nullptr when there is none.
@@ -115,6 +135,7 @@ class TWindow {
 
  private:
   [[noreturn]] static void Missing(const std::string& name);
+  TUiContext ctx_;
   std::unique_ptr<toolkit::TForm> form_;
   std::unique_ptr<TA2Form> painter_;
   std::map<std::string, toolkit::TControl*> controls_;
@@ -122,9 +143,5 @@ class TWindow {
   bool loaded_ = true;
   std::string load_error_;
 };
-
-// A fixed text of the program: UTF-8 converted to CP949 and passed through the translation
-// table.
-std::string Text(const char* utf8);
 
 }  // namespace ui

@@ -109,7 +109,7 @@ const Table& Description() {
 }
 
 // One of the four signs of fortune: a medallion with its syllable.
-TA2Image Sign(const char* syllable, uint16_t ring) {
+TA2Image Sign(graphics::TA2FontClass& font, const char* syllable, uint16_t ring) {
   TA2Image img(24, 27);
   for (int y = 0; y < 27; ++y)
     for (int x = 0; x < 24; ++x) {
@@ -118,7 +118,7 @@ TA2Image Sign(const char* syllable, uint16_t ring) {
       if (d2 <= 121) img.Row(y)[x] = d2 >= 90 ? ring : kInset;
     }
   const std::string text = platform::Utf8ToCp949(syllable);
-  graphics::DrawText(img, 12 - graphics::TextWidth(text) / 2, 7, text, ring);
+  font.DrawText(img, 12 - font.TextWidth(text) / 2, 7, text, ring);
   return img;
 }
 
@@ -143,9 +143,9 @@ TFrmAttrib::TFrmAttrib(shell::TSession& session, const ui::TUiContext& ctx, ui::
     gauge->BarColor = ui::ToolkitColorToPixel(68);
     gauge->ADXForm = &window_->Painter();
   }
-  Gauge("PgHead").Hint = ui::Text("머리");
-  Gauge("PGArm").Hint = ui::Text("팔");
-  Gauge("PGLeg").Hint = ui::Text("다리");
+  Gauge("PgHead").Hint = window_->Ui().Text("머리");
+  Gauge("PGArm").Hint = window_->Ui().Text("팔");
+  Gauge("PGLeg").Hint = window_->Ui().Text("다리");
   window_->Painter().CollectControls();
 
   func_images_.LoadFromFile(session_.files, ".\\ect\\funcimg.qln");
@@ -170,13 +170,13 @@ TFrmAttrib::TFrmAttrib(shell::TSession& session, const ui::TUiContext& ctx, ui::
   const char* titles[] = {"무공", "기본무공", "상승무공"};
   for (int i = 0; i < 3; ++i) {
     ui::TA2Button& b = window_->Get<ui::TA2Button>(tabs[i]);
-    tab_up_[static_cast<size_t>(i)] = ui::pictures::ButtonFace(b.Width, b.Height, b.Caption, false);
-    tab_down_[static_cast<size_t>(i)] = ui::pictures::ButtonFace(b.Width, b.Height, b.Caption, true);
+    tab_up_[static_cast<size_t>(i)] = ui::pictures::ButtonFace(&window_->Ui().Font(), b.Width, b.Height, b.Caption, false);
+    tab_down_[static_cast<size_t>(i)] = ui::pictures::ButtonFace(&window_->Ui().Font(), b.Width, b.Height, b.Caption, true);
     b.SetUpImage(tab_up_[static_cast<size_t>(i)]);
     b.SetDownImage(tab_down_[static_cast<size_t>(i)]);
     b.Caption.clear();
     const int page = i + 2;
-    const std::string title = ui::Text(titles[i]);
+    const std::string title = window_->Ui().Text(titles[i]);
     b.OnClick = [this, page, title] { ShowPage(page, title); };
   }
   window_->Get<ui::TA2Label>("Image1").OnMouseMove = [this](int, int) { session_.StatusText.clear(); };
@@ -218,8 +218,8 @@ void TFrmAttrib::BuildPictures() {
     for (int x = (y * 5) % 13; x < 180; x += 19) Fill(img, x, y, 8, 1, kWoodLight);
   Fill(img, 0, 0, 180, 1, kGold);
   Fill(img, 179, 0, 1, 363, kDarkGold);
-  graphics::DrawText(img, 12, 14, ui::Text("나이"), kPaper);
-  graphics::DrawText(img, 94, 14, ui::Text("덕"), kPaper);
+  window_->Ui().Font().DrawText(img, 12, 14, window_->Ui().Text("나이"), kPaper);
+  window_->Ui().Font().DrawText(img, 94, 14, window_->Ui().Text("덕"), kPaper);
   ui::pictures::Sunken(img, 50, 13, 29, 13);
   ui::pictures::Sunken(img, 131, 13, 29, 13);
   ui::pictures::Sunken(img, 10, 31, 56, 72, Pack(3, 3, 4));
@@ -230,16 +230,16 @@ void TFrmAttrib::BuildPictures() {
   // The slot grid's ground.
   ui::pictures::Sunken(img, 11, 144, 160, 202, Pack(1, 1, 1));
   window_->Get<ui::TA2Label>("Image1").Picture = std::move(img);
-  window_->Get<ui::TA2Label>("LbGil").Picture = Sign("길", Pack(28, 24, 8));
-  window_->Get<ui::TA2Label>("Lbhung").Picture = Sign("흉", Pack(20, 10, 24));
-  window_->Get<ui::TA2Label>("LbBok").Picture = Sign("복", Pack(8, 26, 12));
-  window_->Get<ui::TA2Label>("Lbhoa").Picture = Sign("화", Pack(28, 8, 6));
+  window_->Get<ui::TA2Label>("LbGil").Picture = Sign(window_->Ui().Font(), "길", Pack(28, 24, 8));
+  window_->Get<ui::TA2Label>("Lbhung").Picture = Sign(window_->Ui().Font(), "흉", Pack(20, 10, 24));
+  window_->Get<ui::TA2Label>("LbBok").Picture = Sign(window_->Ui().Font(), "복", Pack(8, 26, 12));
+  window_->Get<ui::TA2Label>("Lbhoa").Picture = Sign(window_->Ui().Font(), "화", Pack(28, 8, 6));
   // The magic points' plate on the best page.
   TA2Image plate(159, 33);
   plate.Clear(Pack(3, 2, 1));
   Fill(plate, 0, 0, 159, 1, kGold);
   Fill(plate, 0, 32, 159, 1, kDarkGold);
-  graphics::DrawText(plate, 6, 14, ui::Text("무공 점수"), kPaper);
+  window_->Ui().Font().DrawText(plate, 6, 14, window_->Ui().Text("무공 점수"), kPaper);
   window_->Get<ui::TA2Label>("Image2").Picture = std::move(plate);
   // Empty sockets under the slots.
   TA2Image socket(32, 32);
@@ -599,7 +599,7 @@ void TFrmAttrib::ApplyMessage(std::span<const uint8_t> record) {
                             Part{"PGLeg", "다리", v.leg, 5000, 6000}}) {
         TBarGauge& g = Gauge(p.gauge);
         g.Position = p.value;
-        g.Hint = ui::Text(p.word) + ":" + Hundredths(p.value) + "%";
+        g.Hint = window_->Ui().Text(p.word) + ":" + Hundredths(p.value) + "%";
         g.BarColor = ui::ToolkitColorToPixel(p.value <= p.low ? 68 : p.value <= p.high ? 119 : 4210807);
       }
       return;

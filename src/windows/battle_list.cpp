@@ -46,7 +46,7 @@ TFrmbatList::TFrmbatList(shell::TSession& session, const ui::TUiContext& ctx, co
   list_->ScrollBarView = true;
   list_->UpdateRowCount();
   for (int i = 0; i < 1000; ++i) {
-    std::string row = ui::Text("아이템 %d");
+    std::string row = window_->Ui().Text("아이템 %d");
     const size_t at = row.find("%d");
     if (at != std::string::npos) row.replace(at, 2, std::to_string(i));
     list_->AddItem(std::move(row));

@@ -130,7 +130,8 @@ class TChatRows : public toolkit::TControl, public ui::TA2Control {
       }
       const TChatLine& line = lines[index];
       Fill(img, x0, y, Width, kRowHeight, line.Background() ? line.Background() : kInset);
-      graphics::DrawText(img, x0 + 2, y + 1, line.text, line.Colour() ? line.Colour() : Pack(28, 28, 28));
+      if (graphics::TA2FontClass* font = ADXForm->Font())
+        font->DrawText(img, x0 + 2, y + 1, line.text, line.Colour() ? line.Colour() : Pack(28, 28, 28));
     }
   }
 
@@ -313,8 +314,8 @@ void TFrmBottom::BuildPictures() {
   // The magics in use and their level.
   ui::pictures::Sunken(img, 8, 30, 132, 56);
   ui::pictures::Sunken(img, 36, 10, 50, 8);
-  graphics::DrawText(img, 8, 8, ui::Text("수련"), kPaper);
-  graphics::DrawText(img, 8, 96, ui::Text("위치"), kPaper);
+  window_->Ui().Font().DrawText(img, 8, 8, window_->Ui().Text("수련"), kPaper);
+  window_->Ui().Font().DrawText(img, 8, 96, window_->Ui().Text("위치"), kPaper);
   ui::pictures::Sunken(img, 44, 95, 54, 15);
   // The chat: four lines over the line being typed.
   ui::pictures::Sunken(img, 146, 29, 330, 56);
@@ -322,16 +323,16 @@ void TFrmBottom::BuildPictures() {
   // The shortcut sockets with their keys.
   for (int s = 0; s < kSlots; ++s) {
     ui::pictures::Sunken(img, kSlotX[s], 1, 24, 24);
-    graphics::DrawText(img, kSlotX[s] + 25 - 6, 16, std::to_string(s + 1), kDarkGold);
+    window_->Ui().Font().DrawText(img, kSlotX[s] + 25 - 6, 16, std::to_string(s + 1), kDarkGold);
   }
   // Between the two groups of sockets, the game's mark.
-  graphics::DrawText(img, 282, 6, "MORVANE", kGold);
-  graphics::DrawText(img, 283, 7, "MORVANE", kDarkGold);
+  window_->Ui().Font().DrawText(img, 282, 6, "MORVANE", kGold);
+  window_->Ui().Font().DrawText(img, 283, 7, "MORVANE", kDarkGold);
   // The gauges' names and rails.
   const char* names[] = {"원기", "내공", "외공", "마력", "생명"};
   const int rails[][4] = {{570, 20, 58, 5}, {568, 34, 58, 5}, {568, 48, 58, 5}, {571, 61, 59, 6}, {574, 75, 59, 6}};
   for (int i = 0; i < 5; ++i) {
-    graphics::DrawText(img, 530, rails[i][1] - 4, ui::Text(names[i]), kPaper);
+    window_->Ui().Font().DrawText(img, 530, rails[i][1] - 4, window_->Ui().Text(names[i]), kPaper);
     ui::pictures::Sunken(img, rails[i][0], rails[i][1], rails[i][2], rails[i][3]);
   }
   window_->Get<ui::TA2Label>("Image1").Picture = std::move(img);
@@ -343,8 +344,8 @@ void TFrmBottom::BuildPictures() {
   for (size_t i = 0; i < std::size(kFlatButtons); ++i) {
     ui::TA2Button& b = window_->Get<ui::TA2Button>(kFlatButtons[i]);
     const std::string face = platform::Utf8ToCp949(kFlatFaces[i]);
-    b.SetUpImage(ui::pictures::ButtonFace(b.Width, b.Height, face, false));
-    b.SetDownImage(ui::pictures::ButtonFace(b.Width, b.Height, face, true));
+    b.SetUpImage(ui::pictures::ButtonFace(&window_->Ui().Font(), b.Width, b.Height, face, false));
+    b.SetDownImage(ui::pictures::ButtonFace(&window_->Ui().Font(), b.Width, b.Height, face, true));
   }
 }
 
@@ -460,7 +461,7 @@ void TFrmBottom::ApplyMessage(std::span<const uint8_t> record) {
       const size_t space = m.text.find(' ');
       std::string first = m.text.substr(0, space);
       const std::string rest = space == std::string::npos ? std::string() : m.text.substr(space + 1);
-      const std::string line = rest.empty() ? m.text : first + " " + data::FilterWords(rest);
+      const std::string line = rest.empty() ? m.text : first + " " + window_->Ui().Filter(rest);
       if (first.empty()) return;
       const char mark = first.back();
       first.pop_back();
@@ -596,7 +597,7 @@ void TFrmBottom::ChatKeyDown(int& key, uint32_t shift) {
   }
   if (alt) {
     auto page = [this](int p, const char* title) {
-      if (Links.ShowAttribPage) Links.ShowAttribPage(p, ui::Text(title));
+      if (Links.ShowAttribPage) Links.ShowAttribPage(p, window_->Ui().Text(title));
     };
     switch (key) {
       case vk::kReturn:
@@ -718,7 +719,7 @@ void TFrmBottom::FunctionKey(int key) {
 
 void TFrmBottom::ButtonClicked(const std::string& name) {
   auto page = [this](int p, const char* title) {
-    if (Links.ShowAttribPage) Links.ShowAttribPage(p, ui::Text(title));
+    if (Links.ShowAttribPage) Links.ShowAttribPage(p, window_->Ui().Text(title));
   };
   if (name == "BtnItem") {
     page(1, "아이템");
@@ -771,7 +772,7 @@ void TFrmBottom::CaptureScreen(const std::string& text) {
   const platform::Files& files = session_.files;
   if (!files.IsDirectory(".\\capture") && !files.MakeDirectory(".\\capture")) {
     session_.Log.Write(1, "capture: the folder capture cannot be made");
-    chat_.AddLine(ui::Text("캡쳐할 폴더를 만들 수 없습니다."), 65535, 0);
+    chat_.AddLine(window_->Ui().Text("캡쳐할 폴더를 만들 수 없습니다."), 65535, 0);
     return;
   }
   const platform::DateTime t = platform::LocalDateTime();
@@ -780,12 +781,12 @@ void TFrmBottom::CaptureScreen(const std::string& text) {
     std::snprintf(b, sizeof b, "%02d", v);
     return std::string(b);
   };
-  const std::string name = std::to_string(t.year) + ui::Text("년") + two(t.month) + ui::Text("월") + two(t.day) +
-                           ui::Text("일") + two(t.hour) + ui::Text("시") + two(t.minute) + ui::Text("분") +
-                           two(t.second) + ui::Text("초");
+  const std::string name = std::to_string(t.year) + window_->Ui().Text("년") + two(t.month) + window_->Ui().Text("월") + two(t.day) +
+                           window_->Ui().Text("일") + two(t.hour) + window_->Ui().Text("시") + two(t.minute) + window_->Ui().Text("분") +
+                           two(t.second) + window_->Ui().Text("초");
   if (!files.WriteAll(".\\capture\\" + name + ".bmp", bitmap.data(), bitmap.size())) {
     session_.Log.Write(1, "capture: the picture cannot be written");
-    chat_.AddLine(ui::Text("캡쳐한 화면을 저장할 수 없습니다."), 65535, 0);
+    chat_.AddLine(window_->Ui().Text("캡쳐한 화면을 저장할 수 없습니다."), 65535, 0);
     return;
   }
   data::CaptureFacts facts;
@@ -804,7 +805,7 @@ void TFrmBottom::CaptureScreen(const std::string& text) {
     return;
   }
   last_capture_ = name;
-  chat_.AddLine(ui::Text("화면을 캡쳐했습니다. 파일(") + name + ")", 65535, 0);
+  chat_.AddLine(window_->Ui().Text("화면을 캡쳐했습니다. 파일(") + name + ")", 65535, 0);
 }
 
 }  // namespace windows

@@ -109,17 +109,18 @@ void TChatManager::AddNotice(std::string text, int32_t now) {
 void TChatManager::DrawOverlay(graphics::TA2Image& target) const {
   // Each line is drawn with its shadow into a picture of its own once, while it is shown:
   // drawing twenty lines glyph by glyph, twice, every frame cost more than the whole map.
+  if (!font_) return;
   const size_t first = lines_.size() > kOverlayLines ? lines_.size() - kOverlayLines : 0;
   if (overlay_pictures_.size() > 3 * kOverlayLines) overlay_pictures_.clear();
   for (int i = 0; i < kOverlayLines && first + static_cast<size_t>(i) < lines_.size(); ++i) {
     const std::string& text = lines_[first + static_cast<size_t>(i)].text;
     auto it = overlay_pictures_.find(text);
     if (it == overlay_pictures_.end()) {
-      const int width = graphics::TextWidth(text), height = graphics::TextHeight(text);
+      const int width = font_->TextWidth(text), height = font_->TextHeight(text);
       graphics::TA2Image picture(width + 1, height + 1);
       picture.Clear(0);
-      graphics::DrawText(picture, 1, 1, text, kShadow);
-      graphics::DrawText(picture, 0, 0, text, kOverlayInk);
+      font_->DrawText(picture, 1, 1, text, kShadow);
+      font_->DrawText(picture, 0, 0, text, kOverlayInk);
       it = overlay_pictures_.emplace(text, std::move(picture)).first;
     }
     target.Draw(&it->second, 20, 20 + 16 * i, true);
@@ -128,11 +129,12 @@ void TChatManager::DrawOverlay(graphics::TA2Image& target) const {
 
 void TChatManager::DrawNotices(graphics::TA2Image& target, int32_t now) {
   if (notice_time_ + kNoticeTicks < now) AddNotice(std::string(), now);
+  if (!font_) return;
   for (int i = 0; i < 3; ++i) {
     const std::string& text = notices_[static_cast<size_t>(i)];
     if (text.empty()) continue;
-    graphics::DrawText(target, 21, 313 + 15 * i, text, kShadow);
-    graphics::DrawText(target, 20, 312 + 15 * i, text, kNoticeInk);
+    font_->DrawText(target, 21, 313 + 15 * i, text, kShadow);
+    font_->DrawText(target, 20, 312 + 15 * i, text, kNoticeInk);
   }
 }
 

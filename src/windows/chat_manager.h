@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "graphics/glyph_font.h"
 #include "graphics/image.h"
 
 namespace windows {
@@ -45,7 +46,9 @@ class TChatManager {
   static constexpr int32_t kNoticeTicks = 250;
   static constexpr int kOverlayLines = 20;
 
-  explicit TChatManager(TChatSwitches switches) : switches_(switches) {}
+  // font: the overlay's and the notices' (none: they are not drawn).
+  explicit TChatManager(TChatSwitches switches, graphics::TA2FontClass* font = nullptr)
+      : switches_(switches), font_(font) {}
 
   // Adds the lines of a text (cut at carriage returns, up to the first empty line) that pass
   // the chat's switches.
@@ -79,6 +82,7 @@ class TChatManager {
  private:
   int FindName(const std::string& name) const;
   TChatSwitches switches_;
+  graphics::TA2FontClass* font_;
   std::deque<TChatLine> lines_;
   std::deque<std::string> whisper_names_;
   std::string last_sender_;

@@ -68,7 +68,7 @@ const ui::TWindowDesc kQuantityWindow = {
 TFrmExchange::TFrmExchange(shell::TSession& session, const ui::TUiContext& ctx)
     : session_(session), window_(std::make_unique<ui::TWindow>(kExchangeWindow, ctx)) {
   TA2Image back = ui::pictures::WoodPanel(184, 124);
-  graphics::DrawText(back, 8, 4, ui::Text("교환"), kGold);
+  window_->Ui().Font().DrawText(back, 8, 4, window_->Ui().Text("교환"), kGold);
   for (int i = 0; i < 4; ++i) {
     const auto& own = kExchange[1 + i];
     const auto& other = kExchange[5 + i];
@@ -175,7 +175,7 @@ TFrmQuantity::TFrmQuantity(shell::TSession& session, const ui::TUiContext& ctx)
     : session_(session), window_(std::make_unique<ui::TWindow>(kQuantityWindow, ctx)) {
   TA2Image back = ui::pictures::WoodPanel(164, 67);
   Fill(back, 69, 30, 73, 15, kInset);
-  graphics::DrawText(back, 8, 12, ui::Text("수량"), kGold);
+  window_->Ui().Font().DrawText(back, 8, 12, window_->Ui().Text("수량"), kGold);
   window_->Get<ui::TA2Label>("Image1").Picture = std::move(back);
   Faces(*window_, "BtnOK");
   Faces(*window_, "BtnCancel");
@@ -249,7 +249,7 @@ void TFrmQuantity::Ok() {
   const int64_t count = n ? *n : 0;
   if (count <= 0 || count > static_cast<int64_t>(maximum_)) {
     Answer(false, 0);
-    session_.AddChat(ui::Text("수량이 초과되었거나 없습니다"), 9, 29);
+    session_.AddChat(window_->Ui().Text("수량이 초과되었거나 없습니다"), 9, 29);
     return;
   }
   Answer(true, static_cast<uint32_t>(count));

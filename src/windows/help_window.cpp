@@ -55,7 +55,7 @@ TfrmHelp::TfrmHelp(shell::TSession& session, const ui::TUiContext& ctx, const gr
                                 bool) {
     const bool tagged = !text.empty() && text[0] == '<';
     const uint16_t colour = tagged && index == list_->ItemIndex ? 255 : 32767;
-    graphics::DrawText(surface, r.Left, r.Top, HelpLineShown(text), colour);
+    window_->Ui().Font().DrawText(surface, r.Left, r.Top, HelpLineShown(text), colour);
   };
   list_->OnMouseUp = [this](platform::MouseButton b, int, int) {
     if (b == platform::MouseButton::kLeft && list_->HoverIndex == list_->ItemIndex) ClickLine();
@@ -125,7 +125,7 @@ void TfrmHelp::Layout(bool narrow) {
 }
 
 void TfrmHelp::RenderPage() {
-  page_ = ParseHelpPage(markup_, ui::Text("닫기"));
+  page_ = ParseHelpPage(markup_, window_->Ui().Text("닫기"));
   // The reset layout, then what the page has.
   for (int i = 0; i < 4; ++i) TextLine(i).Caption.clear();
   title_.Clear(0);
@@ -133,16 +133,16 @@ void TfrmHelp::RenderPage() {
   list_->Clear();
   Layout(page_.has_image);
   if (page_.title) {
-    const int x = (title_.Width() - graphics::TextWidth(*page_.title)) / 2;
-    const int y = (title_.Height() - graphics::TextHeight(*page_.title) - 8) / 2;
-    graphics::DrawText(title_, x, y, *page_.title, 32767);
+    const int x = (title_.Width() - window_->Ui().Font().TextWidth(*page_.title)) / 2;
+    const int y = (title_.Height() - window_->Ui().Font().TextHeight(*page_.title) - 8) / 2;
+    window_->Ui().Font().DrawText(title_, x, y, *page_.title, 32767);
   }
   window_->Get<ui::TA2Label>("lblTitle").Picture = title_;
   if (page_.text) {
     std::string rest = *page_.text;
     for (int i = 0; i < 4; ++i) {
       const int width = TextLine(i).Width;
-      auto [head, tail] = graphics::SplitToWidth(rest, width + width / 10);
+      auto [head, tail] = window_->Ui().Font().SplitToWidth(rest, width + width / 10);
       TextLine(i).Caption = std::move(head);
       rest = std::move(tail);
     }
@@ -161,8 +161,8 @@ void TfrmHelp::RenderPage() {
     b.Visible = c.shown;
     if (!c.shown) continue;
     b.Caption = c.caption;
-    b.Width = std::max(graphics::TextWidth(c.caption), 1);
-    b.Height = std::max(graphics::TextHeight(c.caption), 1);
+    b.Width = std::max(window_->Ui().Font().TextWidth(c.caption), 1);
+    b.Height = std::max(window_->Ui().Font().TextHeight(c.caption), 1);
     if (i == 0) b.Left = 320;
     if (i == 1) b.Left = 272;
     if (i >= 2) b.Left = previous_left - 8 - b.Width;

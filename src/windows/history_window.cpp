@@ -42,7 +42,8 @@ TfrmHistory::TfrmHistory(shell::TSession& session, const ui::TUiContext& ctx,
                          const graphics::TA2ImageLib* view)
     : window_(std::make_unique<ui::TWindow>(kWindow, ctx)),
       chat_(std::make_unique<TChatManager>(TChatSwitches{&session.ShowShout, &session.ShowGuild,
-                                                         &session.ShowNotice, &session.ShowNormal})) {
+                                                         &session.ShowNotice, &session.ShowNormal},
+                                           &ctx.Font())) {
   list_ = &window_->Get<ui::TA2ListBox>("listHistory");
   ui::TA2ListBox& l = *list_;
   l.FontColor = 32767;
@@ -71,8 +72,8 @@ TfrmHistory::TfrmHistory(shell::TSession& session, const ui::TUiContext& ctx,
     }
     const TChatLine& line = lines[static_cast<size_t>(index)];
     row.Clear(line.Background());
-    graphics::DrawText(row, r.Left + 2, r.Top + 2, text, line.Colour());
-    if (index == list_->HoverIndex) graphics::DrawText(row, r.Left + 3, r.Top + 2, text, line.Colour());
+    window_->Ui().Font().DrawText(row, r.Left + 2, r.Top + 2, text, line.Colour());
+    if (index == list_->HoverIndex) window_->Ui().Font().DrawText(row, r.Left + 3, r.Top + 2, text, line.Colour());
   };
   l.OnMouseDown = [this](platform::MouseButton, int, int) {
     const auto& lines = chat_->Lines();

@@ -49,8 +49,8 @@ constexpr int kLast[] = {75, 4, 9, 14, 19, 24, 29, 34, 39, 44, 49, 54, 64, 74};
 
 // A text of the translation table with its "%d" replaced by the number (the table is data: its
 // text is never used as a format).
-std::string WithNumber(const char* utf8, int64_t n) {
-  std::string text = data::TranslateText(platform::Utf8ToCp949(utf8));
+std::string WithNumber(const ui::TUiContext& ui, const char* utf8, int64_t n) {
+  std::string text = ui.Text(utf8);
   const size_t at = text.find("%d");
   if (at != std::string::npos) text.replace(at, 2, std::to_string(n));
   return text;
@@ -58,14 +58,15 @@ std::string WithNumber(const char* utf8, int64_t n) {
 
 }  // namespace
 
-std::vector<std::string> ItemHelpRows(std::string_view description, int32_t price, int width) {
+std::vector<std::string> ItemHelpRows(const ui::TUiContext& ui, std::string_view description, int32_t price,
+                                      int width) {
   std::vector<std::string> rows;
   std::string rest(description);
   while (true) {
     std::string paragraph = shell::SplitAtText(rest, "<br>");
     // A paragraph is at least one row, even when empty.
     do {
-      auto [head, tail] = graphics::SplitToWidth(paragraph, width);
+      auto [head, tail] = ui.Font().SplitToWidth(paragraph, width);
       if (head.empty() && !tail.empty()) {  // one character wider than the row: it stands alone
         const size_t n = static_cast<unsigned char>(tail[0]) >= 0x80 && tail.size() > 1 ? 2 : 1;
         head = tail.substr(0, n);
@@ -80,7 +81,7 @@ std::vector<std::string> ItemHelpRows(std::string_view description, int32_t pric
   }
   if (price > 0) {
     rows.emplace_back();
-    rows.push_back(WithNumber("가격 : %d 전", price));
+    rows.push_back(WithNumber(ui, "가격 : %d 전", price));
   }
   return rows;
 }
@@ -117,10 +118,10 @@ TfrmItemHelp::TfrmItemHelp(shell::TSession& session, const ui::TUiContext& ctx, 
     list_->SetUpButtonImages(view->Images(20), view->Images(21));
     list_->SetThumbImages(view->Images(22), view->Images(23));
   }
-  list_->OnAdxDrawItem = [](TA2Image& surface, int, const std::string& text, const toolkit::TRect& rect, bool) {
+  list_->OnAdxDrawItem = [this](TA2Image& surface, int, const std::string& text, const toolkit::TRect& rect, bool) {
     ui::pictures::Fill(surface, rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top, 0);
     const auto [shown, colour] = RowColour(text);
-    graphics::DrawText(surface, rect.Left, rect.Top, shown, colour);
+    window_->Ui().Font().DrawText(surface, rect.Left, rect.Top, shown, colour);
   };
   ui::TA2Button& close = window_->Get<ui::TA2Button>("btnClose");
   ui::UseDrawnFaces(close);
@@ -151,8 +152,8 @@ void TfrmItemHelp::ShowItemHelp(std::span<const uint8_t> record) {
   if (!picture) image.SetBackColor(0);
   list_->Clear();
   window_->Get<ui::TA2Label>("lbItemName").Caption = m.name;
-  window_->Get<ui::TA2Label>("lbGrade").Caption = m.grade != 0 ? WithNumber("[%d품]", m.grade) : std::string();
-  for (std::string& row : ItemHelpRows(m.description, m.price, kRowWidth)) list_->AddItem(std::move(row));
+  window_->Get<ui::TA2Label>("lbGrade").Caption = m.grade != 0 ? WithNumber(window_->Ui(), "[%d품]", m.grade) : std::string();
+  for (std::string& row : ItemHelpRows(window_->Ui(), m.description, m.price, kRowWidth)) list_->AddItem(std::move(row));
   window_->Form().Show();
   if (HideMagicWindows) HideMagicWindows();
   if (list_->ItemCount() > 7) list_->SetFocus();
@@ -179,7 +180,7 @@ void TFrmEnergy::SetEnergy(std::span<const uint8_t> record, int32_t now) {
   if (record.size() < net::MinimumLength<net::SEnergyLabel>()) return;
   const auto m = net::ReadMessage<net::SEnergyLabel>(record);
   window_->Form().Hint = m.label;
-  session_.StatusText = data::TranslateText(m.label);
+  session_.StatusText = window_->Ui().Translate(m.label);
   index_ = std::clamp<int>(m.level, 0, 13);
   last_frame_tick_ = now;
   frame_ = kFirst[index_];

@@ -163,7 +163,7 @@ void TFrmMuMagicOffer::OpenMagicCreation(std::span<const uint8_t> record) {
   form.Left = (AttribVisible && AttribVisible() ? 230 : 320) - form.Width / 2;
   form.Show();
   Reset();
-  window_->Get<ui::TA2Label>("A2LabelMsg1").Caption = ui::Text("문파무공이름을 적으시기 바랍니다.");
+  window_->Get<ui::TA2Label>("A2LabelMsg1").Caption = window_->Ui().Text("문파무공이름을 적으시기 바랍니다.");
   window_->Get<ui::TA2Label>("A2LabelMsg2").Caption.clear();
   fields_[0]->SetFocus();
 }
@@ -180,21 +180,21 @@ void TFrmMuMagicOffer::ShowRule(int order) {
   std::string first, second;
   switch (group) {
     case 0:
-      first = ui::Text("문파무공이름을 적으시기 바랍니다.");
+      first = window_->Ui().Text("문파무공이름을 적으시기 바랍니다.");
       break;
     case 1:
-      first = ui::Text("공격속도 + 몸통공격의 합은 100 이어야 합니다.") + sum();
+      first = window_->Ui().Text("공격속도 + 몸통공격의 합은 100 이어야 합니다.") + sum();
       break;
     case 2:
-      first = ui::Text("자세보정 + 회피율의 합은 100 이어야 합니다.") + sum();
+      first = window_->Ui().Text("자세보정 + 회피율의 합은 100 이어야 합니다.") + sum();
       break;
     case 3:
-      first = ui::Text("머리공격 + 팔공격 + 다리공격 + 몸통방어 + 머리방어");
-      second = ui::Text("+ 팔방어 + 다리방어의 합은 228 이어야 합니다.") + sum();
+      first = window_->Ui().Text("머리공격 + 팔공격 + 다리공격 + 몸통방어 + 머리방어");
+      second = window_->Ui().Text("+ 팔방어 + 다리방어의 합은 228 이어야 합니다.") + sum();
       break;
     default:
-      first = ui::Text("외공소모 + 내공소모 + 무공소모 +");
-      second = ui::Text("활력소모의 합은 80 이어야 합니다.") + sum();
+      first = window_->Ui().Text("외공소모 + 내공소모 + 무공소모 +");
+      second = window_->Ui().Text("활력소모의 합은 80 이어야 합니다.") + sum();
       break;
   }
   window_->Get<ui::TA2Label>("A2LabelMsg1").Caption = first;
@@ -215,7 +215,7 @@ void TFrmMuMagicOffer::Ok() {
   if (used.LoadFromFile(session_.files, "ect\\Cdata.sdb")) {
     for (int i = 0; i < used.RowCount(); ++i)
       if (used.RowKey(i) == name) {
-        window_->Get<ui::TA2Label>("A2LabelMsg1").Caption = ui::Text("Morvane에 적용될 무공명입니다.");
+        window_->Get<ui::TA2Label>("A2LabelMsg1").Caption = window_->Ui().Text("Morvane에 적용될 무공명입니다.");
         fields_[0]->SetText("");
         return;
       }

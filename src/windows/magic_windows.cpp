@@ -143,10 +143,10 @@ void PlusButton(ui::TA2Button& b) {
 }
 
 // Text centred in a control's box, as the magic windows draw their numbers.
-void Centred(TA2Image& image, const toolkit::TControl& box, const std::string& text) {
+void Centred(graphics::TA2FontClass& font, TA2Image& image, const toolkit::TControl& box, const std::string& text) {
   const auto [left, top] = box.OriginInForm();
-  graphics::DrawText(image, left + (box.Width - graphics::TextWidth(text)) / 2, top + (box.Height - 12) / 2, text,
-                     ui::TA2Form::kWhite);
+  font.DrawText(image, left + (box.Width - font.TextWidth(text)) / 2, top + (box.Height - 12) / 2, text,
+                ui::TA2Form::kWhite);
 }
 
 // "a,b,c" into `count` lines; missing ones empty, the rest after the last kept.
@@ -178,7 +178,7 @@ const std::string& TfrmCharAttrib::Value(const std::string& label) const {
   return window_->Get<ui::TA2Label>(label).Caption;
 }
 
-std::string TfrmCharAttrib::EnergyTitle(uint32_t e) {
+std::string TfrmCharAttrib::EnergyTitle(uint32_t e) const {
   struct Rank {
     uint32_t from;
     const char* title;
@@ -191,10 +191,10 @@ std::string TfrmCharAttrib::EnergyTitle(uint32_t e) {
   const char* title = kRanks[0].title;
   for (const Rank& r : kRanks)
     if (e >= r.from) title = r.title;
-  return ui::Text(title);
+  return window_->Ui().Text(title);
 }
 
-std::string TfrmCharAttrib::ShoutLevel(int64_t t) {
+std::string TfrmCharAttrib::ShoutLevel(int64_t t) const {
   int n = 0;
   if (t < 33000) {
     n = 1;
@@ -206,7 +206,7 @@ std::string TfrmCharAttrib::ShoutLevel(int64_t t) {
     const int64_t f = t - 41000;
     n = f < 4000 ? 4 : f < 8000 ? 5 : f <= 58999 ? 6 : 0;
   }
-  return n == 0 ? std::string() : std::to_string(n) + ui::Text("단계");
+  return n == 0 ? std::string() : std::to_string(n) + window_->Ui().Text("단계");
 }
 
 void TfrmCharAttrib::ShowVitals(const net::SVitals& v) {
@@ -301,9 +301,9 @@ void TfrmBestMagic::ShowBestMagic(std::span<const uint8_t> record) {
   static const char* const kAttack[] = {"몸통공격력", "머리공격력", " 팔공격력 ", "다리공격력", "원기공격력"};
   static const char* const kDefence[] = {"몸통방어력", "머리방어력", " 팔방어력 ", "다리방어력", "원기방어력"};
   for (int i = 0; i < kParts; ++i)
-    window_->Get<ui::TA2Label>(kPartLabels[i]).Caption = ui::Text(m.code == 89 ? kDefence[i] : kAttack[i]);
+    window_->Get<ui::TA2Label>(kPartLabels[i]).Caption = window_->Ui().Text(m.code == 89 ? kDefence[i] : kAttack[i]);
   ShowMagic(m.key, m.name, m.image);
-  window_->Get<ui::TA2Label>("lblMagicGrade").Caption = ui::Text("수련레벨 : ") + Hundredths(m.training);
+  window_->Get<ui::TA2Label>("lblMagicGrade").Caption = window_->Ui().Text("수련레벨 : ") + Hundredths(m.training);
   const int points = Points();
   for (int i = 0; i < kParts; ++i) {
     points_[static_cast<size_t>(i)] = m.costs[static_cast<size_t>(i)];
@@ -319,8 +319,8 @@ void TfrmBestMagic::ShowBestMagic(std::span<const uint8_t> record) {
 void TfrmBestMagic::Paint(TA2Image& image) {
   for (int i = 0; i < kParts; ++i) {
     const int v = points_[static_cast<size_t>(i)];
-    Centred(image, window_->Get<ui::TA2Label>(kPointBoxes[i]), std::to_string(v));
-    Centred(image, window_->Get<ui::TA2Label>(kCostBoxes[i]), std::to_string(v / 10 + 1));
+    Centred(window_->Ui().Font(), image, window_->Get<ui::TA2Label>(kPointBoxes[i]), std::to_string(v));
+    Centred(window_->Ui().Font(), image, window_->Get<ui::TA2Label>(kCostBoxes[i]), std::to_string(v / 10 + 1));
   }
 }
 
@@ -357,9 +357,9 @@ void TfrmSpecialMagic::ShowSpecialMagic(std::span<const uint8_t> record) {
 }
 
 void TfrmSpecialMagic::Paint(TA2Image& image) {
-  if (cost_ > 0) Centred(image, NeedPoint(), std::to_string(cost_));
+  if (cost_ > 0) Centred(window_->Ui().Font(), image, NeedPoint(), std::to_string(cost_));
   for (int i = 0; i < kLines; ++i)
-    graphics::DrawText(image, 24, 62 + 15 * i, lines_[static_cast<size_t>(i)], ui::TA2Form::kWhite);
+    window_->Ui().Font().DrawText(image, 24, 62 + 15 * i, lines_[static_cast<size_t>(i)], ui::TA2Form::kWhite);
 }
 
 }  // namespace windows

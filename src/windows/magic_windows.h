@@ -46,9 +46,9 @@ class TfrmCharAttrib {
   const std::string& Value(const std::string& label) const;
 
   // The energy's rank title for a maximum energy in hundredths; "" outside the table.
-  static std::string EnergyTitle(uint32_t energy_max);
+  std::string EnergyTitle(uint32_t energy_max) const;
   // The shout level for a total in hundredths: "1단계" to "6단계", or "".
-  static std::string ShoutLevel(int64_t total);
+  std::string ShoutLevel(int64_t total) const;
 
   std::function<void()> FocusChat;
 

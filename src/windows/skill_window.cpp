@@ -392,9 +392,9 @@ const TCraft kCrafts[] = {
     {"연단술사", {"기술약", "가공약", "", ""}, {false, false, false, false}},
 };
 
-const TCraft* CraftOf(const std::string& job) {
+const TCraft* CraftOf(const ui::TUiContext& ui, const std::string& job) {
   for (const TCraft& c : kCrafts)
-    if (ui::Text(c.name) == job) return &c;
+    if (ui.Text(c.name) == job) return &c;
   return nullptr;
 }
 
@@ -403,12 +403,12 @@ const TCraft* CraftOf(const std::string& job) {
 TfrmSkillManufact::TfrmSkillManufact(shell::TSession& session, const ui::TUiContext& ctx)
     : session_(session), window_(std::make_unique<ui::TWindow>(Manufacture().window, ctx)) {
   namespace pic = ui::pictures;
-  order_up_ = pic::ButtonFace(52, 25, "", false);
-  order_down_ = pic::ButtonFace(52, 25, "", true);
-  goods_up_ = pic::ButtonFace(80, 25, "", false);
-  goods_disable_ = Darkened(pic::ButtonFace(80, 25, "", false));
-  man_up_ = pic::ButtonFace(64, 25, ui::Text("남자"), false);
-  woman_up_ = pic::ButtonFace(64, 25, ui::Text("여자"), false);
+  order_up_ = pic::ButtonFace(&window_->Ui().Font(), 52, 25, "", false);
+  order_down_ = pic::ButtonFace(&window_->Ui().Font(), 52, 25, "", true);
+  goods_up_ = pic::ButtonFace(&window_->Ui().Font(), 80, 25, "", false);
+  goods_disable_ = Darkened(pic::ButtonFace(&window_->Ui().Font(), 80, 25, "", false));
+  man_up_ = pic::ButtonFace(&window_->Ui().Font(), 64, 25, window_->Ui().Text("남자"), false);
+  woman_up_ = pic::ButtonFace(&window_->Ui().Font(), 64, 25, window_->Ui().Text("여자"), false);
   ui::TWindow& w = *window_;
   for (int i = 0; i < kOrders; ++i) {
     ui::TA2Button& b = OrderButton(i);
@@ -419,14 +419,14 @@ TfrmSkillManufact::TfrmSkillManufact(shell::TSession& session, const ui::TUiCont
   for (int i = 0; i < kGoods; ++i) {
     ui::TA2Button& b = GoodsButton(i);
     b.SetUpImage(goods_up_);
-    b.SetDownImage(pic::ButtonFace(80, 25, "", true));
+    b.SetDownImage(pic::ButtonFace(&window_->Ui().Font(), 80, 25, "", true));
     b.OnClick = [this, i] { SelectGoods(i); };
   }
   for (int g = 0; g < 2; ++g) {
     ui::TA2Button& b = GenderButton(g);
     b.Caption.clear();
     b.SetUpImage(g == 0 ? man_up_ : woman_up_);
-    gender_down_[static_cast<size_t>(g)] = pic::ButtonFace(64, 25, ui::Text(g == 0 ? "남자" : "여자"), true);
+    gender_down_[static_cast<size_t>(g)] = pic::ButtonFace(&window_->Ui().Font(), 64, 25, window_->Ui().Text(g == 0 ? "남자" : "여자"), true);
     b.SetDownImage(gender_down_[static_cast<size_t>(g)]);
     b.OnClick = [this, g] { SelectGender(g); };
   }
@@ -450,19 +450,19 @@ ui::TA2Button& TfrmSkillManufact::GenderButton(int g) {
 ui::TA2Button& TfrmSkillManufact::RunButton() { return window_->Get<ui::TA2Button>("btnRun"); }
 ui::TA2Label& TfrmSkillManufact::MaterialLine(int i) { return window_->Get<ui::TA2Label>(kMaterialLines[i]); }
 
-int TfrmSkillManufact::GradeRank(const std::string& grade) {
+int TfrmSkillManufact::GradeRank(const std::string& grade) const {
   struct Rank {
     const char* name;
     int rank;
   };
   static const Rank kRanks[] = {{"대인", 1}, {"명인", 2}, {"달인", 3}, {"숙련공", 5}, {"기능공", 7}, {"무명공", 9}};
   for (const Rank& r : kRanks)
-    if (ui::Text(r.name) == grade) return r.rank;
+    if (window_->Ui().Text(r.name) == grade) return r.rank;
   return 11;
 }
 
 bool TfrmSkillManufact::Gendered() const {
-  const TCraft* c = CraftOf(job_);
+  const TCraft* c = CraftOf(window_->Ui(), job_);
   return c && selected_order_ >= 0 && selected_order_ < kOrders && c->gendered[selected_order_];
 }
 
@@ -477,12 +477,12 @@ void TfrmSkillManufact::OpenManufacture(const std::string& craft, const std::str
   grade_rank_ = GradeRank(grade);
   window_->Get<ui::TA2Label>("lblJob").Caption = craft;
   window_->Get<ui::TA2Label>("lblGrade").Caption = grade;
-  const TCraft* c = CraftOf(craft);
+  const TCraft* c = CraftOf(window_->Ui(), craft);
   if (!c) {
     orders_ = {};
     return;
   }
-  for (int i = 0; i < kOrders; ++i) orders_[static_cast<size_t>(i)] = c->orders[i][0] ? ui::Text(c->orders[i]) : "";
+  for (int i = 0; i < kOrders; ++i) orders_[static_cast<size_t>(i)] = c->orders[i][0] ? window_->Ui().Text(c->orders[i]) : "";
   OrderButton(2).Visible = !orders_[2].empty();
   OrderButton(3).Visible = !orders_[3].empty();
   RunButton().Visible = false;
@@ -499,7 +499,7 @@ void TfrmSkillManufact::SelectOrder(int i) {
   for (int k = 0; k < kOrders; ++k) OrderButton(k).SetUpImage(k == i ? order_down_ : order_up_);
   goods_ = {};
   int next = 0;
-  const std::string woman = ui::Text("여");
+  const std::string woman = window_->Ui().Text("여");
   for (int row = 0; row < recipes_.RowCount() && next < kGoods; ++row) {
     const std::string key = recipes_.RowKey(row);
     if (recipes_.GetValue(key, "Job") != job_ || recipes_.GetValue(key, "Order") != orders_[static_cast<size_t>(i)] ||
@@ -525,7 +525,7 @@ std::string TfrmSkillManufact::RecipeKey() const {
   if (selected_goods_ < 0 || selected_goods_ >= kGoods) return {};
   const std::string& goods = goods_[static_cast<size_t>(selected_goods_)];
   if (!Gendered()) return goods;
-  return ui::Text(gender_ == 1 ? "여자" : "남자") + goods;
+  return window_->Ui().Text(gender_ == 1 ? "여자" : "남자") + goods;
 }
 
 void TfrmSkillManufact::SelectGoods(int i) {
@@ -540,7 +540,7 @@ void TfrmSkillManufact::SelectGoods(int i) {
     const size_t colon = field.find(':');
     const std::string name = field.substr(0, colon);
     const std::string count = colon == std::string::npos ? std::string() : field.substr(colon + 1);
-    MaterialLine(j - 1).Caption = name + " " + count + ui::Text("개");
+    MaterialLine(j - 1).Caption = name + " " + count + window_->Ui().Text("개");
   }
 }
 
@@ -553,11 +553,11 @@ void TfrmSkillManufact::SelectGender(int g) {
 
 void TfrmSkillManufact::SelectMaterials() {
   if (selected_goods_ < 0) {
-    session_.AddChat(ui::Text("제조물품을 선택해주세요"), kRefusalColour);
+    session_.AddChat(window_->Ui().Text("제조물품을 선택해주세요"), kRefusalColour);
     return;
   }
   if (SkillSlotsEmpty && !SkillSlotsEmpty()) {
-    session_.AddChat(ui::Text("기술제조칸을 비워주세요"), kRefusalColour);
+    session_.AddChat(window_->Ui().Text("기술제조칸을 비워주세요"), kRefusalColour);
     return;
   }
   const std::string key = RecipeKey();
@@ -570,7 +570,7 @@ void TfrmSkillManufact::SelectMaterials() {
     if (name.empty() || count <= 0) break;
     const int slot = FindItem ? FindItem(name, count) : -1;
     if (slot < 0) {
-      session_.AddChat(ui::Text("재료가 부족합니다"), kRefusalColour);
+      session_.AddChat(window_->Ui().Text("재료가 부족합니다"), kRefusalColour);
       return;
     }
     m.slots[static_cast<size_t>(j - 1)] = static_cast<int16_t>(slot);
@@ -586,13 +586,13 @@ void TfrmSkillManufact::Run() {
 }
 
 void TfrmSkillManufact::Paint(TA2Image& image) {
-  auto caption = [&image](const ui::TA2Button& b, const std::string& text, bool selected) {
+  auto caption = [this, &image](const ui::TA2Button& b, const std::string& text, bool selected) {
     if (text.empty()) return;
     const auto [left, top] = b.OriginInForm();
-    const int x = left + (b.Width - graphics::TextWidth(text)) / 2;
+    const int x = left + (b.Width - window_->Ui().Font().TextWidth(text)) / 2;
     const int y = top + (b.Height - 12) / 2;
-    graphics::DrawText(image, x + 1, y + 1, text, ui::TA2Form::kShadowBlack);
-    graphics::DrawText(image, x, y, text, selected ? kSelectedColour : ui::TA2Form::kWhite);
+    window_->Ui().Font().DrawText(image, x + 1, y + 1, text, ui::TA2Form::kShadowBlack);
+    window_->Ui().Font().DrawText(image, x, y, text, selected ? kSelectedColour : ui::TA2Form::kWhite);
   };
   for (int i = 0; i < kOrders; ++i)
     if (OrderButton(i).Visible) caption(OrderButton(i), orders_[static_cast<size_t>(i)], i == selected_order_);

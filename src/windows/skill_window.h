@@ -133,7 +133,7 @@ class TfrmSkillManufact {
   ui::TWindow& Window() { return *window_; }
   bool Visible() const;
   // Grade names to rank numbers: lower is better; any other name is 11.
-  static int GradeRank(const std::string& grade);
+  int GradeRank(const std::string& grade) const;
 
   void OpenManufacture(const std::string& craft, const std::string& grade);
   void SelectOrder(int i);

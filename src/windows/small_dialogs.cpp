@@ -96,11 +96,11 @@ const ui::TWindowDesc kSearchWindow = {.name = "TFrmSearch", .left = 100, .top =
 
 }  // namespace
 
-std::vector<std::string> LayOutLines(std::string_view text, int width, int lines) {
+std::vector<std::string> LayOutLines(graphics::TA2FontClass& font, std::string_view text, int width, int lines) {
   std::vector<std::string> out;
   std::string rest(text);
   for (int i = 0; i < lines; ++i) {
-    auto [head, tail] = graphics::SplitToWidth(rest, width);
+    auto [head, tail] = font.SplitToWidth(rest, width);
     out.push_back(std::move(head));
     rest = std::move(tail);
   }
@@ -141,9 +141,9 @@ const std::string& TFrmcMessageBox::Line(int i) const {
 void TFrmcMessageBox::Present(const std::string& caption, const std::string& text) {
   ui::TA2Label& c = window_->Get<ui::TA2Label>("A2LabelCaption");
   c.Caption = caption;
-  c.Width = graphics::TextWidth(caption) + 2;
+  c.Width = window_->Ui().Font().TextWidth(caption) + 2;
   c.Left = window_->Form().Width / 2 - c.Width / 2;
-  const std::vector<std::string> lines = LayOutLines(text, 336, 3);
+  const std::vector<std::string> lines = LayOutLines(window_->Ui().Font(), text, 336, 3);
   for (int i = 0; i < 3; ++i)
     window_->Get<ui::TA2Label>("A2LabelText" + std::to_string(i)).Caption = lines[static_cast<size_t>(i)];
   CentreInGameView(window_->Form(), AttribVisible && AttribVisible());
@@ -152,7 +152,7 @@ void TFrmcMessageBox::Present(const std::string& caption, const std::string& tex
 
 void TFrmcMessageBox::AskQuit() {
   quit_mode_ = true;
-  Present(ui::Text("Morvane 종료"), ui::Text("종료하시겠습니까?"));
+  Present(window_->Ui().Text("Morvane 종료"), window_->Ui().Text("종료하시겠습니까?"));
 }
 
 void TFrmcMessageBox::ShowQuestion(std::span<const uint8_t> record) {
@@ -252,7 +252,7 @@ void TFrmPassEtc::ShowPassword(std::span<const uint8_t> record) {
 
 void TFrmPassEtc::Ok() {
   if (pass_->Text() != confirm_->Text()) {
-    window_->Get<ui::TA2Label>("A2Label1").Caption = ui::Text("비밀번호가 일치하지 않습니다.");
+    window_->Get<ui::TA2Label>("A2Label1").Caption = window_->Ui().Text("비밀번호가 일치하지 않습니다.");
     pass_->SetText("");
     confirm_->SetText("");
     pass_->SetFocus();
@@ -309,13 +309,13 @@ void TfrmEventInput::ShowEventInput() {
 
 void TfrmEventInput::Ok() {
   const std::string& first = first_->Text();
-  if (data::FilterWords(first) != first) {
-    session_.AddChat(ui::Text("불량단어는 사용할수 없습니다."), Pack(31, 31, 0));
+  if (window_->Ui().Filter(first) != first) {
+    session_.AddChat(window_->Ui().Text("불량단어는 사용할수 없습니다."), Pack(31, 31, 0));
     return;
   }
   const std::string& second = second_->Text();
-  if (data::FilterWords(second) != second) {
-    session_.AddChat(ui::Text("불량단어는 사용할수 없습니다."), Pack(31, 12, 12));
+  if (window_->Ui().Filter(second) != second) {
+    session_.AddChat(window_->Ui().Text("불량단어는 사용할수 없습니다."), Pack(31, 12, 12));
     return;
   }
   net::CEventEntry m;

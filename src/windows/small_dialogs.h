@@ -32,7 +32,7 @@ namespace windows {
 
 // The text of a message box over `lines` lines of `width` pixels: each line takes the head
 // that fits; what does not fit in the lines is dropped.
-std::vector<std::string> LayOutLines(std::string_view text, int width, int lines);
+std::vector<std::string> LayOutLines(graphics::TA2FontClass& font, std::string_view text, int width, int lines);
 
 // Centres a window in the game view (363 pixels high; 460 wide while the attribute window shows).
 void CentreInGameView(toolkit::TForm& form, bool attrib_visible);

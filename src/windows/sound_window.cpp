@@ -65,20 +65,20 @@ void Frame(TA2Image& img, int x0, int y0, int x1, int y1, uint16_t colour) {
 }
 
 // Dark wood with a gold edge, the two tracks the knobs slide on and their names.
-TA2Image Background() {
+TA2Image Background(const ui::TUiContext& ui) {
   TA2Image img(148, 208);
   img.Clear(kWood);
   Frame(img, 0, 0, 146, 207, kDarkGold);
   Frame(img, 1, 1, 145, 206, kGold);
-  graphics::DrawText(img, 10, 6, ui::Text("소리와 대화"), kGold);
+  ui.Font().DrawText(img, 10, 6, ui.Text("소리와 대화"), kGold);
   for (const int top : {32, 73}) {
     const int mid = top + 9;
     for (int y = mid - 1; y <= mid + 1; ++y)
       for (int x = TFrmSound::kTrackLeft; x < TFrmSound::kTrackRight; ++x)
         img.FillSpan(x, y, y == mid - 1 ? kGroove : kDarkGold, 1);
   }
-  graphics::DrawText(img, 10, 20, ui::Text("배경음"), Pack(28, 28, 28));
-  graphics::DrawText(img, 10, 61, ui::Text("효과음"), Pack(28, 28, 28));
+  ui.Font().DrawText(img, 10, 20, ui.Text("배경음"), Pack(28, 28, 28));
+  ui.Font().DrawText(img, 10, 61, ui.Text("효과음"), Pack(28, 28, 28));
   return img;
 }
 
@@ -112,7 +112,7 @@ const ui::TWindowDesc& TFrmSound::Description() { return kWindow; }
 
 TFrmSound::TFrmSound(shell::TSession& session, const ui::TUiContext& ctx, sound::TBaseSound& music)
     : session_(session), player_(music), window_(std::make_unique<ui::TWindow>(kWindow, ctx)) {
-  window_->Get<ui::TA2Label>("Image1").Picture = Background();
+  window_->Get<ui::TA2Label>("Image1").Picture = Background(window_->Ui());
   music_knob_ = &window_->Get<ui::TA2Label>("Imgbaseup");
   effect_knob_ = &window_->Get<ui::TA2Label>("ImgEffectup");
   music_ = std::make_unique<Knob>(Knob{music_knob_, &shell::TSession::BaseVolume, "BASEVOLUME", true});
@@ -164,8 +164,8 @@ void TFrmSound::SetUpSwitch(const char* name, bool shell::TSession::*flag) {
   ui::TA2Button& b = window_->Get<ui::TA2Button>(name);
   const std::string caption = b.Caption;
   // Raised and lit while the kind of line is shown, sunken while it is not.
-  auto show = [&b, caption](bool on) { b.SetUpImage(ui::pictures::ButtonFace(b.Width, b.Height, caption, !on)); };
-  b.SetDownImage(ui::pictures::ButtonFace(b.Width, b.Height, caption, true));
+  auto show = [this, &b, caption](bool on) { b.SetUpImage(ui::pictures::ButtonFace(&window_->Ui().Font(), b.Width, b.Height, caption, !on)); };
+  b.SetDownImage(ui::pictures::ButtonFace(&window_->Ui().Font(), b.Width, b.Height, caption, true));
   b.Caption.clear();  // the words are on the faces
   show(session_.*flag);
   b.OnClick = [this, flag, show] {

@@ -141,14 +141,14 @@ TfrmNPCTrade::TfrmNPCTrade(shell::TSession& session, const ui::TUiContext& ctx,
         const scene::TDye d = scene::DyeOf(g.Colour);
         row.DrawDyed(pic, (32 - pic->Width()) / 2, (32 - pic->Height()) / 2, d.brightness, d.tint);
       }
-    graphics::DrawText(row, 33, 10, g.Name, ui::TA2Form::kWhite);
+    window_->Ui().Font().DrawText(row, 33, 10, g.Name, ui::TA2Form::kWhite);
     std::string count;
     if (trade_kind_ == 3 || trade_kind_ == 5)
-      count = std::to_string(g.Count) + "/" + std::to_string(g.Count + g.Extra) + ui::Text("개");
+      count = std::to_string(g.Count) + "/" + std::to_string(g.Count + g.Extra) + window_->Ui().Text("개");
     else if (g.Count > 0)
-      count = std::to_string(g.Count) + ui::Text("개");
-    if (!count.empty()) graphics::DrawText(row, 172 - graphics::TextWidth(count), 10, count, ui::TA2Form::kWhite);
-    graphics::DrawText(row, r.Right - 2 - graphics::TextWidth(g.Info), 10, g.Info, ui::TA2Form::kWhite);
+      count = std::to_string(g.Count) + window_->Ui().Text("개");
+    if (!count.empty()) window_->Ui().Font().DrawText(row, 172 - window_->Ui().Font().TextWidth(count), 10, count, ui::TA2Form::kWhite);
+    window_->Ui().Font().DrawText(row, r.Right - 2 - window_->Ui().Font().TextWidth(g.Info), 10, g.Info, ui::TA2Form::kWhite);
   };
   auto sells = [this] { return trade_kind_ == 0 || trade_kind_ == 3 || trade_kind_ == 5; };
   l.OnStartDrag = [this, sells]() -> toolkit::TDragObject* {
@@ -227,15 +227,15 @@ void TfrmNPCTrade::SetTitle(const std::string& title) {
   ui::TA2ILabel& l = window_->Get<ui::TA2ILabel>("lblTitle");
   title_image_ = TA2Image(l.Width, l.Height);
   title_image_.Clear(0);
-  const int w = graphics::TextWidth(title);
-  graphics::DrawText(title_image_, (l.Width - w) / 2, (l.Height - graphics::TextHeight(title)) / 2, title, 32767);
+  const int w = window_->Ui().Font().TextWidth(title);
+  window_->Ui().Font().DrawText(title_image_, (l.Width - w) / 2, (l.Height - window_->Ui().Font().TextHeight(title)) / 2, title, 32767);
   l.SetA2Image(&title_image_);
 }
 
 void TfrmNPCTrade::SetBody(const std::string& text) {
   std::string rest = text;
   for (const char* n : kLines) {
-    auto [head, tail] = graphics::SplitToWidth(rest, kLineWidth + kLineWidth / 10);
+    auto [head, tail] = window_->Ui().Font().SplitToWidth(rest, kLineWidth + kLineWidth / 10);
     ui::TA2Label& l = window_->Get<ui::TA2Label>(n);
     l.Caption = head;
     l.Visible = !head.empty();
@@ -270,8 +270,8 @@ void TfrmNPCTrade::SetCommand(int n, uint8_t kind, const std::string& caption, c
   commands_[static_cast<size_t>(n)] = {kind, text};
   ui::TA2Button& b = Button(n);
   b.Caption = caption;
-  b.Width = std::max(graphics::TextWidth(caption), 8);
-  b.Height = std::max(graphics::TextHeight(caption), 12);
+  b.Width = std::max(window_->Ui().Font().TextWidth(caption), 8);
+  b.Height = std::max(window_->Ui().Font().TextHeight(caption), 12);
   b.Visible = true;
 }
 
@@ -321,8 +321,8 @@ void TfrmNPCTrade::ApplyTradeMessage(std::span<const uint8_t> record) {
       SetTitle(m.title);
       SetSpeakerFromLibrary(m.portrait_library, static_cast<int>(std::min<uint32_t>(m.portrait, 1u << 20)));
       SetBody(m.text);
-      SetCommand(0, 3, ui::Text("취소"), "FALSE");
-      SetCommand(1, 3, ui::Text("확인"), "TRUE");
+      SetCommand(0, 3, window_->Ui().Text("취소"), "FALSE");
+      SetCommand(1, 3, window_->Ui().Text("확인"), "TRUE");
       Layout();
       list_->Visible = true;
       ShowWindow();
@@ -332,7 +332,7 @@ void TfrmNPCTrade::ApplyTradeMessage(std::span<const uint8_t> record) {
       if (record.size() < net::MinimumLength<net::SMerchantPrices>()) return;
       const auto m = net::ReadMessage<net::SMerchantPrices>(record);
       ui::TA2Label& price = window_->Get<ui::TA2Label>("lblPrice");
-      price.Caption = ui::Text("판매금액") + " : " + std::to_string(m.price) + ui::Text("전");
+      price.Caption = window_->Ui().Text("판매금액") + " : " + std::to_string(m.price) + window_->Ui().Text("전");
       price.Visible = true;
       const int top = list_->TopIndex;
       goods_ = ParseGoods(m.goods, trade_kind_);
@@ -352,8 +352,8 @@ void TfrmNPCTrade::ApplyTradeMessage(std::span<const uint8_t> record) {
       SetBody(m.text);
       who->PlayAction(kMerchantMotion, platform::TicksOf(session_.clock));
       SetSpeaker(who->CurrentImage());
-      SetCommand(0, 3, ui::Text("취소"), "FALSE");
-      SetCommand(1, 3, ui::Text("확인"), "TRUE");
+      SetCommand(0, 3, window_->Ui().Text("취소"), "FALSE");
+      SetCommand(1, 3, window_->Ui().Text("확인"), "TRUE");
       Layout();
       list_->Visible = true;
       ShowWindow();

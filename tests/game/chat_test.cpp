@@ -549,8 +549,8 @@ TEST_F(BarTest, TheOverlayShowsTheLastTwentyLines) {
     for (int x = 0; x < 640; ++x) ground.Row(y)[x] = static_cast<uint16_t>(1 + (x * 7 + y * 13) % 30000);
   expected.Draw(&ground, 0, 0, false);
   for (int i = 0; i < 20; ++i) {
-    graphics::DrawText(expected, 21, 21 + 16 * i, "line " + std::to_string(i + 5), 1057);
-    graphics::DrawText(expected, 20, 20 + 16 * i, "line " + std::to_string(i + 5), 25368);
+    c->client->Fonts().Glyphs.DrawText(expected, 21, 21 + 16 * i, "line " + std::to_string(i + 5), 1057);
+    c->client->Fonts().Glyphs.DrawText(expected, 20, 20 + 16 * i, "line " + std::to_string(i + 5), 25368);
   }
   for (int round = 0; round < 2; ++round) {
     img.Draw(&ground, 0, 0, false);

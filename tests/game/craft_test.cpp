@@ -147,7 +147,7 @@ TEST_F(CraftTest, TheTalentStandsClearOfItsLabel) {
   const ui::TA2Label& name = Skill().Window().Get<ui::TA2Label>("A2Label3");
   EXPECT_LT(last, value.Left + value.Width);
   EXPECT_GE(last, value.Left + value.Width - 4) << "against the right edge";
-  EXPECT_GE(first, name.Left + graphics::TextWidth(name.Caption) + 2) << "a gap after the label";
+  EXPECT_GE(first, name.Left + c->client->Fonts().Glyphs.TextWidth(name.Caption) + 2) << "a gap after the label";
 }
 
 TEST_F(CraftTest, MakeSendsByWhatTheSlotsHold) {
@@ -283,7 +283,7 @@ TEST_F(CraftTest, GradeRanks) {
   };
   for (const Case k : {Case{"대인", 1}, Case{"명인", 2}, Case{"달인", 3}, Case{"숙련공", 5}, Case{"기능공", 7},
                        Case{"무명공", 9}, Case{"장인", 11}, Case{"", 11}})
-    EXPECT_EQ(windows::TfrmSkillManufact::GradeRank(K(k.grade)), k.rank) << k.grade;
+    EXPECT_EQ(Book().GradeRank(K(k.grade)), k.rank) << k.grade;
 }
 
 TEST_F(CraftTest, TheBookListsTheOrdersGoodsAllowedByTheGrade) {
@@ -416,7 +416,7 @@ TEST_F(CraftTest, CharacterValuesFromTheStatusAndTheDetails) {
   for (const Title t : {Title{3999, ""}, Title{4000, "초입경"}, Title{7999, "초입경"}, Title{8000, "조화경"},
                         Title{61999, "신화경"}, Title{62000, "무념무상"}, Title{161999, "공전절후"},
                         Title{300000, "태산북두"}, Title{300001, ""}})
-    EXPECT_EQ(windows::TfrmCharAttrib::EnergyTitle(t.e), K(t.title)) << t.e;
+    EXPECT_EQ(c->Main().CharAttrib().EnergyTitle(t.e), K(t.title)) << t.e;
   struct Shout {
     int64_t total;
     const char* level;
@@ -424,7 +424,7 @@ TEST_F(CraftTest, CharacterValuesFromTheStatusAndTheDetails) {
   for (const Shout s : {Shout{32999, "1단계"}, Shout{33000, "2단계"}, Shout{36999, "2단계"}, Shout{37000, "3단계"},
                         Shout{40999, "3단계"}, Shout{41000, "4단계"}, Shout{44999, "4단계"}, Shout{45000, "5단계"},
                         Shout{49000, "6단계"}, Shout{99999, "6단계"}, Shout{100000, ""}})
-    EXPECT_EQ(windows::TfrmCharAttrib::ShoutLevel(s.total), K(s.level)) << s.total;
+    EXPECT_EQ(c->Main().CharAttrib().ShoutLevel(s.total), K(s.level)) << s.total;
 
   net::SCharacterDetails d;
   d.attack_speed = 1;

@@ -208,7 +208,7 @@ TEST_F(DialogsTest, ThePasswordIsTypedTwiceAndSentAsAtMostEightCharacters) {
 }
 
 TEST_F(DialogsTest, EventTextsPassTheWordFilterBeforeTheyAreSent) {
-  data::WordFilter().SetWords({"bad"});
+  c->client->Words().SetWords({"bad"});
   windows::TfrmEventInput& e = M().EventInput();
   e.ShowEventInput();
   ASSERT_TRUE(e.Visible());
@@ -225,7 +225,7 @@ TEST_F(DialogsTest, EventTextsPassTheWordFilterBeforeTheyAreSent) {
   EXPECT_TRUE(e.Visible());
   e.Second().SetText("also fine");
   e.Ok();
-  data::WordFilter().SetWords({});
+  c->client->Words().SetWords({});
   ASSERT_EQ(Codes(), std::vector<int>{54});
   ASSERT_EQ(sent.back().size(), 124u);
   const auto m = net::ReadMessage<net::CEventEntry>(sent.back());

@@ -379,7 +379,7 @@ TEST_F(DispatchTest, TheWeatherFallsOverTheNotices) {
   Send(notice);
   // Where the notice's ink lies: its last line at (20, 342).
   graphics::TA2Image alone(640, 480);
-  graphics::DrawText(alone, 20, 342, notice.text, 23232);
+  c->client->Fonts().Glyphs.DrawText(alone, 20, 342, notice.text, 23232);
   std::vector<std::pair<int, int>> ink;
   for (int y = 330; y < 360; ++y)
     for (int x = 0; x < 448; ++x)

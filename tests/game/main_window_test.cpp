@@ -159,11 +159,11 @@ TEST_F(OfflineTest, SelectionRefusesShortNamesAndDeleteWithoutEntryAsksNothing) 
   s.ShowForSelection();
   s.NameEdit().SetText("a");
   s.Create();
-  EXPECT_EQ(s.Status().Caption, ui::Text("케릭터 이름은 2자 이상입니다."));
+  EXPECT_EQ(s.Status().Caption, c->Main().Ui().Text("케릭터 이름은 2자 이상입니다."));
   EXPECT_TRUE(s.NameEdit().Focused());
   s.NameEdit().SetText("a,b");
   s.Create();
-  EXPECT_EQ(s.Status().Caption, ui::Text("특수문자는 사용안됩니다."));
+  EXPECT_EQ(s.Status().Caption, c->Main().Ui().Text("특수문자는 사용안됩니다."));
   s.FillList("");
   s.Delete();
   EXPECT_FALSE(c->Main().MessageBox().Open()) << "no entry, no question";

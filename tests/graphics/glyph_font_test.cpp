@@ -10,8 +10,6 @@ namespace {
 struct GlyphTest : ::testing::Test {
   platform::FontRenderer renderer;
   TA2FontClass font{&renderer};
-  void SetUp() override { InstallGlyphFont(&font); }
-  void TearDown() override { InstallGlyphFont(nullptr); }
 };
 
 TEST_F(GlyphTest, KoreanCharacterIsOneGlyphWithATwoByteCode) {
@@ -35,15 +33,15 @@ TEST_F(GlyphTest, KoreanCharacterIsOneGlyphWithATwoByteCode) {
 TEST_F(GlyphTest, WidthsFollowTheGlyphsAndDrawTextAdvances) {
   const int a = font.GetGlyph('A')->Width();
   const int b = font.GetGlyph('B')->Width();
-  EXPECT_EQ(TextWidth("AB"), a + 1 + b + 1);
-  EXPECT_EQ(TextWidth(""), 0);
-  EXPECT_EQ(TextHeight("AB"), font.GetGlyph('A')->Height());
-  const auto [w, h] = MeasureLines({"A", "AB", ""});
-  EXPECT_EQ(w, TextWidth("AB"));
-  EXPECT_EQ(h, TextHeight("A"));
+  EXPECT_EQ(font.TextWidth("AB"), a + 1 + b + 1);
+  EXPECT_EQ(font.TextWidth(""), 0);
+  EXPECT_EQ(font.TextHeight("AB"), font.GetGlyph('A')->Height());
+  const auto [w, h] = font.MeasureLines({"A", "AB", ""});
+  EXPECT_EQ(w, font.TextWidth("AB"));
+  EXPECT_EQ(h, font.TextHeight("A"));
 
   TA2Image canvas(64, 20);
-  DrawText(canvas, 0, 0, "AB", 0x7C00);
+  font.DrawText(canvas, 0, 0, "AB", 0x7C00);
   int inked = 0;
   for (int y = 0; y < canvas.Height(); ++y)
     for (int x = 0; x < canvas.Width(); ++x) {
@@ -56,15 +54,15 @@ TEST_F(GlyphTest, WidthsFollowTheGlyphsAndDrawTextAdvances) {
     }
   EXPECT_GT(inked, 10);
 
-  const auto [head, rest] = SplitToWidth("ABAB", TextWidth("AB") + 1);
+  const auto [head, rest] = font.SplitToWidth("ABAB", font.TextWidth("AB") + 1);
   EXPECT_EQ(head + rest, "ABAB");
   EXPECT_FALSE(head.empty());
-  EXPECT_LE(TextWidth(head), TextWidth("AB") + 2);
-  EXPECT_EQ(SplitToWidth("AB", 0), (std::pair<std::string, std::string>{"", "AB"}));
-  EXPECT_EQ(SplitToWidth("AB", 1000), (std::pair<std::string, std::string>{"AB", ""}));
+  EXPECT_LE(font.TextWidth(head), font.TextWidth("AB") + 2);
+  EXPECT_EQ(font.SplitToWidth("AB", 0), (std::pair<std::string, std::string>{"", "AB"}));
+  EXPECT_EQ(font.SplitToWidth("AB", 1000), (std::pair<std::string, std::string>{"AB", ""}));
   // A Korean character is never cut in half.
   const std::string kor = platform::K("가나다");
-  const auto [kh, kr] = SplitToWidth(kor, TextWidth(platform::K("가")) + 2);
+  const auto [kh, kr] = font.SplitToWidth(kor, font.TextWidth(platform::K("가")) + 2);
   EXPECT_EQ(kh.size() % 2, 0u);
   EXPECT_EQ(kh + kr, kor);
 }
@@ -72,15 +70,26 @@ TEST_F(GlyphTest, WidthsFollowTheGlyphsAndDrawTextAdvances) {
 TEST(TextCanvasTest, CopyBringsTheTopLeftPart) {
   platform::FontRenderer renderer;
   TTextCanvas canvas(&renderer);
-  InstallTextCanvas(&canvas);
   canvas.Fill(0, 0, 20, 10, 0x001F);
   TA2Image target(32, 16);
-  CopyTextCanvas(target, 4, 2, false, 10, 20);
+  canvas.CopyTo(target, 4, 2, false, 10, 20);
   EXPECT_EQ(target.Row(2)[4], 0x001F);
   EXPECT_EQ(target.Row(11)[23], 0x001F);
   EXPECT_EQ(target.Row(12)[4], 0);
   EXPECT_GT(canvas.TextOut(0, 0, "Hi", 0x7FFF), 0);
-  InstallTextCanvas(nullptr);
+}
+
+// Two fonts of one renderer (two clients in one process) keep their own glyphs and names.
+TEST_F(GlyphTest, EachFontKeepsItsOwnGlyphs) {
+  TA2FontClass other{&renderer, "Arial", 14};
+  const TA2Image* mine = font.GetGlyph('W');
+  const TA2Image* theirs = other.GetGlyph('W');
+  ASSERT_TRUE(mine && theirs);
+  EXPECT_NE(mine, theirs);
+  EXPECT_GT(theirs->Height(), mine->Height()) << "14 points against 9";
+  other.SetFontName("DejaVu Sans");
+  EXPECT_EQ(font.FontName(), "Arial");
+  EXPECT_EQ(font.GetGlyph('W'), mine);
 }
 
 }  // namespace

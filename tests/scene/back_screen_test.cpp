@@ -49,17 +49,11 @@ std::vector<uint8_t> Drops(int count) {
 struct BackScreenTest : ::testing::Test {
   TempInstall dir;
   platform::FontRenderer renderer;
-  graphics::TA2FontClass font{&renderer};
-  graphics::TTextCanvas text_canvas{&renderer};
+  graphics::TFonts fonts{&renderer};
+  graphics::TA2FontClass& font = fonts.Glyphs;
   void SetUp() override {
     dir.Write("ect/rain.qln", Drops(3));
     dir.Write("ect/snow.qln", Drops(3));
-    graphics::InstallGlyphFont(&font);
-    graphics::InstallTextCanvas(&text_canvas);
-  }
-  void TearDown() override {
-    graphics::InstallGlyphFont(nullptr);
-    graphics::InstallTextCanvas(nullptr);
   }
 };
 
@@ -72,7 +66,7 @@ int Count(const TA2Image& img, uint16_t colour, int x0, int y0, int x1, int y1) 
 }
 
 TEST_F(BackScreenTest, CameraMapsWorldPointsWithPivotsAndShakes) {
-  TBackScreen screen(dir.Files());
+  TBackScreen screen(dir.Files(), &fonts);
   EXPECT_EQ(screen.ViewWidth, 448);
   EXPECT_EQ(screen.ViewHeight, 363);
   screen.SetCamera(1200, 500, 0);
@@ -111,7 +105,7 @@ TEST_F(BackScreenTest, CameraMapsWorldPointsWithPivotsAndShakes) {
 }
 
 TEST_F(BackScreenTest, HealthBarIsTenOfTwentyPixelsAtHalf) {
-  TBackScreen screen(dir.Files());
+  TBackScreen screen(dir.Files(), &fonts);
   screen.SetCamera(1000, 1000, 0);
   screen.DrawHealthBar(1000, 1000, 50, 36);
   const int left = 224 - 10, top = 181 - 36;
@@ -127,10 +121,10 @@ TEST_F(BackScreenTest, HealthBarIsTenOfTwentyPixelsAtHalf) {
 }
 
 TEST_F(BackScreenTest, TwoPartNamesStackTheSecondInWhite) {
-  TBackScreen screen(dir.Files());
+  TBackScreen screen(dir.Files(), &fonts);
   screen.SetCamera(0, 0, 0);
   const uint16_t gold = Pack(31, 25, 0);
-  const int h = graphics::TextHeight("Ag");
+  const int h = font.TextHeight("Ag");
   ASSERT_GT(h, 4);
   screen.DrawName(0, 0, gold, "Guard,Captain");
   const int base = 181;
@@ -142,9 +136,9 @@ TEST_F(BackScreenTest, TwoPartNamesStackTheSecondInWhite) {
   const int white = Count(screen.BackBuffer, Pack(31, 31, 31), 0, base - 32, 640, base - 32 + h);
   EXPECT_GT(white, 5);
   EXPECT_EQ(Count(screen.BackBuffer, Pack(31, 31, 31), 0, 0, 640, base - 32), 0);
-  EXPECT_EQ(Count(screen.BackBuffer, Pack(31, 31, 31), 0, 0, 224 - graphics::TextWidth("Captain") / 2, 480), 0);
+  EXPECT_EQ(Count(screen.BackBuffer, Pack(31, 31, 31), 0, 0, 224 - font.TextWidth("Captain") / 2, 480), 0);
 
-  TBackScreen single(dir.Files());
+  TBackScreen single(dir.Files(), &fonts);
   single.SetCamera(0, 0, 0);
   single.DrawName(0, 0, gold, "Guard,");
   EXPECT_EQ(Count(single.BackBuffer, Pack(31, 31, 31), 0, 0, 640, 480), 0);
@@ -152,7 +146,7 @@ TEST_F(BackScreenTest, TwoPartNamesStackTheSecondInWhite) {
 
 TEST_F(BackScreenTest, SpeechWrapsAtWordsAndCutsLongRunsAtTwentyBytes) {
   std::vector<std::string> lines;
-  TBackScreen::WrapSpeech(lines, std::string(100, 'W'));
+  TBackScreen::WrapSpeech(&fonts, lines, std::string(100, 'W'));
   ASSERT_GE(lines.size(), 5u);
   for (size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_EQ(lines[i], std::string(20, 'W'));
   std::string joined;
@@ -162,33 +156,33 @@ TEST_F(BackScreenTest, SpeechWrapsAtWordsAndCutsLongRunsAtTwentyBytes) {
   // A run of Korean characters: a cut never splits a character.
   std::string korean;
   for (int i = 0; i < 40; ++i) korean += platform::K("가");
-  TBackScreen::WrapSpeech(lines, "W" + korean);
+  TBackScreen::WrapSpeech(&fonts, lines, "W" + korean);
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[0].size(), 21u);  // the 20th byte starts a character: one more
 
   // Words gather until the line is wider than 80 pixels.
-  TBackScreen::WrapSpeech(lines, "hi there how are you doing today my friend");
+  TBackScreen::WrapSpeech(&fonts, lines, "hi there how are you doing today my friend");
   ASSERT_GE(lines.size(), 2u);
   for (const auto& l : lines) {
-    EXPECT_LE(graphics::TextCanvas()->TextWidth(l), 160);
+    EXPECT_LE(fonts.Canvas.TextWidth(l), 160);
     EXPECT_EQ(l.back(), ' ');
   }
-  EXPECT_GT(graphics::TextCanvas()->TextWidth(lines[0]), 80);
+  EXPECT_GT(fonts.Canvas.TextWidth(lines[0]), 80);
 
   // At most eleven lines.
-  TBackScreen::WrapSpeech(lines, std::string(1000, 'W'));
+  TBackScreen::WrapSpeech(&fonts, lines, std::string(1000, 'W'));
   EXPECT_EQ(lines.size(), 11u);
-  TBackScreen::WrapSpeech(lines, "");
+  TBackScreen::WrapSpeech(&fonts, lines, "");
   EXPECT_TRUE(lines.empty());
 }
 
 TEST_F(BackScreenTest, SpeechBoxDarkensWhatIsBehindIt) {
-  TBackScreen screen(dir.Files());
+  TBackScreen screen(dir.Files(), &fonts);
   screen.SetCamera(0, 0, 0);
   screen.BackBuffer.Clear(Pack(20, 20, 20));
   const std::vector<std::string> lines = {"Hello", "world"};
   screen.DrawSpeech(0, 0, Pack(31, 31, 0), lines);
-  const auto [w, hl] = graphics::MeasureLines(lines);
+  const auto [w, hl] = font.MeasureLines(lines);
   const int h = 2 * hl + 1;
   const int left = 224 - (w + 8) / 2, top = 181 - h - 42;
   EXPECT_EQ(screen.BackBuffer.Pixel(left + 1, top + 1), Pack(16, 16, 16));
@@ -212,7 +206,7 @@ struct WeatherTest : BackScreenTest {
 };
 
 TEST_F(WeatherTest, ParticlesAppearAtMostMaxOverTwentyPerFrame) {
-  TBackScreen screen(dir.Files(), 7);
+  TBackScreen screen(dir.Files(), nullptr, 7);
   screen.StartWeather(true, 3, 0, 1080000, 20, 100, 0);
   size_t before = 0;
   int added_frames = 0;
@@ -237,7 +231,7 @@ TEST_F(WeatherTest, ParticlesAppearAtMostMaxOverTwentyPerFrame) {
 }
 
 TEST_F(WeatherTest, AServersHugeWeatherIsKeptWithinTheScreensMeasure) {
-  TBackScreen screen(dir.Files(), 7);
+  TBackScreen screen(dir.Files(), nullptr, 7);
   // Numbers from a message: a particle maximum of 640 million and a duration that would pass
   // the tick counter's range.
   screen.StartWeather(true, 3, 0, INT32_MAX, 20, 0x26262626, 1000);
@@ -258,7 +252,7 @@ TEST_F(WeatherTest, AServersHugeWeatherIsKeptWithinTheScreensMeasure) {
 }
 
 TEST_F(WeatherTest, RainSplashesOutsideAndEndsUnderRoofs) {
-  TBackScreen screen(dir.Files());
+  TBackScreen screen(dir.Files(), &fonts);
   screen.StartWeather(true, 3, 0, 1000, 50, 0, 0);  // max 0: none added
   // With the camera at its start, back-buffer (x, y) lies over cell (x / 32, y / 24).
   TWeatherParticle roofed{.StartX = 100, .StartY = 50, .X = 100, .Y = 50 + 151};  // cell (3, 8)
@@ -289,7 +283,7 @@ TEST_F(WeatherTest, RainSplashesOutsideAndEndsUnderRoofs) {
 }
 
 TEST_F(WeatherTest, SnowWobblesAndWithoutLibrariesNothingStays) {
-  TBackScreen screen(dir.Files(), 3);
+  TBackScreen screen(dir.Files(), nullptr, 3);
   screen.StartWeather(true, 2, 1, 100000, 50, 200, 0);
   for (int frame = 0; frame < 40; ++frame) screen.DrawWeather(frame, map);
   ASSERT_FALSE(screen.Particles.empty());

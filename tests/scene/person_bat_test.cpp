@@ -81,12 +81,10 @@ struct PersonBatTest : ::testing::Test {
     std::ofstream(dir.path() / "ect" / "persw.qln", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     files = std::make_unique<platform::Files>(dir.path().string());
-    graphics::InstallGlyphFont(&font);
-    bat = std::make_unique<TPersonBat>(*files);
+    bat = std::make_unique<TPersonBat>(*files, &font);
     ASSERT_EQ(bat->Pictures.Count(), 10);
     bat->OnChatLine = [this](const std::string& t, uint16_t c) { chat.emplace_back(t, c); };
   }
-  void TearDown() override { graphics::InstallGlyphFont(nullptr); }
 
   // A message as the server sends it, read back through its layout.
   template <class T>

@@ -85,24 +85,19 @@ TEST(EditText, CaretMovesOntoCharacterStartsWhereTrailBytesLookLikeLetters) {
 struct SkinnedEdit : ::testing::Test {
   platform::ManualClock clock;
   platform::EventLoop loop{clock};
-  platform::FontRenderer fonts;
-  graphics::TA2FontClass glyphs{&fonts};
-  graphics::TTextCanvas canvas{&fonts};
+  platform::FontRenderer renderer;
+  graphics::TFonts fonts{&renderer};
+  graphics::TTextCanvas& canvas = fonts.Canvas;
   toolkit::TForm form{nullptr, 200, 40};
   TA2Form painter{form};
   TA2Edit* edit = nullptr;
   void SetUp() override {
-    graphics::InstallGlyphFont(&glyphs);
-    graphics::InstallTextCanvas(&canvas);
+    painter.Fonts = &fonts;
     edit = form.Add<TA2Edit>(loop);
     edit->SetBounds(0, 0, 100, 16);
     edit->ADXForm = &painter;
     ASSERT_TRUE(painter.Load(platform::Files("/nonexistent")));
     form.Show();
-  }
-  void TearDown() override {
-    graphics::InstallGlyphFont(nullptr);
-    graphics::InstallTextCanvas(nullptr);
   }
   void Paint() {
     graphics::TA2Image scene(200, 40);

@@ -124,22 +124,14 @@ TEST_F(WindowFixture, HiddenWindowDrawsNothingAndUpBoxSitsAboveTheTopEdge) {
 }
 
 struct KitWithFonts : ::testing::Test {
-  platform::FontRenderer fonts;
-  graphics::TA2FontClass glyphs{&fonts};
-  graphics::TTextCanvas canvas{&fonts};
-  void SetUp() override {
-    graphics::InstallGlyphFont(&glyphs);
-    graphics::InstallTextCanvas(&canvas);
-  }
-  void TearDown() override {
-    graphics::InstallGlyphFont(nullptr);
-    graphics::InstallTextCanvas(nullptr);
-  }
+  platform::FontRenderer renderer;
+  graphics::TFonts fonts{&renderer};
 };
 
 TEST_F(KitWithFonts, HintIsDrawnTenPixelsAboveTheHoveredControlWithAShadow) {
   toolkit::TForm form(nullptr, 100, 60);
   TA2Form painter(form);
+  painter.Fonts = &fonts;
   auto* label = form.Add<TA2Label>();
   label->SetBounds(20, 30, 20, 10);
   label->Hint = "Hi";
@@ -346,9 +338,9 @@ TEST_F(ListFixture, WheelScrollsThreeAndThumbDragMovesTheTop) {
 }
 
 TEST_F(ListFixture, SelectedRowUsesTheSelectionColourAndEmphasisDrawsAShadow) {
-  platform::FontRenderer fonts;
-  graphics::TA2FontClass glyphs(&fonts);
-  graphics::InstallGlyphFont(&glyphs);
+  platform::FontRenderer renderer;
+  graphics::TFonts fonts(&renderer);
+  painter.Fonts = &fonts;
   Fill(2);
   list->ItemIndex = 1;
   list->FontSelColor = kRed;
@@ -367,7 +359,6 @@ TEST_F(ListFixture, SelectedRowUsesTheSelectionColourAndEmphasisDrawsAShadow) {
   EXPECT_EQ(count(0, kRed), 0);
   EXPECT_GT(count(1, kRed), 0);
   EXPECT_GT(count(0, 1057), 0) << "the shadow copy";
-  graphics::InstallGlyphFont(nullptr);
 }
 
 }  // namespace

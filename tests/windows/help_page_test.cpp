@@ -1,6 +1,8 @@
 // Help pages read into what the help window shows, and the message box's line layout.
 #include <gtest/gtest.h>
 
+#include "graphics/glyph_font.h"
+
 #include "windows/help_page.h"
 #include "windows/small_dialogs.h"
 
@@ -93,13 +95,14 @@ TEST(HelpPage, BodyLinesAndWhatTheyDo) {
 }
 
 TEST(MessageBoxText, LinesTakeWhatFitsAndTheRestIsDropped) {
-  EXPECT_EQ(LayOutLines("", 336, 3), (std::vector<std::string>{"", "", ""}));
-  const std::vector<std::string> short_text = LayOutLines("hello", 336, 3);
+  graphics::TA2FontClass font(nullptr);  // every character 0 wide, 1 apart
+  EXPECT_EQ(LayOutLines(font, "", 336, 3), (std::vector<std::string>{"", "", ""}));
+  const std::vector<std::string> short_text = LayOutLines(font, "hello", 336, 3);
   EXPECT_EQ(short_text[0], "hello");
   EXPECT_EQ(short_text[1], "");
   std::string words;
   for (int i = 0; i < 200; ++i) words += "word ";
-  const std::vector<std::string> lines = LayOutLines(words, 100, 3);
+  const std::vector<std::string> lines = LayOutLines(font, words, 100, 3);
   ASSERT_EQ(lines.size(), 3u);
   for (const auto& l : lines) {
     EXPECT_FALSE(l.empty());
