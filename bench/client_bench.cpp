@@ -69,15 +69,11 @@ const fs::path& Installation() {
 struct HeadlessClient {
   explicit HeadlessClient(platform::Clock& clock)
       : loop(clock), display(640, 480), audio(clock), files(Installation().string()) {
-    platform::InstallTickClock(&clock);
     display.Initialize(false);
     client = std::make_unique<game::TClient>(
         shell::TSessionServices{clock, loop, input, display, &audio, files, fonts});
   }
-  ~HeadlessClient() {
-    client.reset();
-    platform::InstallTickClock(nullptr);
-  }
+  ~HeadlessClient() { client.reset(); }
   platform::EventLoop loop;
   platform::Input input;
   platform::HeadlessDisplay display;

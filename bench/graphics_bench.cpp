@@ -21,15 +21,10 @@ using bench::ReportMemcpys;
 
 constexpr size_t kFrameBytes = 640 * 480 * 2;
 
-struct Vector {
-  explicit Vector(bool on) { graphics::SetVectorDrawing(on); }
-  ~Vector() { graphics::SetVectorDrawing(true); }
-};
-
 // Arg: 1 = vector loops, 0 = plain loops.
 void BM_Frame(benchmark::State& state) {
-  Vector mode(state.range(0) != 0);
   bench::FrameScene scene;
+  scene.frame.PlainLoops = state.range(0) == 0;
   MemcpySeconds(kFrameBytes);
   for (auto _ : state) {
     scene.Compose();
@@ -78,10 +73,10 @@ TA2Image RandomZeros(int width, int height, uint32_t seed) {
 // A transparent copy whose zero pixels lie at random (half of them), as memcpys of its area.
 // Args: width, height, vector.
 void BM_TransparentCopy(benchmark::State& state) {
-  Vector mode(state.range(2) != 0);
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   const TA2Image source = RandomZeros(w, h, 1);
   TA2Image target(w, h);
+  target.PlainLoops = state.range(2) == 0;
   MemcpySeconds(static_cast<size_t>(w) * h * 2);
   for (auto _ : state) {
     target.Draw(&source, 0, 0, true);
@@ -101,7 +96,6 @@ enum Mode { kOpaque, kShadow, kDyed, kLighten, kBlend, kEffect, kMask, kShimmer,
 
 void BM_Mode(benchmark::State& state) {
   const Mode m = static_cast<Mode>(state.range(0));
-  Vector mode(state.range(1) != 0);
   std::mt19937 rng(7);
   TA2Image source(640, 480);
   for (int i = 0; i < 640 * 480; ++i) {
@@ -114,6 +108,7 @@ void BM_Mode(benchmark::State& state) {
   graphics::TXDib effect;
   effect.Assign(640, 480, std::vector<uint16_t>(source.Bits(), source.Bits() + 640 * 480));
   TA2Image target = RandomZeros(640, 480, 2);
+  target.PlainLoops = state.range(1) == 0;
   const graphics::ColourTables& t = graphics::Tables();
   MemcpySeconds(kFrameBytes);
   for (auto _ : state) {

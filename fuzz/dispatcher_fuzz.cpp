@@ -51,7 +51,6 @@ struct Game {
     // folder would be stops them (and runs that path).
     if (!std::filesystem::exists(dir / "capture")) std::ofstream(dir / "capture") << "not a folder";
     files = std::make_unique<platform::Files>(dir.string());
-    platform::InstallTickClock(&clock);
     display.Initialize(false);
     client = std::make_unique<game::TClient>(
         shell::TSessionServices{clock, loop, input, display, &audio, *files, fonts});

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "game/client.h"
@@ -69,8 +70,11 @@ int main() {
     std::fprintf(stderr, "Client: no display\n");
     return 1;
   }
+  // A scripted run draws the same random numbers every time (its pictures are the same); a
+  // player's run fresh ones (the on-screen keyboard's place among them).
+  const uint32_t seed = script ? 1u : std::random_device{}();
   shell::TSessionServices services{host.clock(), host.loop(), host.input(), host.display(),
-                                   audio.get(), files, fonts};
+                                   audio.get(), files, fonts, seed};
   game::TClient client(services);
   game::TFrmM& main_window = client.Main();
   client.Session().OpenBrowser = [](const std::string& address) {

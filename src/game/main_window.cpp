@@ -89,10 +89,7 @@ TFrmM::TFrmM(shell::TSession& session, graphics::TFonts& fonts, const data::TAns
   effect_data_ = std::make_unique<data::TEffectDataList>(&session_.files);
   scene_ctx.effects = effect_data_.get();
   scene_ctx.fonts = &ctx_.fonts;
-  scene_ctx.random = [this](int n) {
-    event_seed_ = event_seed_ * 1103515245u + 12345u;
-    return n > 0 ? static_cast<int>((event_seed_ >> 8) % static_cast<uint32_t>(n)) : 0;
-  };
+  scene_ctx.random = [this](int n) { return session_.Random(n); };
   scene_ = std::make_unique<scene::TCharList>(scene_ctx);
   person_bat_ = std::make_unique<scene::TPersonBat>(session_.files, &ctx_.Font());
   dispatcher_ = std::make_unique<TDispatcher>(*this);
@@ -488,8 +485,7 @@ void TFrmM::FrameTick() {
       event_text_.clear();
       event_shown_tick_ = 0;
     } else {
-      event_seed_ = event_seed_ * 1103515245u + 12345u;
-      event_colour_ = static_cast<uint16_t>((event_seed_ >> 8) & 0x7FFF);
+      event_colour_ = static_cast<uint16_t>(session_.Random(0x8000));
     }
   }
   Step("scene");

@@ -299,7 +299,6 @@ class TFrmM {
   std::string event_text_;
   int32_t event_shown_tick_ = 0;
   uint16_t event_colour_ = 32767;
-  uint32_t event_seed_ = 1;
 };
 
 }  // namespace game

@@ -25,8 +25,6 @@
 namespace graphics {
 namespace {
 
-bool g_vector_drawing = MORVANE_DRAW_SSE2 != 0;
-
 // The part of the source that lands inside the destination, in both images' coordinates.
 struct Area {
   int dst_x, dst_y;  // top-left in the destination
@@ -141,12 +139,14 @@ void RunRows(uint16_t* dst, int dst_stride, const Pixels& src, const Area& a, co
 
 // Chooses the vector loop when the kernel has one and it is switched on.
 template <class K>
-void Run(uint16_t* dst, int dst_stride, const Pixels& src, const Area& a, const K& k) {
+void Run(bool vector, uint16_t* dst, int dst_stride, const Pixels& src, const Area& a, const K& k) {
 #if MORVANE_DRAW_SSE2
-  if (g_vector_drawing) {
+  if (vector) {
     RunRows<true>(dst, dst_stride, src, a, k);
     return;
   }
+#else
+  (void)vector;
 #endif
   RunRows<false>(dst, dst_stride, src, a, k);
 }
@@ -369,8 +369,6 @@ Pixels ViewOf(const TXDib& dib) { return {dib.Bits(), dib.Width(), dib.Height()}
 
 }  // namespace
 
-void SetVectorDrawing(bool enabled) { g_vector_drawing = enabled && MORVANE_DRAW_SSE2; }
-bool VectorDrawing() { return g_vector_drawing; }
 
 // A picture drawn onto itself is first copied, so that no pixel is read after it was written.
 
@@ -385,12 +383,12 @@ void TA2Image::Draw(const TA2Image* source, int x, int y, bool transparent) {
   if (!ClipArea(width_, height_, source->Width(), source->Height(), x, y, &a)) return;
   const Pixels src = ViewOf(*source);
   if (transparent) {
-    Run(bits_.data(), width_, src, a, CopyNonZero{});
+    Run(!PlainLoops, bits_.data(), width_, src, a, CopyNonZero{});
     return;
   }
 #if MORVANE_DRAW_SSE2
   // Rows as short as a map tile's are copied inline; a call to memcpy per row costs more.
-  if (g_vector_drawing && a.width <= 64) {
+  if (!PlainLoops && a.width <= 64) {
     RunRows<true>(bits_.data(), width_, src, a, CopyAll{});
     return;
   }
@@ -415,11 +413,11 @@ void TA2Image::DrawWithShadow(const TA2Image* source, int x, int y, const uint16
   const Pixels src = ViewOf(*source);
   const uint16_t tc = source->TransparentColor;
   if (table == tables.shadow)
-    Run(bits_.data(), width_, src, a, ShadowKernel<ShadeKind::kShadow>{table, tc, shadow_value});
+    Run(!PlainLoops, bits_.data(), width_, src, a, ShadowKernel<ShadeKind::kShadow>{table, tc, shadow_value});
   else if (table == tables.darken4)
-    Run(bits_.data(), width_, src, a, ShadowKernel<ShadeKind::kDarken4>{table, tc, shadow_value});
+    Run(!PlainLoops, bits_.data(), width_, src, a, ShadowKernel<ShadeKind::kDarken4>{table, tc, shadow_value});
   else if (table == tables.darken5)
-    Run(bits_.data(), width_, src, a, ShadowKernel<ShadeKind::kDarken5>{table, tc, shadow_value});
+    Run(!PlainLoops, bits_.data(), width_, src, a, ShadowKernel<ShadeKind::kDarken5>{table, tc, shadow_value});
   else
     RunRows<false>(bits_.data(), width_, src, a,
                    ShadowKernel<ShadeKind::kTable>{table, tc, shadow_value});
@@ -434,7 +432,7 @@ void TA2Image::DrawDyed(const TA2Image* source, int x, int y, int brightness, ui
   }
   Area a;
   if (!ClipArea(width_, height_, source->Width(), source->Height(), x, y, &a)) return;
-  Run(bits_.data(), width_, ViewOf(*source), a,
+  Run(!PlainLoops, bits_.data(), width_, ViewOf(*source), a,
       DyeKernel(source->TransparentColor, brightness, tint));
 }
 
@@ -452,9 +450,9 @@ void TA2Image::DrawLighten(const TA2Image* source, int x, int y, int percent) {
   const uint32_t k = static_cast<uint32_t>(percent) * 65536 / 100;
   const uint16_t tc = source->TransparentColor;
   if (k == 0)
-    Run(bits_.data(), width_, ViewOf(*source), a, LightenKernel<true>(tc, 65536));
+    Run(!PlainLoops, bits_.data(), width_, ViewOf(*source), a, LightenKernel<true>(tc, 65536));
   else
-    Run(bits_.data(), width_, ViewOf(*source), a, LightenKernel<false>(tc, 65536 - k));
+    Run(!PlainLoops, bits_.data(), width_, ViewOf(*source), a, LightenKernel<false>(tc, 65536 - k));
 }
 
 void TA2Image::DrawShimmer(const TA2Image* source, int x, int y, uint16_t addend, int offset) {
@@ -484,7 +482,7 @@ void TA2Image::DrawShimmer(const TA2Image* source, int x, int y, uint16_t addend
     // Reading ahead (offset >= 0), 8 pixels are loaded before any of them is stored, and every
     // pixel read lies at or after the first one written, so each read still sees the picture as
     // it was, exactly as the one-by-one loop does.
-    if (g_vector_drawing && offset >= 0) {
+    if (!PlainLoops && offset >= 0) {
       const int64_t ahead = start + offset;
       const V add = Splat(addend), transparent = Splat(tc), marker = Splat(kShadowMarker);
       for (; i + 8 <= inside; i += 8) {
@@ -509,11 +507,11 @@ void TA2Image::DrawBlendTable(const TXDib* effect, int x, int y, const uint8_t (
   const ColourTables& t = Tables();
   const Pixels src = ViewOf(*effect);
   if (table == t.t0 || table == t.t2)
-    Run(bits_.data(), width_, src, a, BlendKernel<BlendKind::kT0>{table});
+    Run(!PlainLoops, bits_.data(), width_, src, a, BlendKernel<BlendKind::kT0>{table});
   else if (table == t.t1)
-    Run(bits_.data(), width_, src, a, BlendKernel<BlendKind::kT1>{table});
+    Run(!PlainLoops, bits_.data(), width_, src, a, BlendKernel<BlendKind::kT1>{table});
   else if (table == t.t3)
-    Run(bits_.data(), width_, src, a, BlendKernel<BlendKind::kT3>{table});
+    Run(!PlainLoops, bits_.data(), width_, src, a, BlendKernel<BlendKind::kT3>{table});
   else
     RunRows<false>(bits_.data(), width_, src, a, BlendKernel<BlendKind::kTable>{table});
 }
@@ -523,9 +521,9 @@ void TA2Image::DrawEffectImage(const TXDib* effect, int x, int y, bool darken) {
   Area a;
   if (!ClipArea(width_, height_, effect->Width(), effect->Height(), x, y, &a)) return;
   if (darken)
-    Run(bits_.data(), width_, ViewOf(*effect), a, ShadeUnderKernel{Tables().shadow});
+    Run(!PlainLoops, bits_.data(), width_, ViewOf(*effect), a, ShadeUnderKernel{Tables().shadow});
   else
-    Run(bits_.data(), width_, ViewOf(*effect), a, CopyNonZero{});
+    Run(!PlainLoops, bits_.data(), width_, ViewOf(*effect), a, CopyNonZero{});
 }
 
 void TA2Image::DrawMask(const TA2Image* source, int x, int y, uint16_t colour) {
@@ -537,7 +535,7 @@ void TA2Image::DrawMask(const TA2Image* source, int x, int y, uint16_t colour) {
   }
   Area a;
   if (!ClipArea(width_, height_, source->Width(), source->Height(), x, y, &a)) return;
-  Run(bits_.data(), width_, ViewOf(*source), a, MaskKernel{colour});
+  Run(!PlainLoops, bits_.data(), width_, ViewOf(*source), a, MaskKernel{colour});
 }
 
 // Level 1, 2, 3: on every e-th destination row (e = 2, 4, 8), every e-th pixel from a start

@@ -62,6 +62,9 @@ class TA2Image {
   void ShowPixels(const uint16_t* pixels, int width, int height);
   bool IsView() const { return view_ != nullptr; }
   uint16_t TransparentColor = 0;
+  // Drawing onto this picture runs the one-pixel-at-a-time loops instead of the SSE2 ones (they
+  // give the same pixels; the tests compare the two). Without SSE2 they always run.
+  bool PlainLoops = false;
 
   void Clear(uint16_t colour);
   // Sets `length` pixels of row y from column x; only when x >= 0, x + length < Width and
@@ -110,11 +113,6 @@ class TA2Image {
   int view_width_ = 0;
   int view_height_ = 0;
 };
-
-// The drawing operations use SSE2 where the build has it. Switching it off runs the plain loops,
-// which give the same pixels (the tests compare the two); switching on without SSE2 does nothing.
-void SetVectorDrawing(bool enabled);
-bool VectorDrawing();
 
 // The picture (its first `width` columns and `height` rows) as a complete 24-bit Windows bitmap
 // file: 5-bit channels widened to 8 bits, rows bottom-up, each padded to 4 bytes.

@@ -82,7 +82,7 @@ TFrmLogOn::TFrmLogOn(shell::TSession& session, const ui::TUiContext& ctx,
 
   session_.ConnectPhase = 0;
   session_.SendHook = [this](const std::vector<uint8_t>& m) { return SendData(m); };
-  Random = [](int n) { return n > 0 ? static_cast<int>(platform::GetTick() % n) : 0; };
+  Random = [this](int n) { return session_.Random(n); };
   w.SetCaption("Morvane");
   info_->SetCaption(window_->Ui().Text("이름이 없는분은 새이름을 누르세요[연결중]"));
 

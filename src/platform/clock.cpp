@@ -10,7 +10,6 @@ int64_t SteadyNs() {
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
-const Clock* g_tick_clock = nullptr;
 }  // namespace
 
 SteadyClock::SteadyClock() : origin_ns_(SteadyNs()) {}
@@ -21,10 +20,6 @@ int32_t TicksOf(const Clock& clock) {
   // Wraps like the 32-bit counter it stands for (after about 248 days).
   return static_cast<int32_t>(static_cast<uint32_t>(clock.NowMs() / 10));
 }
-
-void InstallTickClock(const Clock* clock) { g_tick_clock = clock; }
-
-int32_t GetTick() { return g_tick_clock ? TicksOf(*g_tick_clock) : 0; }
 
 }  // namespace platform
 

@@ -37,11 +37,8 @@ class ManualClock final : public Clock {
   int64_t now_;
 };
 
-// The tick counter: a signed 32-bit count of 10 ms periods since start.
-// Every program installs its clock once; everything else reads GetTick().
+// The tick counter: a signed 32-bit count of 10 ms periods of the clock.
 int32_t TicksOf(const Clock& clock);
-void InstallTickClock(const Clock* clock);
-int32_t GetTick();
 
 }  // namespace platform
 

@@ -3,9 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
-#include <memory>
 #include <string>
-#include <unordered_map>
 
 namespace platform {
 
@@ -54,11 +52,6 @@ std::string Utf8ToCp949(std::string_view utf8) {
   return std::string(utf8);
 }
 
-const std::string& K(const char* utf8_literal) {
-  static std::unordered_map<std::string, std::unique_ptr<std::string>> cache;
-  auto& slot = cache[utf8_literal];
-  if (!slot) slot = std::make_unique<std::string>(Utf8ToCp949(utf8_literal));
-  return *slot;
-}
+std::string K(const char* utf8_literal) { return Utf8ToCp949(utf8_literal); }
 
 }  // namespace platform

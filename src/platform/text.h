@@ -10,7 +10,7 @@ namespace platform {
 std::string Cp949ToUtf8(std::string_view cp949);
 std::string Utf8ToCp949(std::string_view utf8);
 
-// A UTF-8 literal of the source as CP949, converted once and kept for the program's life.
-const std::string& K(const char* utf8_literal);
+// A UTF-8 literal of the source as CP949.
+std::string K(const char* utf8_literal);
 
 }  // namespace platform

@@ -12,12 +12,10 @@ AppHost::AppHost(int width, int height, std::string title_utf8, bool headless)
       width_(width),
       height_(height),
       title_(std::move(title_utf8)) {
-  platform::InstallTickClock(clock_.get());
 }
 
 AppHost::~AppHost() {
   loop_->SetEventSource(nullptr);
-  platform::InstallTickClock(nullptr);
 }
 
 bool AppHost::Start(bool full_screen) {

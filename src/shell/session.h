@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ struct TSessionServices {
   platform::Audio* audio;  // nullptr: no sound device
   const platform::Files& files;
   platform::FontRenderer& fonts;
+  // The session's random numbers start here (the program: a fresh seed each run; tests: a
+  // fixed one, so that every run is the same).
+  uint32_t random_seed = 1;
 };
 
 class TSession {
@@ -47,7 +51,8 @@ class TSession {
         files(services.files),
         fonts(services.fonts),
         Ini(ini),
-        Log(log) {}
+        Log(log),
+        random_(services.random_seed) {}
   TSession(const TSession&) = delete;
   TSession& operator=(const TSession&) = delete;
 
@@ -126,6 +131,15 @@ class TSession {
   bool ChatOverlay = false;
   // The program is the active window of the desktop (Print Screen counts only then).
   bool AppActive = true;
+
+  // A random number 0 .. n - 1 (0 when n <= 0): the windows' flashing colours, the on-screen
+  // keyboard's place, the scene's idle choices.
+  int Random(int n) {
+    return n > 0 ? static_cast<int>(random_() % static_cast<uint32_t>(n)) : 0;
+  }
+
+ private:
+  std::minstd_rand random_;
 };
 
 }  // namespace shell

@@ -7,11 +7,13 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "toolkit/control.h"
 #include "ui/a2_form.h"
@@ -81,6 +83,31 @@ struct TWindowDesc {
   TShowMethod show_method = TShowMethod::FSM_NONE;
   bool transparent = false;
   std::span<const TControlDesc> controls;
+};
+
+// A window description made in code: its rows, its window, and the names of rows made at run
+// time ("ILabel17"), which stay where they are as more are added (a deque never moves what it
+// holds) for as long as the table lives. It may be moved (the names, the rows and the window's
+// span into them go along), never copied.
+class TDescriptionTable {
+ public:
+  TDescriptionTable() = default;
+  TDescriptionTable(TDescriptionTable&&) = default;
+  TDescriptionTable(const TDescriptionTable&) = delete;
+  TDescriptionTable& operator=(const TDescriptionTable&) = delete;
+
+  // A name kept by the table, for a row's `name`.
+  const char* Name(std::string name) { return names_.emplace_back(std::move(name)).c_str(); }
+  std::vector<TControlDesc> rows;
+  // The window over the rows (its controls are set to them).
+  void SetWindow(TWindowDesc w) {
+    window = w;
+    window.controls = rows;
+  }
+  TWindowDesc window;
+
+ private:
+  std::deque<std::string> names_;
 };
 
 // What the builder and the windows need around them: the loop and the files, and the client's

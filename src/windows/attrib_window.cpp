@@ -50,17 +50,10 @@ bool ItemSlotTakes(int kind) {
 using shell::Hundredths;
 
 // The description table: fixed controls, then the 85 slots made in code (their names kept).
-struct Table {
-  std::vector<std::string> names;
-  std::vector<TControlDesc> rows;
-  ui::TWindowDesc window;
-};
-
-const Table& Description() {
-  static const Table table = [] {
-    Table t;
-    t.names.reserve(100);
-    auto name = [&t](std::string n) { return t.names.emplace_back(std::move(n)).c_str(); };
+const ui::TDescriptionTable& Description() {
+  static const ui::TDescriptionTable table = [] {
+    ui::TDescriptionTable t;
+    auto name = [&t](std::string n) { return t.Name(std::move(n)); };
     auto& r = t.rows;
     r.push_back({.kind = TKind::kLabel, .name = "Image1", .left = 0, .top = 0, .width = 180, .height = 363});
     r.push_back({.kind = TKind::kILabel, .name = "LbChar", .left = 10, .top = 31, .width = 56, .height = 72});
@@ -101,8 +94,7 @@ const Table& Description() {
                  .parent = "PanelBest"});
     r.push_back({.kind = TKind::kLabel, .name = "MagicPoint", .left = 75, .top = 116, .width = 43, .height = 12,
                  .caption = "0", .parent = "PanelBest"});
-    t.window = ui::TWindowDesc{.name = "TFrmAttrib", .left = 640 - 180, .top = 0, .width = 180, .height = 363,
-                               .color = 0, .controls = t.rows};
+    t.SetWindow({.name = "TFrmAttrib", .left = 640 - 180, .top = 0, .width = 180, .height = 363, .color = 0, .controls = {}});
     return t;
   }();
   return table;
@@ -664,8 +656,7 @@ void TFrmAttrib::FrameTick(int32_t now) {
       ev.Caption.clear();
       event_tick_ = 0;
     } else {
-      event_seed_ = event_seed_ * 1103515245u + 12345u;
-      ev.FontColor = static_cast<uint16_t>((event_seed_ >> 8) & 0x7FFF);
+      ev.FontColor = static_cast<uint16_t>(session_.Random(0x8000));
     }
   }
   if (Visible()) UpdatePaperDoll(now);

@@ -147,7 +147,6 @@ class TFrmAttrib {
   int hover_use_ = -1;
   bool over_slot_ = false;
   int32_t event_tick_ = 0;
-  uint32_t event_seed_ = 3;
   std::string last_status_;
 };
 

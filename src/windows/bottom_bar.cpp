@@ -496,8 +496,7 @@ void TFrmBottom::FrameTick(int32_t now) {
       t = 0;
       l.FontColor = ui::TA2Form::kWhite;
     } else if (t > 0) {
-      flash_seed_ = flash_seed_ * 1103515245u + 12345u;
-      l.FontColor = Colour((flash_seed_ >> 4) % 16777215u);
+      l.FontColor = Colour(static_cast<uint32_t>(session_.Random(16777215)));
     } else {
       l.FontColor = ui::TA2Form::kWhite;
     }

@@ -182,7 +182,6 @@ class TFrmBottom {
   int32_t last_key_tick_ = -1000;
   // A character whose key did its work already: its text is not typed.
   char swallow_ = 0;
-  uint32_t flash_seed_ = 7;
   std::string last_capture_;
   static constexpr int32_t kNoCapture = INT32_MIN;
   int32_t capture_tick_ = kNoCapture;

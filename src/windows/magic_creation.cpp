@@ -44,30 +44,17 @@ const int kMarkerX[TFrmMuMagicOffer::kKinds] = {47, 107, 168, 231, 291};
 constexpr uint32_t kEditColour = 657930;
 constexpr uint16_t kMessageColour = 3171;
 
-// Control names made in code; a deque keeps each one where it is as more are added.
-std::deque<std::string>& Names() {
-  static std::deque<std::string> names;
-  return names;
-}
-
-const char* Name(const std::string& n) { return Names().emplace_back(n).c_str(); }
-
-struct Table {
-  std::vector<TControlDesc> rows;
-  ui::TWindowDesc window;
-};
-
-const Table& Description() {
-  static const Table table = [] {
-    Table t;
+const ui::TDescriptionTable& Description() {
+  static const ui::TDescriptionTable table = [] {
+    ui::TDescriptionTable t;
     // The field captions: the name's, the kind's, the five kinds, then one left of each value.
-    t.rows.push_back({.kind = TKind::kILabel, .name = Name("A2ILabel0"), .left = 88, .top = 78, .width = 60, .height = 14});
-    t.rows.push_back({.kind = TKind::kILabel, .name = Name("A2ILabel1"), .left = 48, .top = 103, .width = 60, .height = 14});
+    t.rows.push_back({.kind = TKind::kILabel, .name = t.Name("A2ILabel0"), .left = 88, .top = 78, .width = 60, .height = 14});
+    t.rows.push_back({.kind = TKind::kILabel, .name = t.Name("A2ILabel1"), .left = 48, .top = 103, .width = 60, .height = 14});
     for (int k = 0; k < TFrmMuMagicOffer::kKinds; ++k)
-      t.rows.push_back({.kind = TKind::kILabel, .name = Name("A2ILabel" + std::to_string(2 + k)), .left = kKindX[k],
+      t.rows.push_back({.kind = TKind::kILabel, .name = t.Name("A2ILabel" + std::to_string(2 + k)), .left = kKindX[k],
                         .top = 121, .width = 45, .height = 14, .tag = k});
     for (int f = 1; f < TFrmMuMagicOffer::kFields; ++f)
-      t.rows.push_back({.kind = TKind::kILabel, .name = Name("A2ILabel" + std::to_string(6 + f)),
+      t.rows.push_back({.kind = TKind::kILabel, .name = t.Name("A2ILabel" + std::to_string(6 + f)),
                         .left = kFieldTable[f].left - 50, .top = kFieldTable[f].top, .width = 48, .height = 13});
     t.rows.push_back({.kind = TKind::kILabel, .name = "A2ILabelCaption", .left = 116, .top = 51, .width = 173, .height = 20});
     t.rows.push_back({.kind = TKind::kILabel, .name = "A2ILabelMagic", .left = kMarkerX[0], .top = 121, .width = 19,
@@ -82,8 +69,8 @@ const Table& Description() {
       t.rows.push_back({.kind = TKind::kEdit, .name = kFieldTable[f].name, .left = kFieldTable[f].left,
                         .top = kFieldTable[f].top, .width = f == 0 ? 72 : 28, .height = 13,
                         .max_length = f == 0 ? 20 : 2, .edit_color = kEditColour});
-    t.window = ui::TWindowDesc{.name = "TFrmMuMagicOffer", .left = 0, .top = 0, .width = 400, .height = 329,
-                               .image_file = "mubase.bmp", .transparent = true, .controls = t.rows};
+    t.SetWindow({.name = "TFrmMuMagicOffer", .left = 0, .top = 0, .width = 400, .height = 329,
+                 .image_file = "mubase.bmp", .transparent = true, .controls = {}});
     return t;
   }();
   return table;

@@ -297,8 +297,7 @@ void TfrmSkill::Advance(int32_t now) {
     talent_->FontColor = ui::TA2Form::kWhite;
     point_flash_start_ = 0;
   } else {
-    seed_ = seed_ * 1103515245u + 12345u;
-    talent_->FontColor = static_cast<uint16_t>((seed_ >> 8) % 32767);
+    talent_->FontColor = static_cast<uint16_t>(session_.Random(32767));
   }
   if (busy_ && !making_ && now - busy_since_ > kRefusedAfter) {
     busy_ = false;

@@ -119,7 +119,6 @@ class TfrmSkill {
   int tool_frame_ = 0;
   int32_t last_frame_tick_ = 0;
   int32_t point_flash_start_ = 0;
-  uint32_t seed_ = 1;
 };
 
 class TfrmSkillManufact {

@@ -17,17 +17,10 @@ using ui::TKind;
 
 namespace {
 
-struct Table {
-  std::vector<std::string> names;
-  std::vector<TControlDesc> rows;
-  ui::TWindowDesc window;
-};
-
-const Table& Description() {
-  static const Table table = [] {
-    Table t;
-    t.names.reserve(60);
-    auto name = [&t](std::string n) { return t.names.emplace_back(std::move(n)).c_str(); };
+const ui::TDescriptionTable& Description() {
+  static const ui::TDescriptionTable table = [] {
+    ui::TDescriptionTable t;
+    auto name = [&t](std::string n) { return t.Name(std::move(n)); };
     for (int k = 0; k < TFrmDepository::kSlots; ++k)
       t.rows.push_back({.kind = TKind::kILabel, .name = name("ILabel" + std::to_string(k)), .left = 16 + 34 * (k % 10),
                         .top = 32 + 34 * (k / 10), .width = 32, .height = 32, .tag = k});
@@ -41,9 +34,8 @@ const Table& Description() {
                       .caption = "확인"});
     t.rows.push_back({.kind = TKind::kButton, .name = "BtnCancel", .left = 16, .top = 201, .width = 40, .height = 22,
                       .caption = "취소"});
-    t.window = ui::TWindowDesc{.name = "TFrmDepository", .left = 10, .top = 10, .width = 371, .height = 233,
-                               .image_file = "Deposi.bmp", .color = 31, .show_method = ui::TShowMethod::FSM_DARKEN,
-                               .controls = t.rows};
+    t.SetWindow({.name = "TFrmDepository", .left = 10, .top = 10, .width = 371, .height = 233,
+                 .image_file = "Deposi.bmp", .color = 31, .show_method = ui::TShowMethod::FSM_DARKEN, .controls = {}});
     return t;
   }();
   return table;

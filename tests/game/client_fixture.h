@@ -217,8 +217,6 @@ struct ClientTest : ::testing::Test {
   platform::EventLoop loop{clock};
   std::unique_ptr<Servers> servers;
 
-  void SetUp() override { platform::InstallTickClock(&clock); }
-  void TearDown() override { platform::InstallTickClock(nullptr); }
 
   void StartServers(devserver::LogOnServer::Options lo = {}) {
     servers = std::make_unique<Servers>(loop, tmp / "data", lo);
@@ -261,14 +259,12 @@ struct OfflineTest : ::testing::Test {
   platform::EventLoop loop{clock};
   std::unique_ptr<Client> c;
   void SetUp() override {
-    platform::InstallTickClock(&clock);
     LinkInstallation(tmp / "install", 1);
     c = std::make_unique<Client>(clock, loop, tmp / "install");
     loop.Advance(300);
   }
   void TearDown() override {
     c.reset();
-    platform::InstallTickClock(nullptr);
   }
 };
 

@@ -29,13 +29,11 @@ struct FaultTest : ::testing::Test {
   uint32_t sequence = 0;
 
   void SetUp() override {
-    platform::InstallTickClock(&clock);
     ASSERT_TRUE(listener.Listen("127.0.0.1", 0));
     listener.OnAccept = [&](std::unique_ptr<platform::ClientSocket> s) { peer = std::move(s); };
   }
   void TearDown() override {
     c.reset();
-    platform::InstallTickClock(nullptr);
   }
   void Start(int port) {
     LinkInstallation(tmp / "install", port);

@@ -6,6 +6,8 @@
 #include "windows/sound_window.h"
 #include "sound/base_sound.h"
 #include "assetgen/sample_entry.h"
+#include "formats/table_writers.h"
+#include "graphics/glyph_font.h"
 
 #include "logon/logon_window.h"
 #include "logon/selchar_window.h"
@@ -21,6 +23,57 @@ namespace game::test {
 namespace {
 
 using platform::K;
+
+// Two clients in one process each keep their own glyph font, translation table, word filter,
+// clock and random numbers; the one that goes takes nothing of the other's with it.
+TEST(TwoClients, EachKeepsItsOwnTextTablesAndClock) {
+  ::test::TempDir tmp;
+  LinkInstallation(tmp / "a", 1);
+  LinkInstallation(tmp / "b", 1);
+  // B's own translation table, word list and font.
+  const fs::path b = tmp / "b";
+  fs::remove(b / "nclMorvane.acs");
+  const auto table = formats::WriteTranslationTable({{K("연결실패"), K("접속 안 됨")}});
+  std::ofstream(b / "nclMorvane.acs", std::ios::binary)
+      .write(reinterpret_cast<const char*>(table.data()), static_cast<std::streamsize>(table.size()));
+  const fs::path ect_target = fs::read_symlink(b / "ect");
+  fs::remove(b / "ect");
+  fs::create_directory(b / "ect");
+  for (const auto& e : fs::directory_iterator(ect_target))
+    if (e.path().filename() != "badwords.txt") fs::create_symlink(e.path(), b / "ect" / e.path().filename());
+  std::ofstream(b / "ect" / "badwords.txt") << "zorp\r\n";
+  {
+    shell::TIniFile ini(platform::Files(b.string()), ".\\ClientIni.ini");
+    ini.WriteString("FONT", "FontName", "DejaVu Sans");
+    ini.UpdateFile();
+  }
+
+  platform::ManualClock clock_a, clock_b(70000);
+  platform::EventLoop loop_a{clock_a}, loop_b{clock_b};
+  auto a = std::make_unique<Client>(clock_a, loop_a, tmp / "a");
+  Client c_b(clock_b, loop_b, b);
+  EXPECT_NE(&a->client->Fonts(), &c_b.client->Fonts());
+  EXPECT_EQ(a->client->Fonts().Glyphs.FontName(), "Arial");
+  EXPECT_EQ(c_b.client->Fonts().Glyphs.FontName(), "DejaVu Sans");
+  EXPECT_EQ(a->Main().Ui().Text("연결실패"), K("연결실패"));
+  EXPECT_EQ(c_b.Main().Ui().Text("연결실패"), K("접속 안 됨"));
+  EXPECT_EQ(a->Main().Ui().Filter("a zorp"), "a zorp");
+  EXPECT_EQ(c_b.Main().Ui().Filter("a zorp"), "a ****");
+  loop_a.Advance(1000);
+  EXPECT_EQ(a->Main().Tick(), 100);
+  EXPECT_EQ(c_b.Main().Tick(), 7000) << "B's clock did not move";
+
+  // A goes; B still draws its text with its own font.
+  a.reset();
+  graphics::TA2Image line(200, 20);
+  c_b.client->Fonts().Glyphs.DrawText(line, 0, 0, "still here", 32767);
+  int inked = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 200; ++x) inked += line.Pixel(x, y) != 0;
+  EXPECT_GT(inked, 20);
+  loop_b.Advance(60);
+  EXPECT_GT(c_b.display.FramesPresented(), 0);
+}
 
 
 TEST_F(OfflineTest, EveryWindowOfTheSetIsRegisteredHiddenInCreationOrder) {

@@ -25,7 +25,6 @@ struct InputTest : ::testing::Test {
   std::unique_ptr<platform::ClientSocket> peer;
 
   void SetUp() override {
-    platform::InstallTickClock(&clock);
     LinkInstallation(tmp / "install", 1);
     c = std::make_unique<Client>(clock, loop, tmp / "install");
     listener = std::make_unique<platform::ListenSocket>(loop);
@@ -52,7 +51,6 @@ struct InputTest : ::testing::Test {
   }
   void TearDown() override {
     c.reset();
-    platform::InstallTickClock(nullptr);
   }
   net::TConnection& Conn() { return c->Main().LogOn().Connection(); }
   // Frames pass until the peer has read a message of that code (false after 5 s of real time).

@@ -349,7 +349,6 @@ TEST_F(WorldTest, ARecordedSessionReplaysTheSameFramesAtTheSameTicks) {
   // The replay runs on a clock of its own that starts where the live client's did.
   platform::ManualClock replay_clock(start);
   platform::EventLoop replay_loop{replay_clock};
-  platform::InstallTickClock(&replay_clock);
   std::map<int64_t, uint64_t> replayed;
   {
     LinkInstallation(tmp / "replay", 1);
@@ -361,7 +360,6 @@ TEST_F(WorldTest, ARecordedSessionReplaysTheSameFramesAtTheSameTicks) {
     while (replay_clock.NowMs() - start <= live.rbegin()->first) replay_loop.Advance(10);
     r.Main().OnPresent = [](const graphics::TA2Image&) {};
   }
-  platform::InstallTickClock(&clock);
 
   size_t compared = 0;
   std::string differ;

@@ -29,11 +29,11 @@ std::vector<uint16_t> PixelsOf(const TA2Image& image) {
   return std::vector<uint16_t>(image.Bits(), image.Bits() + image.Width() * image.Height());
 }
 
-// Restores the vector loops whatever a test did.
-struct VectorMode {
-  explicit VectorMode(bool on) { SetVectorDrawing(on); }
-  ~VectorMode() { SetVectorDrawing(true); }
-};
+// A destination that draws with the vector loops or with the plain ones.
+TA2Image Loops(TA2Image image, bool vector) {
+  image.PlainLoops = !vector;
+  return image;
+}
 
 // ---- Colour tables.
 
@@ -101,8 +101,7 @@ TEST(Draw, OntoItselfReadsThePictureAsItWas) {
 
 TEST(DrawWithShadow, MarkerDarkensThroughTableOthersCopyTransparentSkipped) {
   for (bool vector : {true, false}) {
-    VectorMode mode(vector);
-    TA2Image dst = Make(12, 1, Pack(31, 31, 31));
+    TA2Image dst = Loops(Make(12, 1, Pack(31, 31, 31)), vector);
     TA2Image src = Make(12, 1, kShadowMarker);
     src.Bits()[1] = Pack(1, 2, 3);
     src.Bits()[2] = 7;  // the transparent colour
@@ -125,9 +124,8 @@ TEST(DrawWithShadow, EveryDestinationValueMatchesEachTable) {
   for (int i = 0; i < 65536; ++i) dst_all.Bits()[i] = static_cast<uint16_t>(i);
   const TA2Image markers = Make(256, 256, kShadowMarker);
   for (bool vector : {true, false}) {
-    VectorMode mode(vector);
     for (const uint16_t* table : {t.shadow, t.darken4, t.darken5}) {
-      TA2Image dst = dst_all;
+      TA2Image dst = Loops(dst_all, vector);
       dst.DrawWithShadow(&markers, 0, 0, table, kShadowMarker);
       for (int i = 0; i < 65536; ++i)
         ASSERT_EQ(dst.Bits()[i], table[i]) << "pixel " << i << " vector " << vector;
@@ -152,9 +150,8 @@ TEST(DrawDyed, PureGreenTakesTheTint) {
       {Pack(0, 15, 1), 0, Pack(31, 0, 0), Pack(0, 15, 1)},
   };
   for (bool vector : {true, false}) {
-    VectorMode mode(vector);
     for (const auto& c : cases) {
-      TA2Image dst = Make(9, 1, Pack(9, 9, 9));
+      TA2Image dst = Loops(Make(9, 1, Pack(9, 9, 9)), vector);
       TA2Image src = Make(9, 1, c.source);
       src.TransparentColor = 0xFFFF;  // so that a source 0 is dyed too
       dst.DrawDyed(&src, 0, 0, c.brightness, c.tint);
@@ -180,9 +177,8 @@ TEST(DrawLighten, HundredKeepsDestinationZeroTakesBrighterChannels) {
       {50, Pack(17, 20, 5)},
   };
   for (bool vector : {true, false}) {
-    VectorMode mode(vector);
     for (const auto& c : cases) {
-      TA2Image dst = Make(11, 1, d);
+      TA2Image dst = Loops(Make(11, 1, d), vector);
       TA2Image src = Make(11, 1, s);
       src.Bits()[3] = kShadowMarker;
       src.Bits()[10] = 5;
@@ -240,8 +236,7 @@ TEST(DrawEffectImage, CopiesOrDarkensUnderSetPixels) {
   TXDib effect;
   effect.Assign(9, 1, {Pack(1, 2, 3), 0, 0, 0, 0, 0, 0, 0, 9});
   for (bool vector : {true, false}) {
-    VectorMode mode(vector);
-    TA2Image dst = Make(9, 1, Pack(31, 31, 31));
+    TA2Image dst = Loops(Make(9, 1, Pack(31, 31, 31)), vector);
     dst.DrawEffectImage(&effect, 0, 0, false);
     EXPECT_EQ(dst.Pixel(0, 0), Pack(1, 2, 3));
     EXPECT_EQ(dst.Pixel(1, 0), Pack(31, 31, 31));
@@ -602,8 +597,7 @@ TEST(DrawModes, VectorAndPlainLoopsEqualThePerPixelRule) {
       TA2Image want = dst0;
       mode.reference(want, src, dib, x, y, p);
       for (bool vector : {true, false}) {
-        VectorMode vm(vector);
-        TA2Image got = dst0;
+        TA2Image got = Loops(dst0, vector);
         mode.apply(got, src, dib, x, y, p);
         ASSERT_EQ(PixelsOf(got), PixelsOf(want))
             << mode.name << " trial " << trial << " vector " << vector << " dst " << dw << "x" << dh
@@ -631,8 +625,7 @@ TEST(DrawModes, DyedEveryGreenTintChannelAndBrightness) {
         return Dye(s, d, 0xFFFF, q);
       });
       for (bool vector : {true, false}) {
-        VectorMode vm(vector);
-        TA2Image got = dst0;
+        TA2Image got = Loops(dst0, vector);
         src.TransparentColor = 0xFFFF;
         got.DrawDyed(&src, 0, 0, p.brightness, p.colour);
         ASSERT_EQ(PixelsOf(got), PixelsOf(want))
@@ -658,8 +651,7 @@ TEST(DrawModes, LightenEveryChannelPairAndPercent) {
       return Lighten(s, d, 0xFFFF, q);
     });
     for (bool vector : {true, false}) {
-      VectorMode vm(vector);
-      TA2Image got = dst0;
+      TA2Image got = Loops(dst0, vector);
       got.DrawLighten(&src, 0, 0, p.percent);
       ASSERT_EQ(PixelsOf(got), PixelsOf(want)) << "percent " << p.percent << " vector " << vector;
     }
@@ -690,8 +682,7 @@ TEST(DrawModes, BlendEveryChannelPairEachTable) {
                  : Pack(t[Red(d)][Red(sv)], t[Green(d)][Green(sv)], t[Blue(d)][Blue(sv)]);
     });
     for (bool vector : {true, false}) {
-      VectorMode vm(vector);
-      TA2Image got = dst0;
+      TA2Image got = Loops(dst0, vector);
       got.DrawBlendTable(&effect, 0, 0, BlendOf(p.blend));
       ASSERT_EQ(PixelsOf(got), PixelsOf(want)) << "table " << p.blend << " vector " << vector;
     }

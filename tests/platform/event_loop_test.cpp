@@ -86,7 +86,6 @@ TEST(EventLoopTest, TimerDestroyedByAnotherHandlerDoesNotFire) {
 TEST(EventLoopTest, PostedCallsRunOnTheNextRoundAndTickCounterFollowsTheClock) {
   ManualClock clock;
   EventLoop loop(clock);
-  InstallTickClock(&clock);
   std::vector<int> order;
   loop.Post([&] {
     order.push_back(1);
@@ -96,10 +95,9 @@ TEST(EventLoopTest, PostedCallsRunOnTheNextRoundAndTickCounterFollowsTheClock) {
   loop.RunOnce(0);
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 
-  EXPECT_EQ(GetTick(), 0);
+  EXPECT_EQ(TicksOf(clock), 0);
   loop.Advance(129);
-  EXPECT_EQ(GetTick(), 12);  // one tick is 10 ms
-  InstallTickClock(nullptr);
+  EXPECT_EQ(TicksOf(clock), 12);  // one tick is 10 ms
 }
 
 TEST(EventLoopTest, RealClockLoopSleepsUntilTheTimerAndQuits) {

@@ -93,7 +93,6 @@ TEST(TextTest, Cp949RoundTripAndLiteral) {
   EXPECT_EQ(static_cast<unsigned char>(cp[1]), 0xD1);
   EXPECT_EQ(Cp949ToUtf8(cp), utf8);
   EXPECT_EQ(K("한글"), Utf8ToCp949("한글"));
-  EXPECT_EQ(&K("한글"), &K("한글"));  // converted once
   // Bytes that are not CP949 are dropped, not passed on.
   EXPECT_EQ(Cp949ToUtf8(std::string("A\xFF" "B")), "AB");
 }

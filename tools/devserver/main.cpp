@@ -87,7 +87,6 @@ int Serve(const devserver::ServeOptions& o) {
     return 1;
   }
   platform::SteadyClock clock;
-  platform::InstallTickClock(&clock);
   platform::EventLoop loop(clock);
 
   devserver::PatchHistory history(o.patches_dir);
