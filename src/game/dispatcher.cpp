@@ -19,6 +19,7 @@
 #include "shell/session.h"
 #include "world/geometry.h"
 #include "world/map.h"
+#include "windows/attrib_window.h"
 #include "windows/bottom_bar.h"
 #include "windows/exchange_window.h"
 #include "windows/magic_creation.h"
@@ -53,24 +54,10 @@ void TDispatcher::On(Fn fn) {
     Entry& e = table_[code];
     e.name = T::kName;
     e.minimum = net::MinimumLength<T>();
-    e.apply = [fn](std::span<const uint8_t> record) { return fn(net::ReadMessage<T>(record)); };
-    e.window = nullptr;
+    e.apply = [fn](std::span<const uint8_t> record) {
+      return fn(net::ReadMessage<T>(record)) ? Outcome::kDone : Outcome::kUnknownId;
+    };
   }
-}
-
-void TDispatcher::Raw(uint8_t code, const char* name, std::function<void(std::span<const uint8_t>)> fn) {
-  Entry& e = table_[code];
-  e.name = name;
-  e.minimum = 3;
-  e.apply = [fn = std::move(fn)](std::span<const uint8_t> record) {
-    fn(record);
-    return true;
-  };
-  e.window = nullptr;
-}
-
-void TDispatcher::Route(std::initializer_list<uint8_t> codes, const char* window) {
-  for (uint8_t code : codes) table_[code].window = window;
 }
 
 void TDispatcher::Log(uint8_t code, Trouble trouble) {
@@ -316,63 +303,175 @@ TDispatcher::TDispatcher(TFrmM& main) : main_(main) {
     return true;
   });
 
-  // The windows and effects still to be built get their messages by name.
-  Raw(42, "search", [&m](std::span<const uint8_t> r) { m.Search().ShowSearch(r); });
-  // The trade windows take their messages whole.
-  Raw(44, "exchange contents", [&m](std::span<const uint8_t> r) { m.Exchange().ShowExchange(r); });
-  Raw(43, "close exchange", [&m](std::span<const uint8_t>) {
-    m.Exchange().Window().Form().Hide();
-    if (m.Quantity().Visible()) m.Quantity().Window().Form().Hide();
-    m.Exchange().Locked = false;
+  // The windows take their records whole, decoded.
+  On<net::SSearchWindow>([&m](const net::SSearchWindow& e) {
+    m.Search().ShowSearch(e);
+    return true;
   });
-  Raw(45, "quantity question", [&m](std::span<const uint8_t> r) { m.Quantity().ShowQuantity(r); });
-  // Window openings and closings go to the window of their kind.
-  Raw(50, "open window", [&m](std::span<const uint8_t> r) {
-    if (r.size() >= 4 && r[3] == windows::TFrmMuMagicOffer::kWindowKind) {
-      m.MagicCreation().OpenMagicCreation(r);
-      return;
-    }
-    if (r.size() >= 4 && r[3] == windows::TFrmcMessageBox::kWindowKind) {
-      m.Question().ShowQuestion(r);
-      return;
-    }
-    if (r.size() >= 4 && windows::TFrmbatList::IsBattleList(r[3])) {
-      m.BattleList().ShowBattleList(r);
-      return;
-    }
-    m.Storage().ApplyStorageMessage(r);
+  On<net::SExchangeContents>([&m](const net::SExchangeContents& e) {
+    m.Exchange().ShowExchange(e);
+    return true;
   });
-  Raw(51, "storage", [&m](std::span<const uint8_t> r) { m.Storage().ApplyStorageMessage(r); });
-  Raw(55, "close window", [&m](std::span<const uint8_t> r) {
-    if (r.size() >= 4 && r[3] == windows::TFrmMuMagicOffer::kWindowKind) {
-      m.MagicCreation().CloseMagicCreation(r);
-      return;
-    }
-    if (r.size() >= 4 && r[3] == windows::TFrmcMessageBox::kWindowKind) {
-      m.Question().CloseQuestion(r);
-      return;
-    }
-    if (r.size() >= 4 && windows::TFrmbatList::IsBattleList(r[3])) {
-      m.BattleList().CloseBattleList(r);
-      return;
-    }
-    m.Storage().ApplyStorageMessage(r);
+  On<net::SCloseExchange>([&m](const net::SCloseExchange&) {
+    m.Exchange().CloseExchange();
+    m.Quantity().CloseQuantity();
+    return true;
   });
-  for (uint8_t code : {68, 69, 70})
-    Raw(code, "skill", [&m](std::span<const uint8_t> r) { m.Skill().ApplySkillMessage(r); });
-  for (uint8_t code : {88, 89})
-    Raw(code, "best magic", [&m](std::span<const uint8_t> r) { m.BestMagic().ShowBestMagic(r); });
-  Raw(90, "special magic", [&m](std::span<const uint8_t> r) { m.SpecialMagic().ShowSpecialMagic(r); });
-  Raw(96, "character details", [&m](std::span<const uint8_t> r) { m.CharAttrib().ShowCharValues(r); });
-  for (uint8_t code : {65, 66, 67, 80})
-    Raw(code, "trade", [&m](std::span<const uint8_t> r) { m.Trade().ApplyTradeMessage(r); });
-  Raw(57, "mini map", [&m](std::span<const uint8_t> r) { m.MiniMap().ShowMarks(r); });
-  Route({59}, "TFrmAttrib");
-  Raw(60, "password", [&m](std::span<const uint8_t> r) { m.PasswordWindow().ShowPassword(r); });
-  Raw(62, "energy", [&m](std::span<const uint8_t> r) { m.Energy().SetEnergy(r, m.Tick()); });
-  Raw(63, "help", [&m](std::span<const uint8_t> r) { m.Help().ShowHelpMessage(r); });
-  Raw(73, "item help", [&m](std::span<const uint8_t> r) { m.ItemHelp().ShowItemHelp(r); });
-  Raw(94, "event input", [&m](std::span<const uint8_t>) { m.EventInput().ShowEventInput(); });
+  On<net::SQuantityQuestion>([&m](const net::SQuantityQuestion& e) {
+    m.Quantity().ShowQuantity(e);
+    return true;
+  });
+  // Window openings and closings go to the window of their kind; the duel lists have a layout of
+  // their own.
+  {
+    Entry& open = table_[50];
+    open.name = net::SOpenWindow::kName;
+    open.minimum = 4;
+    open.apply = [&m](std::span<const uint8_t> r) {
+      const uint8_t kind = r[3];
+      if (windows::TFrmbatList::IsBattleList(kind)) {
+        if (r.size() < net::MinimumLength<net::SOpenDuelList>()) return Outcome::kShort;
+        m.BattleList().ShowBattleList(net::ReadMessage<net::SOpenDuelList>(r));
+        return Outcome::kDone;
+      }
+      // The magic creation's opening ends after the window identifier.
+      if (kind == windows::TFrmMuMagicOffer::kWindowKind) {
+        m.MagicCreation().OpenMagicCreation();
+        return Outcome::kDone;
+      }
+      if (r.size() < net::MinimumLength<net::SOpenWindow>()) return Outcome::kShort;
+      const auto e = net::ReadMessage<net::SOpenWindow>(r);
+      if (kind == windows::TFrmcMessageBox::kWindowKind)
+        m.Question().ShowQuestion(e);
+      else
+        m.Storage().ApplyStorageMessage(e);
+      return Outcome::kDone;
+    };
+  }
+  On<net::SCloseWindow>([&m](const net::SCloseWindow& e) {
+    if (e.window == windows::TFrmMuMagicOffer::kWindowKind)
+      m.MagicCreation().CloseMagicCreation();
+    else if (e.window == windows::TFrmcMessageBox::kWindowKind)
+      m.Question().CloseQuestion();
+    else if (windows::TFrmbatList::IsBattleList(e.window))
+      m.BattleList().CloseBattleList();
+    else
+      m.Storage().ApplyStorageMessage(e);
+    return true;
+  });
+  On<net::SStorageSlot>([&m](const net::SStorageSlot& e) {
+    m.Storage().ApplyStorageMessage(e);
+    return true;
+  });
+  On<net::SSkillWindow>([&m](const net::SSkillWindow& e) {
+    m.Skill().ApplySkillMessage(e);
+    return true;
+  });
+  On<net::SManufactureStarts>([&m](const net::SManufactureStarts& e) {
+    m.Skill().ApplySkillMessage(e);
+    return true;
+  });
+  On<net::SMaterialSlot>([&m](const net::SMaterialSlot& e) {
+    m.Skill().ApplySkillMessage(e);
+    return true;
+  });
+  On<net::SBestMagicWindow>([&m](const net::SBestMagicWindow& e) {
+    m.BestMagic().ShowBestMagic(e);
+    return true;
+  });
+  On<net::SSpecialMagicWindow>([&m](const net::SSpecialMagicWindow& e) {
+    m.SpecialMagic().ShowSpecialMagic(e);
+    return true;
+  });
+  On<net::SCharacterDetails>([&m](const net::SCharacterDetails& e) {
+    m.CharAttrib().ShowCharValues(e);
+    return true;
+  });
+  On<net::SMerchantTalk>([&m](const net::SMerchantTalk& e) {
+    m.Trade().ApplyTradeMessage(e);
+    return true;
+  });
+  On<net::SMerchantWindow>([&m](const net::SMerchantWindow& e) {
+    m.Trade().ApplyTradeMessage(e);
+    return true;
+  });
+  On<net::SMerchantPrices>([&m](const net::SMerchantPrices& e) {
+    m.Trade().ApplyTradeMessage(e);
+    return true;
+  });
+  On<net::SMerchantOnScreen>([&m](const net::SMerchantOnScreen& e) {
+    m.Trade().ApplyTradeMessage(e);
+    return true;
+  });
+  On<net::SMapMarks>([&m](const net::SMapMarks& e) {
+    m.MiniMap().ShowMarks(e);
+    return true;
+  });
+  On<net::SPasswordWindow>([&m](const net::SPasswordWindow& e) {
+    m.PasswordWindow().ShowPassword(e);
+    return true;
+  });
+  On<net::SEnergyLabel>([&m](const net::SEnergyLabel& e) {
+    m.Energy().SetEnergy(e, m.Tick());
+    return true;
+  });
+  On<net::SHelp>([&m](const net::SHelp& e) {
+    m.Help().ShowHelpMessage(e);
+    return true;
+  });
+  On<net::SItemDetails>([&m](const net::SItemDetails& e) {
+    m.ItemHelp().ShowItemHelp(e);
+    return true;
+  });
+  On<net::SEventInputWindow>([&m](const net::SEventInputWindow&) {
+    m.EventInput().ShowEventInput();
+    return true;
+  });
+
+  // The bottom bar's messages, and the windows that show the same values.
+  On<net::SVitals>([&m](const net::SVitals& e) {
+    m.Bottom().ApplyMessage(e);
+    m.Attrib().OnVitals(e);
+    m.CharAttrib().ShowVitals(e);
+    return true;
+  });
+  On<net::SLife>([&m](const net::SLife& e) {
+    m.Bottom().ApplyMessage(e);
+    return true;
+  });
+  On<net::SShortcutNames>([&m](const net::SShortcutNames& e) {
+    m.Bottom().ApplyMessage(e);
+    return true;
+  });
+  On<net::SAddressedChat>([&m](const net::SAddressedChat& e) {
+    m.Bottom().ApplyMessage(e);
+    return true;
+  });
+  // The attribute window's.
+  On<net::SInventorySlot>([&m](const net::SInventorySlot& e) {
+    m.Attrib().ApplyMessage(e);
+    return true;
+  });
+  On<net::SMagicSlot>([&m](const net::SMagicSlot& e) {
+    m.Attrib().ApplyMessage(e);
+    return true;
+  });
+  On<net::SAttributeText>([&m](const net::SAttributeText& e) {
+    m.Attrib().ApplyMessage(e);
+    return true;
+  });
+  On<net::SCharacterValues>([&m](const net::SCharacterValues& e) {
+    m.Attrib().ApplyMessage(e);
+    return true;
+  });
+  On<net::SShortcutSlots>([&m](const net::SShortcutSlots& e) {
+    m.Attrib().ApplyMessage(e);
+    return true;
+  });
+  On<net::SMagicPoints>([&m](const net::SMagicPoints& e) {
+    m.Attrib().ApplyMessage(e);
+    return true;
+  });
 
   // What lives in the scene (figures, items, scenery, effects, weather) has nowhere to go
   // before the first map entry, which empties the scene anyway; everything else acts at once.
@@ -384,15 +483,17 @@ void TDispatcher::HandleServerMessage(std::span<const uint8_t> record) {
   if (record.size() < 3) return;
   const uint8_t code = record[2];
   const Entry& e = table_[code];
-  if (e.apply || e.window) {
+  if (e.apply) {
     if (e.scene && !main_.MapEntered()) {
       Log(code, Trouble::kBeforeMap);
-    } else if (e.apply && record.size() < e.minimum) {
+    } else if (record.size() < e.minimum) {
       Log(code, Trouble::kShort);
-    } else if (e.apply) {
-      if (!e.apply(record)) Log(code, Trouble::kUnknownId);
     } else {
-      routed_.push_back(code);
+      switch (e.apply(record)) {
+        case Outcome::kShort: Log(code, Trouble::kShort); break;
+        case Outcome::kUnknownId: Log(code, Trouble::kUnknownId); break;
+        case Outcome::kDone: break;
+      }
     }
   }
   previous_code_ = code;

@@ -1,8 +1,8 @@
-// TDispatcher: what each server message of the game phase does. A table from message code to
-// one small handler: the handler decodes the record with the protocol's layouts and calls the
-// operation of the object that owns the state (the scene list, the back screen, the map, the
-// music, the sounds, or a window). Codes whose window is still to be built are routed to that
-// window by name and change nothing yet.
+// TDispatcher: what each server message of the game phase does. One table from message code to
+// one small handler: the record is decoded once with the protocol's layouts, and the handler
+// calls the operations of the objects that own the state (the scene list, the back screen, the
+// map, the music, the sounds, the windows). No window reads a message's bytes; the messages the
+// bottom bar and the attribute window take are entries of the same table.
 //
 // Every message acts as it arrives, also between the character list and the first map entry,
 // except those about the scene (figures, items, scenery, effects, weather), which have nowhere
@@ -30,44 +30,37 @@ class TDispatcher {
 
   void HandleServerMessage(std::span<const uint8_t> record);
 
-  // The window a code goes to when its window is still to be built; nullptr for the codes
-  // handled here and for unknown ones.
-  const char* RouteOf(uint8_t code) const { return table_[code].window; }
-  // Whether a code has a handler (here or routed).
-  bool Handles(uint8_t code) const { return table_[code].apply || table_[code].window; }
+  // Whether a code has a handler.
+  bool Handles(uint8_t code) const { return static_cast<bool>(table_[code].apply); }
 
   // Where the first problem of each kind goes (the program prints it on standard error).
   std::function<void(const std::string& line)> OnLog;
   // Everything logged so far, for tests.
   const std::vector<std::string>& Problems() const { return problems_; }
-  // Messages routed to windows still to be built, by code, for tests.
-  const std::vector<uint8_t>& Routed() const { return routed_; }
 
   bool HitsAllowed = true;
 
  private:
   enum class Trouble { kBeforeMap, kShort, kUnknownId };
+  enum class Outcome { kDone, kShort, kUnknownId };
   struct Entry {
     const char* name = nullptr;
     size_t minimum = 0;
-    // False when the message names an identifier the scene does not hold.
-    std::function<bool(std::span<const uint8_t>)> apply;
-    const char* window = nullptr;
+    // Decodes the record and applies it.
+    std::function<Outcome(std::span<const uint8_t>)> apply;
     // Needs the scene: dropped (and logged) before the first map entry.
     bool scene = false;
   };
+  // The handler of the codes of T: it gets the decoded record and returns false when the
+  // message names an identifier the scene does not hold.
   template <class T, class Fn>
   void On(Fn fn);
-  void Route(std::initializer_list<uint8_t> codes, const char* window);
-  // A window that reads the whole record itself (it checks the layout's length).
-  void Raw(uint8_t code, const char* name, std::function<void(std::span<const uint8_t>)> fn);
   void Log(uint8_t code, Trouble trouble);
 
   TFrmM& main_;
   std::array<Entry, 256> table_{};
   std::set<std::pair<uint8_t, int>> logged_;
   std::vector<std::string> problems_;
-  std::vector<uint8_t> routed_;
   uint8_t previous_code_ = 0;
 };
 

@@ -540,12 +540,7 @@ void TFrmM::FrameTick() {
   input_->SendPendingClick(now);
 }
 
-void TFrmM::Dispatch(std::span<const uint8_t> record) {
-  dispatcher_->HandleServerMessage(record);
-  // The bottom bar takes its own messages after the dispatcher.
-  bottom_bar_->ApplyMessage(record);
-  attrib_window_->ApplyMessage(record);
-}
+void TFrmM::Dispatch(std::span<const uint8_t> record) { dispatcher_->HandleServerMessage(record); }
 
 windows::TChatManager& TFrmM::Chat() { return history_->Chat(); }
 
@@ -727,10 +722,6 @@ void TFrmM::LinkBottomBar() {
   };
   windows::TFrmAttrib& a = *attrib_window_;
   l.ShowAttribPage = [&a](int page, const std::string& title) { a.ShowPage(page, title); };
-  l.OnVitals = [this, &a](const net::SVitals& v) {
-    a.OnVitals(v);
-    char_attrib_->ShowVitals(v);
-  };
   l.FindMagic = [&a](const std::string& name) { return a.FindMagic(name); };
   l.MagicAt = [&a](int index) -> std::optional<windows::TMagicEntry> {
     if (index < 0 || index >= windows::TFrmAttrib::kMagics || a.Magic(index).IconNumber == 0) return std::nullopt;

@@ -353,80 +353,83 @@ void TFrmLogOn::DrawKeyboard(graphics::TA2Image& image) {
 }
 
 bool TFrmLogOn::HandleMessage(std::span<const uint8_t> record) {
-  if (record.size() < 3) return true;
-  switch (record[2]) {
-    case 1: {
-      const auto m = net::ReadMessage<net::SShowWindow>(record);
-      if (m.window == 1) {
-        if (m.show)
-          window_->Form().Show();
-        else
-          window_->Form().Hide();
-      } else if (m.window == 3 && selection_) {
-        if (m.show)
-          selection_->ShowForSelection();
-        else
-          selection_->HideForGame();
-      }
-      return true;
-    }
-    case 2: {
-      const auto m = net::ReadMessage<net::SStatusText>(record);
-      if (m.where == 1) {
-        info_->SetCaption(m.text);
-        ResetEntry(true);
-      } else if (m.where == 3 && selection_) {
-        selection_->SetStatus(m.text);
-      }
-      return true;
-    }
-    case 3:
-      if (selection_) selection_->FillList(net::ReadMessage<net::SCharacterList>(record).entries);
-      return true;
-    case 252: {
-      const auto m = net::ReadMessage<net::SClosingNotice>(record);
-      EndingWithNotice();
-      CloseConnection(m.text, "Morvane", true, [this] {
-        if (OnCloseProgram) OnCloseProgram();
-      });
-      return true;
-    }
-    case 253: {
-      const auto m = net::ReadMessage<net::SMoveServer>(record);
-      reconnect_->SetEnabled(false);
-      session_.TransferAddress = m.address;
-      session_.TransferPort = static_cast<int32_t>(m.port);
-      connection_->Disconnect();
-      reconnect_->SetEnabled(true);
-      return false;
-    }
-    case 254: {
-      const auto m = net::ReadMessage<net::SLogOnAccepted>(record);
-      session_.TransferText1 = m.first;
-      session_.TransferText2 = m.second;
-      session_.AutoSelectName = m.select;
-      session_.TransferAddress = m.address;
-      session_.TransferPort = static_cast<int32_t>(m.port);
-      connection_->Disconnect();
-      reconnect_->SetEnabled(true);
-      return true;
-    }
-    case 255: {
-      const auto m = net::ReadMessage<net::SVersionCheck>(record);
-      if (m.refused == 1) {
-        EndingWithNotice();
-        CloseConnection(window_->Ui().Text("새 버전이 나왔습니다. 홈페이지(") + kHomePage +
-                            window_->Ui().Text(")에서 받아 주세요."),
-                        window_->Ui().Text("버전이틀립니다"), true, [this] {
-                          if (OnCloseProgram) OnCloseProgram();
-                        });
-      }
-      return true;
-    }
-    default:
-      if (OnGameMessage) OnGameMessage(record);
-      return true;
+  bool go_on = true;
+  const net::TDecoded decoded =
+      net::DecodeServerMessage<net::SShowWindow, net::SStatusText, net::SCharacterList, net::SClosingNotice,
+                               net::SMoveServer, net::SLogOnAccepted, net::SVersionCheck>(
+          record, [&](const auto& m) { go_on = Apply(m); });
+  // Any other message is the game's; one of these cut short is dropped.
+  if (decoded == net::TDecoded::kNone && OnGameMessage) OnGameMessage(record);
+  return go_on;
+}
+
+bool TFrmLogOn::Apply(const net::SShowWindow& m) {
+  if (m.window == 1) {
+    if (m.show)
+      window_->Form().Show();
+    else
+      window_->Form().Hide();
+  } else if (m.window == 3 && selection_) {
+    if (m.show)
+      selection_->ShowForSelection();
+    else
+      selection_->HideForGame();
   }
+  return true;
+}
+
+bool TFrmLogOn::Apply(const net::SStatusText& m) {
+  if (m.where == 1) {
+    info_->SetCaption(m.text);
+    ResetEntry(true);
+  } else if (m.where == 3 && selection_) {
+    selection_->SetStatus(m.text);
+  }
+  return true;
+}
+
+bool TFrmLogOn::Apply(const net::SCharacterList& m) {
+  if (selection_) selection_->FillList(m.entries);
+  return true;
+}
+
+bool TFrmLogOn::Apply(const net::SClosingNotice& m) {
+  EndingWithNotice();
+  CloseConnection(m.text, "Morvane", true, [this] {
+    if (OnCloseProgram) OnCloseProgram();
+  });
+  return true;
+}
+
+bool TFrmLogOn::Apply(const net::SMoveServer& m) {
+  reconnect_->SetEnabled(false);
+  session_.TransferAddress = m.address;
+  session_.TransferPort = static_cast<int32_t>(m.port);
+  connection_->Disconnect();
+  reconnect_->SetEnabled(true);
+  return false;  // the rest of this tick's messages wait for the new server
+}
+
+bool TFrmLogOn::Apply(const net::SLogOnAccepted& m) {
+  session_.TransferText1 = m.first;
+  session_.TransferText2 = m.second;
+  session_.AutoSelectName = m.select;
+  session_.TransferAddress = m.address;
+  session_.TransferPort = static_cast<int32_t>(m.port);
+  connection_->Disconnect();
+  reconnect_->SetEnabled(true);
+  return true;
+}
+
+bool TFrmLogOn::Apply(const net::SVersionCheck& m) {
+  if (m.refused != 1) return true;
+  EndingWithNotice();
+  CloseConnection(window_->Ui().Text("새 버전이 나왔습니다. 홈페이지(") + kHomePage +
+                      window_->Ui().Text(")에서 받아 주세요."),
+                  window_->Ui().Text("버전이틀립니다"), true, [this] {
+                    if (OnCloseProgram) OnCloseProgram();
+                  });
+  return true;
 }
 
 }  // namespace logon

@@ -20,6 +20,13 @@ class TA2ImageLib;
 }  // namespace graphics
 
 namespace net {
+struct SShowWindow;
+struct SStatusText;
+struct SCharacterList;
+struct SClosingNotice;
+struct SMoveServer;
+struct SLogOnAccepted;
+struct SVersionCheck;
 class TConnection;
 }
 
@@ -110,6 +117,14 @@ class TFrmLogOn {
   void SocketError(int& code);
   // A closing notice or a version refusal is about to be shown and end the program.
   void EndingWithNotice();
+  // The connection's messages, decoded; false stops the pump for this tick.
+  bool Apply(const net::SShowWindow& m);
+  bool Apply(const net::SStatusText& m);
+  bool Apply(const net::SCharacterList& m);
+  bool Apply(const net::SClosingNotice& m);
+  bool Apply(const net::SMoveServer& m);
+  bool Apply(const net::SLogOnAccepted& m);
+  bool Apply(const net::SVersionCheck& m);
   void Reconnect();
 
   shell::TSession& session_;

@@ -285,6 +285,31 @@ T ReadMessage(std::span<const uint8_t> bytes) {
   return msg;
 }
 
+// A server record decoded as the one of the types Ts whose codes hold its code, handed to `fn`
+// (an overload set or a generic lambda). kNone: no type has the code; kShort: the record is
+// shorter than that type's layout (fn is not called).
+enum class TDecoded { kNone, kShort, kDone };
+template <class... Ts, class Fn>
+TDecoded DecodeServerMessage(std::span<const uint8_t> record, Fn&& fn) {
+  if (record.size() < 3) return TDecoded::kNone;
+  const uint8_t code = record[2];
+  TDecoded result = TDecoded::kNone;
+  auto one = [&](auto* type) {
+    using T = std::remove_pointer_t<decltype(type)>;
+    if (result != TDecoded::kNone ||
+        std::find(T::kCodes.begin(), T::kCodes.end(), code) == T::kCodes.end())
+      return;
+    if (record.size() < MinimumLength<T>()) {
+      result = TDecoded::kShort;
+      return;
+    }
+    fn(ReadMessage<T>(record));
+    result = TDecoded::kDone;
+  };
+  (one(static_cast<Ts*>(nullptr)), ...);
+  return result;
+}
+
 // The message's bytes: for a client message the code and body, exactly its size; for a server
 // message the whole record with its length field filled in.
 template <class T>

@@ -544,78 +544,57 @@ void TFrmAttrib::UseSlot(int use) {
 
 // ---- Messages ----
 
-void TFrmAttrib::ApplyMessage(std::span<const uint8_t> record) {
-  if (record.size() < 3) return;
-  const uint8_t code = record[2];
-  switch (code) {
-    case 6: {
-      if (record.size() < net::MinimumLength<net::SInventorySlot>()) return;
-      const auto m = net::ReadMessage<net::SInventorySlot>(record);
-      if (m.slot >= kItems) return;
-      ui::TA2ILabel& l = *items_[m.slot];
-      SetItemLabel(l, m.name.empty() ? 0 : m.image, m.colour);
-      l.Hint = m.name.empty() ? std::string() : m.count > 1 ? m.name + ":" + std::to_string(m.count) : m.name;
-      item_colours_[m.slot] = m.text_colour;
-      return;
-    }
-    case 7: case 34: case 61: case 76: case 86: {
-      if (record.size() < net::MinimumLength<net::SMagicSlot>()) return;
-      const auto m = net::ReadMessage<net::SMagicSlot>(record);
-      const int base = code == 7 ? 0 : code == 34 ? 30 : code == 61 ? 60 : code == 76 ? 90 : 120;
-      const int limit = code == 86 ? 25 : 30;
-      if (m.slot >= limit) return;
-      SetMagic(base + m.slot, m.image, m.level, m.name);
-      return;
-    }
-    case 8: {
-      if (record.size() < net::MinimumLength<net::SAttributeText>()) return;
-      const auto m = net::ReadMessage<net::SAttributeText>(record);
-      if (m.index < wear_names_.size()) wear_names_[m.index] = m.text;
-      return;
-    }
-    case 23: {
-      if (record.size() < net::MinimumLength<net::SCharacterValues>()) return;
-      const auto v = net::ReadMessage<net::SCharacterValues>(record);
-      const std::pair<const char*, int> values[] = {{"LbLight", v.light},     {"LbDark", v.dark},
-                                                    {"Lbtalent", v.talent},   {"LbGoodChar", v.good},
-                                                    {"LbBadChar", v.bad},     {"LbAdaptive", v.adaptability},
-                                                    {"LbRevival", v.revival}, {"LbImmunity", v.immunity}};
-      for (const auto& [name, value] : values) window_->Get<ui::TA2Label>(name).Caption = Hundredths(value);
-      window_->Get<ui::TA2Label>("LbVirtue").Caption = Hundredths(v.virtue);
-      struct Part {
-        const char* gauge;
-        const char* word;
-        int value, low, high;
-      };
-      for (const Part& p : {Part{"PgHead", "머리", v.head, 1000, 2000}, Part{"PGArm", "팔", v.arm, 5000, 6000},
-                            Part{"PGLeg", "다리", v.leg, 5000, 6000}}) {
-        TBarGauge& g = Gauge(p.gauge);
-        g.Position = p.value;
-        g.Hint = window_->Ui().Text(p.word) + ":" + Hundredths(p.value) + "%";
-        g.BarColor = ui::ToolkitColorToPixel(p.value <= p.low ? 68 : p.value <= p.high ? 119 : 4210807);
-      }
-      return;
-    }
-    case 59: {
-      if (record.size() < net::MinimumLength<net::SShortcutSlots>()) return;
-      const auto m = net::ReadMessage<net::SShortcutSlots>(record);
-      std::array<uint16_t, 8> old = function_keys_;
-      for (size_t i = 0; i < 8; ++i) function_keys_[i] = m.slots[i];
-      for (size_t i = 0; i < 8; ++i) {
-        RepaintUse(old[i]);
-        RepaintUse(function_keys_[i]);
-      }
-      return;
-    }
-    case 87: {
-      if (record.size() < net::MinimumLength<net::SMagicPoints>()) return;
-      window_->Get<ui::TA2Label>("MagicPoint").Caption =
-          std::to_string(net::ReadMessage<net::SMagicPoints>(record).points);
-      return;
-    }
-    default:
-      return;
+void TFrmAttrib::ApplyMessage(const net::SInventorySlot& m) {
+  if (m.slot >= kItems) return;
+  ui::TA2ILabel& l = *items_[m.slot];
+  SetItemLabel(l, m.name.empty() ? 0 : m.image, m.colour);
+  l.Hint = m.name.empty() ? std::string() : m.count > 1 ? m.name + ":" + std::to_string(m.count) : m.name;
+  item_colours_[m.slot] = m.text_colour;
+}
+
+void TFrmAttrib::ApplyMessage(const net::SMagicSlot& m) {
+  const int base = m.code == 7 ? 0 : m.code == 34 ? 30 : m.code == 61 ? 60 : m.code == 76 ? 90 : 120;
+  const int limit = m.code == 86 ? 25 : 30;
+  if (m.slot >= limit) return;
+  SetMagic(base + m.slot, m.image, m.level, m.name);
+}
+
+void TFrmAttrib::ApplyMessage(const net::SAttributeText& m) {
+  if (m.index < wear_names_.size()) wear_names_[m.index] = m.text;
+}
+
+void TFrmAttrib::ApplyMessage(const net::SCharacterValues& v) {
+  const std::pair<const char*, int> values[] = {{"LbLight", v.light},     {"LbDark", v.dark},
+                                                {"Lbtalent", v.talent},   {"LbGoodChar", v.good},
+                                                {"LbBadChar", v.bad},     {"LbAdaptive", v.adaptability},
+                                                {"LbRevival", v.revival}, {"LbImmunity", v.immunity}};
+  for (const auto& [name, value] : values) window_->Get<ui::TA2Label>(name).Caption = Hundredths(value);
+  window_->Get<ui::TA2Label>("LbVirtue").Caption = Hundredths(v.virtue);
+  struct Part {
+    const char* gauge;
+    const char* word;
+    int value, low, high;
+  };
+  for (const Part& p : {Part{"PgHead", "머리", v.head, 1000, 2000}, Part{"PGArm", "팔", v.arm, 5000, 6000},
+                        Part{"PGLeg", "다리", v.leg, 5000, 6000}}) {
+    TBarGauge& g = Gauge(p.gauge);
+    g.Position = p.value;
+    g.Hint = window_->Ui().Text(p.word) + ":" + Hundredths(p.value) + "%";
+    g.BarColor = ui::ToolkitColorToPixel(p.value <= p.low ? 68 : p.value <= p.high ? 119 : 4210807);
   }
+}
+
+void TFrmAttrib::ApplyMessage(const net::SShortcutSlots& m) {
+  std::array<uint16_t, 8> old = function_keys_;
+  for (size_t i = 0; i < 8; ++i) function_keys_[i] = m.slots[i];
+  for (size_t i = 0; i < 8; ++i) {
+    RepaintUse(old[i]);
+    RepaintUse(function_keys_[i]);
+  }
+}
+
+void TFrmAttrib::ApplyMessage(const net::SMagicPoints& m) {
+  window_->Get<ui::TA2Label>("MagicPoint").Caption = std::to_string(m.points);
 }
 
 void TFrmAttrib::OnVitals(const net::SVitals& v) { window_->Get<ui::TA2Label>("LbAge").Caption = Hundredths(v.age); }

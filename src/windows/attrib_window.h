@@ -22,6 +22,12 @@
 #include "ui/window_desc.h"
 
 namespace net {
+struct SInventorySlot;
+struct SMagicSlot;
+struct SAttributeText;
+struct SCharacterValues;
+struct SShortcutSlots;
+struct SMagicPoints;
 struct SVitals;
 }
 namespace shell {
@@ -75,8 +81,14 @@ class TFrmAttrib {
   // The level of a magic changed: the bottom bar shows it when the magic is its first in use.
   std::function<void(const std::string& name, const std::string& level)> OnMagicLevel;
 
-  // Server messages 6, 7, 8, 23, 34, 59, 61, 76, 86, 87; the rest are ignored.
-  void ApplyMessage(std::span<const uint8_t> record);
+  // Server messages 6 (inventory), 7, 34, 61, 76, 86 (magics), 8 (worn names), 23 (values), 59
+  // (function keys), 87 (magic points).
+  void ApplyMessage(const net::SInventorySlot& m);
+  void ApplyMessage(const net::SMagicSlot& m);
+  void ApplyMessage(const net::SAttributeText& m);
+  void ApplyMessage(const net::SCharacterValues& m);
+  void ApplyMessage(const net::SShortcutSlots& m);
+  void ApplyMessage(const net::SMagicPoints& m);
   void OnVitals(const net::SVitals& v);
   void ShowPage(int page, const std::string& title);
   void UseSlot(int use_number);

@@ -148,9 +148,7 @@ void TFrmbatList::Arrange() {
   }
 }
 
-void TFrmbatList::ShowBattleList(std::span<const uint8_t> record) {
-  if (record.size() < net::MinimumLength<net::SOpenDuelList>()) return;
-  const auto m = net::ReadMessage<net::SOpenDuelList>(record);
+void TFrmbatList::ShowBattleList(const net::SOpenDuelList& m) {
   if (!IsBattleList(m.window) || m.command > 3) return;
   type_ = m.window - 20;
   toolkit::TForm& form = window_->Form();
@@ -188,9 +186,7 @@ void TFrmbatList::ShowBattleList(std::span<const uint8_t> record) {
   }
 }
 
-void TFrmbatList::CloseBattleList(std::span<const uint8_t> record) {
-  if (record.size() >= 4 && IsBattleList(record[3])) window_->Form().Hide();
-}
+void TFrmbatList::CloseBattleList() { window_->Form().Hide(); }
 
 void TFrmbatList::Answer(uint8_t button, bool with_row, bool hide) {
   net::CWindowAnswer a;

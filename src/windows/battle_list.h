@@ -22,6 +22,10 @@ class TA2Button;
 class TA2ListBox;
 }  // namespace ui
 
+namespace net {
+struct SOpenDuelList;
+}  // namespace net
+
 namespace windows {
 
 class TFrmbatList {
@@ -34,8 +38,8 @@ class TFrmbatList {
   ui::TWindow& Window() { return *window_; }
   bool Visible() const;
   // Message 50 with kinds 20..22; 55 with those kinds hides it.
-  void ShowBattleList(std::span<const uint8_t> record);
-  void CloseBattleList(std::span<const uint8_t> record);
+  void ShowBattleList(const net::SOpenDuelList& m);
+  void CloseBattleList();
   int ListType() const { return type_; }
   ui::TA2ListBox& List() { return *list_; }
   ui::TA2Button& Button(const std::string& name);

@@ -399,83 +399,68 @@ void TFrmBottom::ClickShortcut(int s) {
 
 // ---- Messages ----
 
-void TFrmBottom::ApplyMessage(std::span<const uint8_t> record) {
-  if (record.size() < 3) return;
-  switch (record[2]) {
-    case 5: {
-      if (record.size() < net::MinimumLength<net::SVitals>()) return;
-      const auto v = net::ReadMessage<net::SVitals>(record);
-      life_ = v.life;
-      life_max_ = v.life_max;
-      TBarGauge& energy = Gauge("PGEnergy");
-      const auto e = static_cast<int32_t>(v.energy), emax = static_cast<int32_t>(v.energy_max);
-      if (emax < e) {
-        energy.BackColor = Colour(4473924);
-        energy.BarColor = Colour(4473992);
-        energy.Max = emax;
-        energy.Position = e - emax;
-      } else {
-        energy.BackColor = 0;
-        energy.BarColor = Colour(4473924);
-        energy.Max = emax;
-        energy.Position = e;
-      }
-      energy.Hint = Hundredths(e) + "/" + Hundredths(emax);
-      auto set = [this](const char* name, int value, int max) {
-        TBarGauge& g = Gauge(name);
-        g.Max = max;
-        g.Position = value;
-        g.Hint = Hundredths(value) + "/" + Hundredths(max);
-      };
-      set("PGInPower", v.inner_power, v.inner_power_max);
-      set("PgOutPower", v.outer_power, v.outer_power_max);
-      set("PgMagic", v.magic, v.magic_max);
-      set("PgLife", v.life, v.life_max);
-      if (Links.OnVitals) Links.OnVitals(v);
-      return;
-    }
-    case 25: {
-      if (record.size() < net::MinimumLength<net::SLife>()) return;
-      life_ = net::ReadMessage<net::SLife>(record).life;
-      TBarGauge& g = Gauge("PgLife");
-      g.Position = life_;
-      g.Hint = std::to_string(life_) + "/" + std::to_string(life_max_);
-      return;
-    }
-    case 32: {
-      if (record.size() < net::MinimumLength<net::SShortcutNames>()) return;
-      std::string names = net::ReadMessage<net::SShortcutNames>(record).names;
-      for (int i = 0; i < 4; ++i) {
-        const size_t comma = names.find(',');
-        ui::TA2Label& l = *use_magic_[static_cast<size_t>(i)];
-        l.Caption = names.substr(0, comma);
-        l.Tag = 0;
-        names = comma == std::string::npos ? std::string() : names.substr(comma + 1);
-      }
-      if (!use_magic_[0]->Caption.empty() && Links.LevelOf) ShowSkillLevel(Links.LevelOf(use_magic_[0]->Caption));
-      return;
-    }
-    case 83: {
-      if (record.size() < net::MinimumLength<net::SAddressedChat>()) return;
-      const auto m = net::ReadMessage<net::SAddressedChat>(record);
-      const size_t space = m.text.find(' ');
-      std::string first = m.text.substr(0, space);
-      const std::string rest = space == std::string::npos ? std::string() : m.text.substr(space + 1);
-      const std::string line = rest.empty() ? m.text : first + " " + window_->Ui().Filter(rest);
-      if (first.empty()) return;
-      const char mark = first.back();
-      first.pop_back();
-      if (mark == '"') {
-        chat_.AddWhisperName(first, true);
-        chat_.AddLine(line, Pack(18, 17, 0), 0);
-      } else if (mark == '>') {
-        chat_.AddWhisperName(first, false);
-        chat_.AddLine(line, Pack(22, 22, 0), 0);
-      }
-      return;
-    }
-    default:
-      return;
+void TFrmBottom::ApplyMessage(const net::SVitals& v) {
+  life_ = v.life;
+  life_max_ = v.life_max;
+  TBarGauge& energy = Gauge("PGEnergy");
+  const auto e = static_cast<int32_t>(v.energy), emax = static_cast<int32_t>(v.energy_max);
+  if (emax < e) {
+    energy.BackColor = Colour(4473924);
+    energy.BarColor = Colour(4473992);
+    energy.Max = emax;
+    energy.Position = e - emax;
+  } else {
+    energy.BackColor = 0;
+    energy.BarColor = Colour(4473924);
+    energy.Max = emax;
+    energy.Position = e;
+  }
+  energy.Hint = Hundredths(e) + "/" + Hundredths(emax);
+  auto set = [this](const char* name, int value, int max) {
+    TBarGauge& g = Gauge(name);
+    g.Max = max;
+    g.Position = value;
+    g.Hint = Hundredths(value) + "/" + Hundredths(max);
+  };
+  set("PGInPower", v.inner_power, v.inner_power_max);
+  set("PgOutPower", v.outer_power, v.outer_power_max);
+  set("PgMagic", v.magic, v.magic_max);
+  set("PgLife", v.life, v.life_max);
+}
+
+void TFrmBottom::ApplyMessage(const net::SLife& m) {
+  life_ = m.life;
+  TBarGauge& g = Gauge("PgLife");
+  g.Position = life_;
+  g.Hint = std::to_string(life_) + "/" + std::to_string(life_max_);
+}
+
+void TFrmBottom::ApplyMessage(const net::SShortcutNames& m) {
+  std::string names = m.names;
+  for (int i = 0; i < 4; ++i) {
+    const size_t comma = names.find(',');
+    ui::TA2Label& l = *use_magic_[static_cast<size_t>(i)];
+    l.Caption = names.substr(0, comma);
+    l.Tag = 0;
+    names = comma == std::string::npos ? std::string() : names.substr(comma + 1);
+  }
+  if (!use_magic_[0]->Caption.empty() && Links.LevelOf) ShowSkillLevel(Links.LevelOf(use_magic_[0]->Caption));
+}
+
+void TFrmBottom::ApplyMessage(const net::SAddressedChat& m) {
+  const size_t space = m.text.find(' ');
+  std::string first = m.text.substr(0, space);
+  const std::string rest = space == std::string::npos ? std::string() : m.text.substr(space + 1);
+  const std::string line = rest.empty() ? m.text : first + " " + window_->Ui().Filter(rest);
+  if (first.empty()) return;
+  const char mark = first.back();
+  first.pop_back();
+  if (mark == '"') {
+    chat_.AddWhisperName(first, true);
+    chat_.AddLine(line, Pack(18, 17, 0), 0);
+  } else if (mark == '>') {
+    chat_.AddWhisperName(first, false);
+    chat_.AddLine(line, Pack(22, 22, 0), 0);
   }
 }
 

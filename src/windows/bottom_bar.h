@@ -26,6 +26,9 @@
 #include "ui/window_desc.h"
 
 namespace net {
+struct SAddressedChat;
+struct SLife;
+struct SShortcutNames;
 struct SVitals;
 }
 namespace shell {
@@ -67,7 +70,6 @@ struct TBottomLinks {
   // hidden; its age label; its status line.
   std::function<void(int page, const std::string& title)> ShowAttribPage;
   std::function<void()> ToggleAttrib;
-  std::function<void(const net::SVitals& v)> OnVitals;
   // The attribute window's magics: the table index of a name (-1: not held), the entry at an
   // index, its use (function-key use number index + 31), the level text of a magic in use.
   std::function<int(const std::string& name)> FindMagic;
@@ -117,8 +119,11 @@ class TFrmBottom {
   TBottomLinks Links;
 
   ui::TWindow& Window() { return *window_; }
-  // Server messages 5, 25, 32 and 83; others are ignored.
-  void ApplyMessage(std::span<const uint8_t> record);
+  // Server messages 5 (vitals), 25 (life), 32 (the magics in use), 83 (a whisper line).
+  void ApplyMessage(const net::SVitals& m);
+  void ApplyMessage(const net::SLife& m);
+  void ApplyMessage(const net::SShortcutNames& m);
+  void ApplyMessage(const net::SAddressedChat& m);
   // Every frame before drawing: the position label and the flashing magic names.
   void FrameTick(int32_t now);
   void CaptureScreen(const std::string& text);

@@ -123,9 +123,7 @@ void TFrmExchange::Clear() {
   }
 }
 
-void TFrmExchange::ShowExchange(std::span<const uint8_t> record) {
-  if (record.size() < net::MinimumLength<net::SExchangeContents>()) return;
-  const auto m = net::ReadMessage<net::SExchangeContents>(record);
+void TFrmExchange::ShowExchange(const net::SExchangeContents& m) {
   std::vector<std::string> parts;
   size_t start = 0;
   while (start <= m.text.size()) {
@@ -171,6 +169,11 @@ void TFrmExchange::Cancel() {
 
 // ---- Quantity ----
 
+void TFrmExchange::CloseExchange() {
+  window_->Form().Hide();
+  Locked = false;
+}
+
 TFrmQuantity::TFrmQuantity(shell::TSession& session, const ui::TUiContext& ctx)
     : session_(session), window_(std::make_unique<ui::TWindow>(kQuantityWindow, ctx)) {
   TA2Image back = ui::pictures::WoodPanel(164, 67);
@@ -215,9 +218,7 @@ void TFrmQuantity::Clear() {
   count_->SetText("");
 }
 
-void TFrmQuantity::ShowQuantity(std::span<const uint8_t> record) {
-  if (record.size() < net::MinimumLength<net::SQuantityQuestion>()) return;
-  const auto m = net::ReadMessage<net::SQuantityQuestion>(record);
+void TFrmQuantity::ShowQuantity(const net::SQuantityQuestion& m) {
   id_ = m.id;
   first_ = m.first;
   second_ = m.second;
@@ -227,6 +228,10 @@ void TFrmQuantity::ShowQuantity(std::span<const uint8_t> record) {
   window_->Get<ui::TA2Label>("LbCountName").Caption = m.caption;
   count_->SetText("0");
   window_->Form().Show();
+}
+
+void TFrmQuantity::CloseQuantity() {
+  if (Visible()) window_->Form().Hide();
 }
 
 void TFrmQuantity::Max() { count_->SetText(std::to_string(maximum_)); }

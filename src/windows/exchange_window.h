@@ -24,6 +24,11 @@ class TA2Edit;
 class TA2ILabel;
 }  // namespace ui
 
+namespace net {
+struct SExchangeContents;
+struct SQuantityQuestion;
+}  // namespace net
+
 namespace windows {
 
 class TFrmExchange {
@@ -34,7 +39,9 @@ class TFrmExchange {
   ui::TWindow& Window() { return *window_; }
   bool Visible() const;
   // Message 44.
-  void ShowExchange(std::span<const uint8_t> record);
+  void ShowExchange(const net::SExchangeContents& m);
+  // The server ends the exchange (43): hidden and no longer waiting for a quantity.
+  void CloseExchange();
   void Clear();
   // While the quantity window is open for it, the buttons do nothing.
   bool Locked = false;
@@ -62,7 +69,9 @@ class TFrmQuantity {
   ui::TWindow& Window() { return *window_; }
   bool Visible() const;
   // Message 45.
-  void ShowQuantity(std::span<const uint8_t> record);
+  void ShowQuantity(const net::SQuantityQuestion& m);
+  // Hidden when shown (the exchange it belonged to ended).
+  void CloseQuantity();
   void Clear();
   void Ok();
   void Cancel();

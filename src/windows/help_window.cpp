@@ -92,9 +92,7 @@ void TfrmHelp::OpenHelp(const std::string& name) {
   if (BringToFront) BringToFront();
 }
 
-void TfrmHelp::ShowHelpMessage(std::span<const uint8_t> record) {
-  if (record.size() < net::MinimumLength<net::SHelp>()) return;
-  const auto m = net::ReadMessage<net::SHelp>(record);
+void TfrmHelp::ShowHelpMessage(const net::SHelp& m) {
   if (!m.file.empty()) {
     OpenHelp(m.file);
   } else {

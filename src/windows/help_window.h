@@ -24,6 +24,10 @@ class TA2Label;
 class TA2ListBox;
 }  // namespace ui
 
+namespace net {
+struct SHelp;
+}  // namespace net
+
 namespace windows {
 
 class TfrmHelp {
@@ -37,7 +41,7 @@ class TfrmHelp {
   void LoadIndex();
   void OpenHelp(const std::string& name);
   // Message 63.
-  void ShowHelpMessage(std::span<const uint8_t> record);
+  void ShowHelpMessage(const net::SHelp& m);
   void RenderPage();
   void ClickButton(int i);
   // A click on the selected body line.

@@ -140,9 +140,7 @@ bool TfrmItemHelp::Visible() const { return window_->Form().Visible; }
 const std::string& TfrmItemHelp::Name() const { return window_->Get<ui::TA2Label>("lbItemName").Caption; }
 const std::string& TfrmItemHelp::Grade() const { return window_->Get<ui::TA2Label>("lbGrade").Caption; }
 
-void TfrmItemHelp::ShowItemHelp(std::span<const uint8_t> record) {
-  if (record.size() < net::MinimumLength<net::SItemDetails>()) return;
-  const auto m = net::ReadMessage<net::SItemDetails>(record);
+void TfrmItemHelp::ShowItemHelp(const net::SItemDetails& m) {
   ui::TA2ILabel& image = window_->Get<ui::TA2ILabel>("imgItem");
   const scene::TDye dye = scene::DyeOf(m.colour);
   image.DyeColor = dye.tint;
@@ -176,9 +174,7 @@ TFrmEnergy::TFrmEnergy(shell::TSession& session, const ui::TUiContext& ctx)
 
 TFrmEnergy::~TFrmEnergy() = default;
 
-void TFrmEnergy::SetEnergy(std::span<const uint8_t> record, int32_t now) {
-  if (record.size() < net::MinimumLength<net::SEnergyLabel>()) return;
-  const auto m = net::ReadMessage<net::SEnergyLabel>(record);
+void TFrmEnergy::SetEnergy(const net::SEnergyLabel& m, int32_t now) {
   window_->Form().Hint = m.label;
   session_.StatusText = window_->Ui().Translate(m.label);
   index_ = std::clamp<int>(m.level, 0, 13);

@@ -23,6 +23,11 @@ class TA2ListBox;
 class TA2ILabel;
 }  // namespace ui
 
+namespace net {
+struct SItemDetails;
+struct SEnergyLabel;
+}  // namespace net
+
 namespace windows {
 
 // The rows of an item's description: paragraphs at "<br>", each cut into rows of at most
@@ -40,7 +45,7 @@ class TfrmItemHelp {
   ui::TWindow& Window() { return *window_; }
   bool Visible() const;
   // Message 73.
-  void ShowItemHelp(std::span<const uint8_t> record);
+  void ShowItemHelp(const net::SItemDetails& m);
   ui::TA2ListBox& List() { return *list_; }
   const std::string& Name() const;
   const std::string& Grade() const;
@@ -62,7 +67,7 @@ class TFrmEnergy {
 
   ui::TWindow& Window() { return *window_; }
   // Message 62.
-  void SetEnergy(std::span<const uint8_t> record, int32_t now);
+  void SetEnergy(const net::SEnergyLabel& m, int32_t now);
   // Every frame while the bar shows.
   void DrawEnergy(int32_t now);
   int Index() const { return index_; }

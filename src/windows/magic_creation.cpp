@@ -143,8 +143,7 @@ void TFrmMuMagicOffer::Reset() {
   for (int f = 0; f < kFields; ++f) fields_[static_cast<size_t>(f)]->SetText(kFieldTable[f].value);
 }
 
-void TFrmMuMagicOffer::OpenMagicCreation(std::span<const uint8_t> record) {
-  if (record.size() < 4 || record[3] != kWindowKind) return;
+void TFrmMuMagicOffer::OpenMagicCreation() {
   toolkit::TForm& form = window_->Form();
   form.Top = 181 - form.Height / 2;
   form.Left = (AttribVisible && AttribVisible() ? 230 : 320) - form.Width / 2;
@@ -155,10 +154,7 @@ void TFrmMuMagicOffer::OpenMagicCreation(std::span<const uint8_t> record) {
   fields_[0]->SetFocus();
 }
 
-void TFrmMuMagicOffer::CloseMagicCreation(std::span<const uint8_t> record) {
-  if (record.size() < 4 || record[3] != kWindowKind) return;
-  window_->Form().Hide();
-}
+void TFrmMuMagicOffer::CloseMagicCreation() { window_->Form().Hide(); }
 
 void TFrmMuMagicOffer::ShowRule(int order) {
   if (order < 0 || order >= kFields) return;

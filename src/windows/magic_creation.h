@@ -38,8 +38,8 @@ class TFrmMuMagicOffer {
   ui::TWindow& Window() { return *window_; }
   bool Visible() const;
   // Message 50 with window kind 14 opens it, message 55 with kind 14 closes it.
-  void OpenMagicCreation(std::span<const uint8_t> record);
-  void CloseMagicCreation(std::span<const uint8_t> record);
+  void OpenMagicCreation();
+  void CloseMagicCreation();
 
   ui::TA2Edit& Field(int order);
   // A press in a field: the rule of its group and the group's sum.

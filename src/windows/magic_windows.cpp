@@ -224,14 +224,7 @@ void TfrmCharAttrib::ShowVitals(const net::SVitals& v) {
   set("lblEnergyName", EnergyTitle(v.energy_max));
 }
 
-void TfrmCharAttrib::ShowCharValues(std::span<const uint8_t> record) {
-  if (record.size() < 3) return;
-  if (record[2] == 5) {
-    if (record.size() >= net::MinimumLength<net::SVitals>()) ShowVitals(net::ReadMessage<net::SVitals>(record));
-    return;
-  }
-  if (record[2] != 96 || record.size() < net::MinimumLength<net::SCharacterDetails>()) return;
-  const auto m = net::ReadMessage<net::SCharacterDetails>(record);
+void TfrmCharAttrib::ShowCharValues(const net::SCharacterDetails& m) {
   const uint16_t values[] = {m.attack_speed, m.avoidance,   m.recovery,    m.accuracy,   m.keep_recovery,
                              m.body_damage,  m.head_damage, m.arm_damage,  m.leg_damage, m.body_armour,
                              m.head_armour,  m.arm_armour,  m.leg_armour};
@@ -295,9 +288,7 @@ const std::string& TfrmBestMagic::Content(int line) const {
   return window_->Get<ui::TA2Label>(kContents[line]).Caption;
 }
 
-void TfrmBestMagic::ShowBestMagic(std::span<const uint8_t> record) {
-  if (record.size() < net::MinimumLength<net::SBestMagicWindow>()) return;
-  const auto m = net::ReadMessage<net::SBestMagicWindow>(record);
+void TfrmBestMagic::ShowBestMagic(const net::SBestMagicWindow& m) {
   static const char* const kAttack[] = {"몸통공격력", "머리공격력", " 팔공격력 ", "다리공격력", "원기공격력"};
   static const char* const kDefence[] = {"몸통방어력", "머리방어력", " 팔방어력 ", "다리방어력", "원기방어력"};
   for (int i = 0; i < kParts; ++i)
@@ -343,9 +334,7 @@ TfrmSpecialMagic::TfrmSpecialMagic(shell::TSession& session, const ui::TUiContex
 ui::TA2Button& TfrmSpecialMagic::RaiseButton() { return window_->Get<ui::TA2Button>("btnPointUp"); }
 ui::TA2Label& TfrmSpecialMagic::NeedPoint() { return window_->Get<ui::TA2Label>("lblNeedPoint"); }
 
-void TfrmSpecialMagic::ShowSpecialMagic(std::span<const uint8_t> record) {
-  if (record.size() < net::MinimumLength<net::SSpecialMagicWindow>()) return;
-  const auto m = net::ReadMessage<net::SSpecialMagicWindow>(record);
+void TfrmSpecialMagic::ShowSpecialMagic(const net::SSpecialMagicWindow& m) {
   ShowMagic(m.key, m.name, m.image);
   cost_ = m.points_needed;
   RaiseButton().Visible = cost_ > 0 && Points() >= cost_;

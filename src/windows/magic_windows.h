@@ -20,7 +20,10 @@
 #include "ui/window_desc.h"
 
 namespace net {
+struct SBestMagicWindow;
+struct SSpecialMagicWindow;
 struct SVitals;
+struct SCharacterDetails;
 }
 namespace shell {
 class TSession;
@@ -41,7 +44,7 @@ class TfrmCharAttrib {
   ui::TWindow& Window() { return *window_; }
   bool Visible() const;
   // Messages 5 (status) and 96 (character details).
-  void ShowCharValues(std::span<const uint8_t> record);
+  void ShowCharValues(const net::SCharacterDetails& m);
   void ShowVitals(const net::SVitals& v);
   const std::string& Value(const std::string& label) const;
 
@@ -89,7 +92,7 @@ class TfrmBestMagic : public TMagicWindowBase {
   TfrmBestMagic(shell::TSession& session, const ui::TUiContext& ctx);
 
   // Messages 88 and 89.
-  void ShowBestMagic(std::span<const uint8_t> record);
+  void ShowBestMagic(const net::SBestMagicWindow& m);
   int Point(int part) const { return points_[static_cast<size_t>(part)]; }
   ui::TA2Button& RaiseButton(int part);
   const std::string& PartName(int part) const;
@@ -108,7 +111,7 @@ class TfrmSpecialMagic : public TMagicWindowBase {
   TfrmSpecialMagic(shell::TSession& session, const ui::TUiContext& ctx);
 
   // Message 90.
-  void ShowSpecialMagic(std::span<const uint8_t> record);
+  void ShowSpecialMagic(const net::SSpecialMagicWindow& m);
   int64_t Cost() const { return cost_; }
   const std::string& Line(int i) const { return lines_[static_cast<size_t>(i)]; }
   ui::TA2Button& RaiseButton();

@@ -109,9 +109,7 @@ void TFrmMiniMap::ClearMarks() {
   }
 }
 
-void TFrmMiniMap::ShowMarks(std::span<const uint8_t> record) {
-  if (record.size() < net::MinimumLength<net::SMapMarks>()) return;
-  const auto m = net::ReadMessage<net::SMapMarks>(record);
+void TFrmMiniMap::ShowMarks(const net::SMapMarks& m) {
   // The map's picture: the map file's name with ".bmp".
   std::string file = MapFile ? MapFile() : std::string();
   const size_t dot = file.rfind('.');

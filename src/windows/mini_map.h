@@ -20,6 +20,10 @@ namespace ui {
 class TA2ILabel;
 }
 
+namespace net {
+struct SMapMarks;
+}  // namespace net
+
 namespace windows {
 
 class TFrmMiniMap {
@@ -33,7 +37,7 @@ class TFrmMiniMap {
   ui::TWindow& Window() { return *window_; }
   bool Visible() const;
   // Message 57.
-  void ShowMarks(std::span<const uint8_t> record);
+  void ShowMarks(const net::SMapMarks& m);
   void ClearMarks();
   // Every frame while it shows: the player's marker at the player's cell.
   void FollowPlayer();

@@ -206,55 +206,41 @@ void TfrmSkill::LoadTool() {
     session_.Log.Write(1, "tool animation " + tool_library_name_ + " could not be read whole");
 }
 
-void TfrmSkill::ApplySkillMessage(std::span<const uint8_t> record) {
-  if (record.size() < 3) return;
+void TfrmSkill::ApplySkillMessage(const net::SSkillWindow& m) {
+  window_->Get<ui::TA2Label>("lblJobKind").Caption = m.trade;
+  window_->Get<ui::TA2Label>("lblJobGrade").Caption = m.grade;
+  talent_->Caption = TalentText ? TalentText() : std::string();
+  tool_library_name_ = "m" + std::to_string(m.tool / 10) + std::to_string(m.tool % 10) + ".qln";
+  LoadTool();
+  tool_->Hint = m.hint;
+  tool_frame_ = 0;
+  point_flash_start_ = 0;
+  window_->Form().Show();
+}
+
+void TfrmSkill::ApplySkillMessage(const net::SManufactureStarts& m) {
   const int32_t now = Now();
-  switch (record[2]) {
-    case 68: {
-      if (record.size() < net::MinimumLength<net::SSkillWindow>()) return;
-      const auto m = net::ReadMessage<net::SSkillWindow>(record);
-      window_->Get<ui::TA2Label>("lblJobKind").Caption = m.trade;
-      window_->Get<ui::TA2Label>("lblJobGrade").Caption = m.grade;
-      talent_->Caption = TalentText ? TalentText() : std::string();
-      tool_library_name_ = "m" + std::to_string(m.tool / 10) + std::to_string(m.tool % 10) + ".qln";
-      LoadTool();
-      tool_->Hint = m.hint;
-      tool_frame_ = 0;
-      point_flash_start_ = 0;
-      window_->Form().Show();
-      return;
-    }
-    case 69: {
-      if (record.size() < net::MinimumLength<net::SManufactureStarts>()) return;
-      const auto m = net::ReadMessage<net::SManufactureStarts>(record);
-      make_start_ = now;
-      making_ = true;
-      make_->Enabled = false;
-      close_->Enabled = false;
-      result_text_ = m.text;
-      work_sound_ = AsWave(m.first_sound);
-      done_sound_ = AsWave(m.second_sound);
-      session_.PlaySound(work_sound_);
-      sound_stage_ = 2;
-      tool_frame_ = 0;
-      last_frame_tick_ = now;
-      return;
-    }
-    case 70: {
-      if (record.size() < net::MinimumLength<net::SMaterialSlot>()) return;
-      const auto m = net::ReadMessage<net::SMaterialSlot>(record);
-      if (m.slot >= kSlots) return;
-      TSkillSlot& s = slots_[m.slot];
-      s.SlotImage = m.image;
-      s.SlotColour = m.colour;
-      s.SlotCount = static_cast<int32_t>(m.count);
-      s.SlotName = m.name;
-      if (!busy_) ShowSlot(m.slot);
-      return;
-    }
-    default:
-      return;
-  }
+  make_start_ = now;
+  making_ = true;
+  make_->Enabled = false;
+  close_->Enabled = false;
+  result_text_ = m.text;
+  work_sound_ = AsWave(m.first_sound);
+  done_sound_ = AsWave(m.second_sound);
+  session_.PlaySound(work_sound_);
+  sound_stage_ = 2;
+  tool_frame_ = 0;
+  last_frame_tick_ = now;
+}
+
+void TfrmSkill::ApplySkillMessage(const net::SMaterialSlot& m) {
+  if (m.slot >= kSlots) return;
+  TSkillSlot& s = slots_[m.slot];
+  s.SlotImage = m.image;
+  s.SlotColour = m.colour;
+  s.SlotCount = static_cast<int32_t>(m.count);
+  s.SlotName = m.name;
+  if (!busy_) ShowSlot(m.slot);
 }
 
 void TfrmSkill::Make() {

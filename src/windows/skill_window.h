@@ -34,6 +34,12 @@ class TA2ProgressBar;
 class TDragItem;
 }  // namespace ui
 
+namespace net {
+struct SManufactureStarts;
+struct SMaterialSlot;
+struct SSkillWindow;
+}  // namespace net
+
 namespace windows {
 
 class TfrmSkill {
@@ -55,7 +61,9 @@ class TfrmSkill {
   ui::TWindow& Window() { return *window_; }
   bool Visible() const;
   // Messages 68 (open), 69 (a making starts) and 70 (a slot).
-  void ApplySkillMessage(std::span<const uint8_t> record);
+  void ApplySkillMessage(const net::SSkillWindow& m);
+  void ApplySkillMessage(const net::SManufactureStarts& m);
+  void ApplySkillMessage(const net::SMaterialSlot& m);
   bool HasMadeItem() const;
   bool AllEmpty() const;
   // The make button.

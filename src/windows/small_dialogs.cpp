@@ -155,9 +155,7 @@ void TFrmcMessageBox::AskQuit() {
   Present(window_->Ui().Text("Morvane 종료"), window_->Ui().Text("종료하시겠습니까?"));
 }
 
-void TFrmcMessageBox::ShowQuestion(std::span<const uint8_t> record) {
-  if (record.size() < net::MinimumLength<net::SOpenWindow>()) return;
-  const auto m = net::ReadMessage<net::SOpenWindow>(record);
+void TFrmcMessageBox::ShowQuestion(const net::SOpenWindow& m) {
   if (m.window != kWindowKind) return;
   kind_ = m.window;
   key_ = m.key;
@@ -165,9 +163,7 @@ void TFrmcMessageBox::ShowQuestion(std::span<const uint8_t> record) {
   Present(m.caption, m.text);
 }
 
-void TFrmcMessageBox::CloseQuestion(std::span<const uint8_t> record) {
-  if (record.size() >= 4 && record[3] == kWindowKind) window_->Form().Hide();
-}
+void TFrmcMessageBox::CloseQuestion() { window_->Form().Hide(); }
 
 void TFrmcMessageBox::Answer(uint8_t answer) {
   net::CWindowAnswer a;
@@ -236,9 +232,8 @@ TFrmPassEtc::~TFrmPassEtc() = default;
 bool TFrmPassEtc::Visible() const { return window_->Form().Visible; }
 const std::string& TFrmPassEtc::Message() const { return window_->Get<ui::TA2Label>("A2Label1").Caption; }
 
-void TFrmPassEtc::ShowPassword(std::span<const uint8_t> record) {
-  if (record.size() < net::MinimumLength<net::SPasswordWindow>()) return;
-  kind_ = net::ReadMessage<net::SPasswordWindow>(record).kind;
+void TFrmPassEtc::ShowPassword(const net::SPasswordWindow& m) {
+  kind_ = m.kind;
   if (kind_ < 1 || kind_ > 4) return;
   window_->Get<ui::TA2Label>("A2Label1").Caption.clear();
   pass_->SetText("");
@@ -370,9 +365,7 @@ void TFrmSearch::Fill() {
   edit_->SetFocus();
 }
 
-void TFrmSearch::ShowSearch(std::span<const uint8_t> record) {
-  if (record.size() < net::MinimumLength<net::SSearchWindow>()) return;
-  const auto m = net::ReadMessage<net::SSearchWindow>(record);
+void TFrmSearch::ShowSearch(const net::SSearchWindow& m) {
   id_ = m.kind;
   list_ = m.text;
   if (window_->Form().Visible) {

@@ -28,6 +28,12 @@ class TA2ComboBox;
 class TA2Edit;
 }  // namespace ui
 
+namespace net {
+struct SOpenWindow;
+struct SPasswordWindow;
+struct SSearchWindow;
+}  // namespace net
+
 namespace windows {
 
 // The text of a message box over `lines` lines of `width` pixels: each line takes the head
@@ -47,8 +53,8 @@ class TFrmcMessageBox {
   bool Visible() const;
   void AskQuit();
   // Message 50 with kind 9 shows a question; 55 with kind 9 hides it.
-  void ShowQuestion(std::span<const uint8_t> record);
-  void CloseQuestion(std::span<const uint8_t> record);
+  void ShowQuestion(const net::SOpenWindow& m);
+  void CloseQuestion();
   void Ok();
   void Cancel();
   bool QuitMode() const { return quit_mode_; }
@@ -76,7 +82,7 @@ class TFrmPassEtc {
   ui::TWindow& Window() { return *window_; }
   bool Visible() const;
   // Message 60.
-  void ShowPassword(std::span<const uint8_t> record);
+  void ShowPassword(const net::SPasswordWindow& m);
   void Ok();
   void Cancel();
   uint8_t Kind() const { return kind_; }
@@ -125,7 +131,7 @@ class TFrmSearch {
   ui::TWindow& Window() { return *window_; }
   bool Visible() const;
   // Message 42.
-  void ShowSearch(std::span<const uint8_t> record);
+  void ShowSearch(const net::SSearchWindow& m);
   void Ok();
   void Cancel();
   const std::string& Prompt() const;

@@ -102,65 +102,51 @@ void TFrmDepository::Open() {
   window_->Form().Show();
 }
 
-void TFrmDepository::ApplyStorageMessage(std::span<const uint8_t> record) {
-  if (record.size() < 3) return;
-  switch (record[2]) {
-    case 50: {
-      if (record.size() < net::MinimumLength<net::SOpenWindow>()) return;
-      const auto m = net::ReadMessage<net::SOpenWindow>(record);
-      if (m.window != 7 && m.window != 8) return;
-      mode_ = m.window;
-      key_ = m.key;
-      window_->Get<ui::TA2Label>("A2LabelCaption").Caption = m.caption;
-      if (m.window == 7) {
-        if (AttribVisible && !AttribVisible() && ShowAttrib) ShowAttrib();
-        for (int i = 0; i < 8; ++i) window_->Get<ui::TA2Label>("A2Label" + std::to_string(i)).Visible = false;
-        for (ui::TA2ILabel* l : slots_) l->Visible = true;
-        window_->Get<ui::TA2Label>("A2LabelState").Caption = m.text;
-      } else {
-        for (ui::TA2ILabel* l : slots_) l->Visible = false;
-        window_->Get<ui::TA2Label>("A2LabelState").Caption.clear();
-        std::string rest = m.text;
-        for (int i = 0; i < 8; ++i) {
-          ui::TA2Label& l = window_->Get<ui::TA2Label>("A2Label" + std::to_string(i));
-          const size_t cr = rest.find('\r');
-          l.Caption = rest.substr(0, cr);
-          l.Visible = true;
-          rest = cr == std::string::npos ? std::string() : rest.substr(cr + 1);
-        }
-      }
-      Open();
-      return;
+void TFrmDepository::ApplyStorageMessage(const net::SOpenWindow& m) {
+  if (m.window != 7 && m.window != 8) return;
+  mode_ = m.window;
+  key_ = m.key;
+  window_->Get<ui::TA2Label>("A2LabelCaption").Caption = m.caption;
+  if (m.window == 7) {
+    if (AttribVisible && !AttribVisible() && ShowAttrib) ShowAttrib();
+    for (int i = 0; i < 8; ++i) window_->Get<ui::TA2Label>("A2Label" + std::to_string(i)).Visible = false;
+    for (ui::TA2ILabel* l : slots_) l->Visible = true;
+    window_->Get<ui::TA2Label>("A2LabelState").Caption = m.text;
+  } else {
+    for (ui::TA2ILabel* l : slots_) l->Visible = false;
+    window_->Get<ui::TA2Label>("A2LabelState").Caption.clear();
+    std::string rest = m.text;
+    for (int i = 0; i < 8; ++i) {
+      ui::TA2Label& l = window_->Get<ui::TA2Label>("A2Label" + std::to_string(i));
+      const size_t cr = rest.find('\r');
+      l.Caption = rest.substr(0, cr);
+      l.Visible = true;
+      rest = cr == std::string::npos ? std::string() : rest.substr(cr + 1);
     }
-    case 51: {
-      if (record.size() < net::MinimumLength<net::SStorageSlot>()) return;
-      const auto m = net::ReadMessage<net::SStorageSlot>(record);
-      if (m.slot >= kSlots) return;
-      ui::TA2ILabel& l = *slots_[m.slot];
-      l.Picture.reset();
-      if (const graphics::TA2Image* empty = pictures_.Images(1)) l.Picture = *empty;
-      l.Hint.clear();
-      l.SetA2Image(nullptr);
-      l.SetBackColor(0);
-      if (!m.name.empty()) {
-        const scene::TDye d = scene::DyeOf(m.colour);
-        l.DyeColor = d.tint;
-        l.DyeBrightness = static_cast<int16_t>(d.brightness);
-        if (m.image != 0 && ItemImage) l.SetA2Image(ItemImage(m.image));
-        l.Hint = m.count > 1 ? m.name + ":" + std::to_string(m.count) : m.name;
-      }
-      if (!Visible()) Open();
-      return;
-    }
-    case 55: {
-      if (record.size() < net::MinimumLength<net::SCloseWindow>()) return;
-      const auto m = net::ReadMessage<net::SCloseWindow>(record);
-      if (m.window == 7 || m.window == 8) window_->Form().Hide();
-      return;
-    }
-    default:
-      return;
   }
+  Open();
+}
+
+void TFrmDepository::ApplyStorageMessage(const net::SStorageSlot& m) {
+  if (m.slot >= kSlots) return;
+  ui::TA2ILabel& l = *slots_[m.slot];
+  l.Picture.reset();
+  if (const graphics::TA2Image* empty = pictures_.Images(1)) l.Picture = *empty;
+  l.Hint.clear();
+  l.SetA2Image(nullptr);
+  l.SetBackColor(0);
+  if (!m.name.empty()) {
+    const scene::TDye d = scene::DyeOf(m.colour);
+    l.DyeColor = d.tint;
+    l.DyeBrightness = static_cast<int16_t>(d.brightness);
+    if (m.image != 0 && ItemImage) l.SetA2Image(ItemImage(m.image));
+    l.Hint = m.count > 1 ? m.name + ":" + std::to_string(m.count) : m.name;
+  }
+  if (!Visible()) Open();
+}
+
+void TFrmDepository::ApplyStorageMessage(const net::SCloseWindow& m) {
+  if (m.window == 7 || m.window == 8) window_->Form().Hide();
 }
 
 void TFrmDepository::Answer(bool ok) {

@@ -21,6 +21,12 @@ class TA2ILabel;
 class TDragItem;
 }  // namespace ui
 
+namespace net {
+struct SOpenWindow;
+struct SStorageSlot;
+struct SCloseWindow;
+}  // namespace net
+
 namespace windows {
 
 class TFrmDepository {
@@ -32,7 +38,9 @@ class TFrmDepository {
   ui::TWindow& Window() { return *window_; }
   bool Visible() const;
   // Messages 50 (windows 7 and 8), 51; 55 for windows 7 and 8 closes it.
-  void ApplyStorageMessage(std::span<const uint8_t> record);
+  void ApplyStorageMessage(const net::SOpenWindow& m);
+  void ApplyStorageMessage(const net::SStorageSlot& m);
+  void ApplyStorageMessage(const net::SCloseWindow& m);
 
   // What lies outside: the attribute window's visibility and showing, item pictures.
   std::function<bool()> AttribVisible;

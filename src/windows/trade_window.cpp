@@ -295,73 +295,57 @@ void TfrmNPCTrade::Layout() {
 
 void TfrmNPCTrade::ShowWindow() { window_->Form().Show(); }
 
-void TfrmNPCTrade::ApplyTradeMessage(std::span<const uint8_t> record) {
-  if (record.size() < 3) return;
-  switch (record[2]) {
-    case 65: {
-      if (record.size() < net::MinimumLength<net::SMerchantTalk>()) return;
-      const auto m = net::ReadMessage<net::SMerchantTalk>(record);
-      Reset();
-      trade_kind_ = 2;
-      const TTradeMarkup t = ParseTradeMarkup(m.text);
-      if (t.picture) SetSpeakerFromLibrary(t.picture->library, t.picture->image);
-      if (t.title) SetTitle(*t.title);
-      if (t.body) SetBody(*t.body);
-      for (size_t i = 0; i < t.commands.size(); ++i)
-        SetCommand(static_cast<int>(i), 2, t.commands[i].caption, t.commands[i].send);
-      Layout();
-      ShowWindow();
-      return;
-    }
-    case 66: {
-      if (record.size() < net::MinimumLength<net::SMerchantWindow>()) return;
-      const auto m = net::ReadMessage<net::SMerchantWindow>(record);
-      Reset();
-      trade_kind_ = m.mode;
-      SetTitle(m.title);
-      SetSpeakerFromLibrary(m.portrait_library, static_cast<int>(std::min<uint32_t>(m.portrait, 1u << 20)));
-      SetBody(m.text);
-      SetCommand(0, 3, window_->Ui().Text("취소"), "FALSE");
-      SetCommand(1, 3, window_->Ui().Text("확인"), "TRUE");
-      Layout();
-      list_->Visible = true;
-      ShowWindow();
-      return;
-    }
-    case 67: {
-      if (record.size() < net::MinimumLength<net::SMerchantPrices>()) return;
-      const auto m = net::ReadMessage<net::SMerchantPrices>(record);
-      ui::TA2Label& price = window_->Get<ui::TA2Label>("lblPrice");
-      price.Caption = window_->Ui().Text("판매금액") + " : " + std::to_string(m.price) + window_->Ui().Text("전");
-      price.Visible = true;
-      const int top = list_->TopIndex;
-      goods_ = ParseGoods(m.goods, trade_kind_);
-      list_->Clear();
-      for (const TGoods& g : goods_) list_->AddItem(g.Name);
-      list_->TopIndex = std::clamp(top, 0, std::max(list_->ItemCount() - list_->RowCount(), 0));
-      return;
-    }
-    case 80: {
-      if (record.size() < net::MinimumLength<net::SMerchantOnScreen>()) return;
-      const auto m = net::ReadMessage<net::SMerchantOnScreen>(record);
-      scene::TCharClass* who = FindCharacter ? FindCharacter(static_cast<int32_t>(m.id)) : nullptr;
-      if (!who) return;
-      Reset();
-      trade_kind_ = 5;
-      SetTitle(who->Name);
-      SetBody(m.text);
-      who->PlayAction(kMerchantMotion, platform::TicksOf(session_.clock));
-      SetSpeaker(who->CurrentImage());
-      SetCommand(0, 3, window_->Ui().Text("취소"), "FALSE");
-      SetCommand(1, 3, window_->Ui().Text("확인"), "TRUE");
-      Layout();
-      list_->Visible = true;
-      ShowWindow();
-      return;
-    }
-    default:
-      return;
-  }
+void TfrmNPCTrade::ApplyTradeMessage(const net::SMerchantTalk& m) {
+  Reset();
+  trade_kind_ = 2;
+  const TTradeMarkup t = ParseTradeMarkup(m.text);
+  if (t.picture) SetSpeakerFromLibrary(t.picture->library, t.picture->image);
+  if (t.title) SetTitle(*t.title);
+  if (t.body) SetBody(*t.body);
+  for (size_t i = 0; i < t.commands.size(); ++i)
+    SetCommand(static_cast<int>(i), 2, t.commands[i].caption, t.commands[i].send);
+  Layout();
+  ShowWindow();
+}
+
+void TfrmNPCTrade::ApplyTradeMessage(const net::SMerchantWindow& m) {
+  Reset();
+  trade_kind_ = m.mode;
+  SetTitle(m.title);
+  SetSpeakerFromLibrary(m.portrait_library, static_cast<int>(std::min<uint32_t>(m.portrait, 1u << 20)));
+  SetBody(m.text);
+  SetCommand(0, 3, window_->Ui().Text("취소"), "FALSE");
+  SetCommand(1, 3, window_->Ui().Text("확인"), "TRUE");
+  Layout();
+  list_->Visible = true;
+  ShowWindow();
+}
+
+void TfrmNPCTrade::ApplyTradeMessage(const net::SMerchantPrices& m) {
+  ui::TA2Label& price = window_->Get<ui::TA2Label>("lblPrice");
+  price.Caption = window_->Ui().Text("판매금액") + " : " + std::to_string(m.price) + window_->Ui().Text("전");
+  price.Visible = true;
+  const int top = list_->TopIndex;
+  goods_ = ParseGoods(m.goods, trade_kind_);
+  list_->Clear();
+  for (const TGoods& g : goods_) list_->AddItem(g.Name);
+  list_->TopIndex = std::clamp(top, 0, std::max(list_->ItemCount() - list_->RowCount(), 0));
+}
+
+void TfrmNPCTrade::ApplyTradeMessage(const net::SMerchantOnScreen& m) {
+  scene::TCharClass* who = FindCharacter ? FindCharacter(static_cast<int32_t>(m.id)) : nullptr;
+  if (!who) return;
+  Reset();
+  trade_kind_ = 5;
+  SetTitle(who->Name);
+  SetBody(m.text);
+  who->PlayAction(kMerchantMotion, platform::TicksOf(session_.clock));
+  SetSpeaker(who->CurrentImage());
+  SetCommand(0, 3, window_->Ui().Text("취소"), "FALSE");
+  SetCommand(1, 3, window_->Ui().Text("확인"), "TRUE");
+  Layout();
+  list_->Visible = true;
+  ShowWindow();
 }
 
 void TfrmNPCTrade::ClickCommand(int i) {

@@ -35,6 +35,13 @@ class TA2ListBox;
 class TDragItem;
 }  // namespace ui
 
+namespace net {
+struct SMerchantTalk;
+struct SMerchantWindow;
+struct SMerchantPrices;
+struct SMerchantOnScreen;
+}  // namespace net
+
 namespace windows {
 
 struct TGoods {
@@ -64,7 +71,10 @@ class TfrmNPCTrade {
   ui::TWindow& Window() { return *window_; }
   bool Visible() const;
   // Messages 65, 66, 67 and 80.
-  void ApplyTradeMessage(std::span<const uint8_t> record);
+  void ApplyTradeMessage(const net::SMerchantTalk& m);
+  void ApplyTradeMessage(const net::SMerchantWindow& m);
+  void ApplyTradeMessage(const net::SMerchantPrices& m);
+  void ApplyTradeMessage(const net::SMerchantOnScreen& m);
   // An inventory slot's double click while a buying shop is open: the item is offered.
   void OfferFromInventory(int slot);
 

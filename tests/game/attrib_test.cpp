@@ -41,7 +41,7 @@ struct AttribTest : OfflineTest {
     m.count = count;
     m.image = 1;
     m.text_colour = 255;
-    A().ApplyMessage(net::WriteMessage(m));
+    c->Main().Dispatch(net::WriteMessage(m));
   }
   void Magic(uint8_t code, int slot, const std::string& name, uint16_t level) {
     net::SMagicSlot m;
@@ -50,7 +50,7 @@ struct AttribTest : OfflineTest {
     m.image = 3;
     m.name = name;
     m.level = level;
-    A().ApplyMessage(net::WriteMessage(m));
+    c->Main().Dispatch(net::WriteMessage(m));
   }
   // The screen point over a slot label of the window.
   std::pair<int, int> At(toolkit::TControl& l) {
@@ -106,7 +106,7 @@ TEST_F(AttribTest, MagicsFillTheirPagesAndTheTableEdgesAreKept) {
   // The bottom bar finds its magics here: the level of its first magic in use.
   net::SShortcutNames names;
   names.names = "fire,,,";
-  c->Main().Bottom().ApplyMessage(net::WriteMessage(names));
+  c->Main().Dispatch(net::WriteMessage(names));
   EXPECT_EQ(c->Main().Bottom().Gauge("PGSkillLevel2").Position, 3);
   EXPECT_EQ(c->Main().Bottom().Gauge("PGSkillLevel1").Position, 45);
   Magic(7, 0, "fire", 2460);
@@ -241,7 +241,7 @@ TEST_F(AttribTest, BodyValuesAgeAndMagicPoints) {
   v.head = 1500;
   v.arm = 5000;
   v.leg = 6001;
-  A().ApplyMessage(net::WriteMessage(v));
+  c->Main().Dispatch(net::WriteMessage(v));
   EXPECT_EQ(A().Label("LbVirtue").Caption, "12.34");
   EXPECT_EQ(A().Label("Lbtalent").Caption, "2.50");
   EXPECT_EQ(A().Gauge("PgHead").BarColor, ui::ToolkitColorToPixel(119));
@@ -250,11 +250,11 @@ TEST_F(AttribTest, BodyValuesAgeAndMagicPoints) {
   EXPECT_EQ(A().Gauge("PgHead").Hint, K("머리") + ":15.00%");
   net::SVitals vitals;
   vitals.age = 1850;
-  c->Main().Bottom().ApplyMessage(net::WriteMessage(vitals));
+  c->Main().Dispatch(net::WriteMessage(vitals));
   EXPECT_EQ(A().Label("LbAge").Caption, "18.50");
   net::SMagicPoints points;
   points.points = 12;
-  A().ApplyMessage(net::WriteMessage(points));
+  c->Main().Dispatch(net::WriteMessage(points));
   EXPECT_EQ(A().Label("MagicPoint").Caption, "12");
 }
 

@@ -96,7 +96,7 @@ struct BarTest : OfflineTest {
     net::SAddressedChat m;
     m.name = "x";
     m.text = text;
-    Bar().ApplyMessage(net::WriteMessage(m));
+    c->Main().Dispatch(net::WriteMessage(m));
   }
 };
 
@@ -384,7 +384,7 @@ TEST_F(BarTest, GaugesShowHundredthsAndAnEnergyExcessOverItsMaximum) {
   v.inner_power_max = 5000;
   v.life = 9000;
   v.life_max = 10000;
-  Bar().ApplyMessage(net::WriteMessage(v));
+  c->Main().Dispatch(net::WriteMessage(v));
   windows::TBarGauge& energy = Bar().Gauge("PGEnergy");
   EXPECT_EQ(energy.Max, 10000);
   EXPECT_EQ(energy.Position, 2000);
@@ -396,14 +396,14 @@ TEST_F(BarTest, GaugesShowHundredthsAndAnEnergyExcessOverItsMaximum) {
   EXPECT_EQ(Bar().Gauge("PgLife").Hint, "90.00/100.00");
   // Within its maximum, energy is an ordinary bar on black.
   v.energy = 5000;
-  Bar().ApplyMessage(net::WriteMessage(v));
+  c->Main().Dispatch(net::WriteMessage(v));
   EXPECT_EQ(energy.Position, 5000);
   EXPECT_EQ(energy.BackColor, 0);
   EXPECT_EQ(energy.BarColor, ui::ToolkitColorToPixel(4473924));
   // A life-only update shows whole numbers until the next status.
   net::SLife life;
   life.life = 8000;
-  Bar().ApplyMessage(net::WriteMessage(life));
+  c->Main().Dispatch(net::WriteMessage(life));
   EXPECT_EQ(Bar().Gauge("PgLife").Hint, "8000/10000");
   EXPECT_EQ(Bar().Gauge("PgLife").Position, 8000);
 }
@@ -412,7 +412,7 @@ TEST_F(BarTest, MagicsInUseFlashForOneAndAHalfSecondsAndShowTheirLevel) {
   Bar().Links.LevelOf = [](const std::string& name) { return name == "fire" ? std::string("23.45") : "0.0"; };
   net::SShortcutNames names;
   names.names = "fire,wind,,earth";
-  Bar().ApplyMessage(net::WriteMessage(names));
+  c->Main().Dispatch(net::WriteMessage(names));
   EXPECT_EQ(Bar().Label("UseMagic1").Caption, "fire");
   EXPECT_EQ(Bar().Label("UseMagic3").Caption, "");
   EXPECT_EQ(Bar().Label("UseMagic4").Caption, "earth");

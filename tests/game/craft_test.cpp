@@ -39,7 +39,7 @@ struct CraftTest : RecordingTest {
     m.trade = K(craft);
     m.grade = K(grade);
     m.hint = K("모루");
-    Skill().ApplySkillMessage(net::WriteMessage(m));
+    c->Main().Dispatch(net::WriteMessage(m));
   }
   void SkillSlot(int slot, const std::string& name, uint32_t count, uint16_t image = 1) {
     net::SMaterialSlot m;
@@ -47,19 +47,19 @@ struct CraftTest : RecordingTest {
     m.name = name;
     m.count = count;
     m.image = name.empty() ? 0 : image;
-    Skill().ApplySkillMessage(net::WriteMessage(m));
+    c->Main().Dispatch(net::WriteMessage(m));
   }
   void StartMaking() {
     net::SManufactureStarts m;
     m.first_sound = "hammer.snd";
     m.second_sound = "done";
     m.text = "made it";
-    Skill().ApplySkillMessage(net::WriteMessage(m));
+    c->Main().Dispatch(net::WriteMessage(m));
   }
   void Talent(uint16_t hundredths) {
     net::SCharacterValues v;
     v.talent = hundredths;
-    c->Main().Attrib().ApplyMessage(net::WriteMessage(v));
+    c->Main().Dispatch(net::WriteMessage(v));
   }
   void Inventory(int slot, const std::string& name, uint32_t count) {
     net::SInventorySlot m;
@@ -67,12 +67,12 @@ struct CraftTest : RecordingTest {
     m.name = name;
     m.count = count;
     m.image = 1;
-    c->Main().Attrib().ApplyMessage(net::WriteMessage(m));
+    c->Main().Dispatch(net::WriteMessage(m));
   }
   void MagicPoints(int32_t points) {
     net::SMagicPoints m;
     m.points = points;
-    c->Main().Attrib().ApplyMessage(net::WriteMessage(m));
+    c->Main().Dispatch(net::WriteMessage(m));
   }
   // The test's own recipe book in place of the sample's (the folder becomes the test's).
   void Recipes(const std::vector<std::string>& utf8_rows) {
@@ -389,7 +389,7 @@ TEST_F(CraftTest, SelectFindsTheMaterialsInTheInventory) {
 TEST_F(CraftTest, CharacterValuesFromTheStatusAndTheDetails) {
   windows::TfrmCharAttrib& w = c->Main().CharAttrib();
   net::SVitals v;
-  c->Main().Bottom().ApplyMessage(net::WriteMessage(v));
+  c->Main().Dispatch(net::WriteMessage(v));
   EXPECT_EQ(w.Value("lblLife"), "21.00");
   EXPECT_EQ(w.Value("lblDefaultValue"), "6.00");
   EXPECT_EQ(w.Value("lblAttribTotal"), "27.00");
@@ -400,7 +400,7 @@ TEST_F(CraftTest, CharacterValuesFromTheStatusAndTheDetails) {
   v.outer_power_max = 2000;
   v.magic_max = 30000;
   v.energy_max = 12000;
-  c->Main().Bottom().ApplyMessage(net::WriteMessage(v));
+  c->Main().Dispatch(net::WriteMessage(v));
   EXPECT_EQ(w.Value("lblInPower"), "10.50");
   EXPECT_EQ(w.Value("lblLife"), "31.00");
   EXPECT_EQ(w.Value("lblDefaultValue"), "11.00");
@@ -435,7 +435,7 @@ TEST_F(CraftTest, CharacterValuesFromTheStatusAndTheDetails) {
   d.body_damage = 6;
   d.leg_armour = 65535;
   ASSERT_TRUE(c->Main().Dispatcher().Handles(96));
-  w.ShowCharValues(net::WriteMessage(d));
+  c->Main().Dispatch(net::WriteMessage(d));
   EXPECT_EQ(w.Value("lblAttackSpeed"), "1");
   EXPECT_EQ(w.Value("lblAvoid"), "2");
   EXPECT_EQ(w.Value("lblRecovery"), "3");
@@ -447,7 +447,7 @@ TEST_F(CraftTest, CharacterValuesFromTheStatusAndTheDetails) {
   auto cut = net::WriteMessage(d);
   cut.resize(10);
   d.attack_speed = 9;
-  w.ShowCharValues(cut);
+  c->Main().Dispatch(cut);
   EXPECT_EQ(w.Value("lblAttackSpeed"), "1");
 }
 
@@ -463,7 +463,7 @@ TEST_F(CraftTest, BestMagicShowsPointsAndRaisesWhatThePointsPay) {
   m.costs = {19, 0, 9, 10, 20};
   m.values = "first,second,third";
   MagicPoints(1);
-  w.ShowBestMagic(net::WriteMessage(m));
+  c->Main().Dispatch(net::WriteMessage(m));
   ASSERT_TRUE(w.Visible());
   EXPECT_EQ(w.MagicName(), K("일섬"));
   EXPECT_EQ(w.Grade(), K("수련레벨 : 12.34"));
@@ -476,7 +476,7 @@ TEST_F(CraftTest, BestMagicShowsPointsAndRaisesWhatThePointsPay) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(w.RaiseButton(i).Visible, with_one[i]) << i;
   MagicPoints(2);
   m.code = 89;
-  w.ShowBestMagic(net::WriteMessage(m));
+  c->Main().Dispatch(net::WriteMessage(m));
   EXPECT_EQ(w.PartName(4), K("원기방어력"));
   const bool with_two[] = {true, true, true, true, false};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(w.RaiseButton(i).Visible, with_two[i]) << i;
@@ -502,7 +502,7 @@ TEST_F(CraftTest, SpecialMagicShowsItsCostAndRaisesWhenPaid) {
   m.points_needed = 0;
   m.values = "a,b";
   MagicPoints(5);
-  w.ShowSpecialMagic(net::WriteMessage(m));
+  c->Main().Dispatch(net::WriteMessage(m));
   EXPECT_TRUE(w.Visible());
   EXPECT_FALSE(c->Main().BestMagic().Visible()) << "one magic window at a time";
   EXPECT_FALSE(w.RaiseButton().Visible);
@@ -517,7 +517,7 @@ TEST_F(CraftTest, SpecialMagicShowsItsCostAndRaisesWhenPaid) {
   for (const Case k : {Case{3, 2, false}, Case{3, 3, true}, Case{1, 0, false}}) {
     m.points_needed = k.cost;
     MagicPoints(k.points);
-    w.ShowSpecialMagic(net::WriteMessage(m));
+    c->Main().Dispatch(net::WriteMessage(m));
     EXPECT_TRUE(w.NeedPoint().Visible);
     EXPECT_EQ(w.RaiseButton().Visible, k.button) << k.cost << " " << k.points;
   }
@@ -534,7 +534,7 @@ struct CreationTest : CraftTest {
   void OpenIt() {
     net::SOpenWindow m;
     m.window = 14;
-    W().OpenMagicCreation(net::WriteMessage(m));
+    c->Main().Dispatch(net::WriteMessage(m));
   }
 };
 
@@ -555,12 +555,12 @@ TEST_F(CreationTest, OpensCentredWithTheDefaults) {
   net::SOpenWindow other;
   other.window = 7;
   W().Window().Form().Hide();
-  W().OpenMagicCreation(net::WriteMessage(other));
+  c->Main().Dispatch(net::WriteMessage(other));
   EXPECT_FALSE(W().Visible());
   OpenIt();
   net::SCloseWindow close;
   close.window = 14;
-  W().CloseMagicCreation(net::WriteMessage(close));
+  c->Main().Dispatch(net::WriteMessage(close));
   EXPECT_FALSE(W().Visible());
 }
 

@@ -55,7 +55,7 @@ TEST_F(DialogsTest, MiniMapMarksScaleToThePictureAndTheWindowCentres) {
   ShowAttrib(false);
   net::SMapMarks m;
   m.marks = "plaza:100:30,gate:400:300,far:800:-5,bad:x:";
-  mm.ShowMarks(net::WriteMessage(m));
+  c->Main().Dispatch(net::WriteMessage(m));
   ASSERT_TRUE(mm.Visible());
   EXPECT_TRUE(mm.PicturePresent());
   struct Mark {
@@ -86,7 +86,7 @@ TEST_F(DialogsTest, MiniMapMarksScaleToThePictureAndTheWindowCentres) {
   // A map without a picture: the window keeps its size and place, its area darkens the scene.
   map = ".\\Nowhere.map";
   m.marks = "";
-  mm.ShowMarks(net::WriteMessage(m));
+  c->Main().Dispatch(net::WriteMessage(m));
   EXPECT_FALSE(mm.PicturePresent());
   EXPECT_EQ(f.Width, 200);
   EXPECT_EQ(f.Left, 230 - 100);
@@ -101,7 +101,7 @@ TEST_F(DialogsTest, MiniMapMarksScaleToThePictureAndTheWindowCentres) {
   std::string many;
   for (int i = 0; i < 120; ++i) many += (i ? "," : "") + std::to_string(i) + ":0:300";
   m.marks = many;
-  mm.ShowMarks(net::WriteMessage(m));
+  c->Main().Dispatch(net::WriteMessage(m));
   EXPECT_TRUE(mm.Mark(99).Visible);
   EXPECT_EQ(mm.Mark(99).Hint, "99");
   EXPECT_EQ(mm.Mark(99).Top, 345 - 2);
@@ -140,7 +140,7 @@ TEST_F(DialogsTest, QuestionsAreAnsweredWithTheirKeyAndTheQuitQuestionEndsTheGam
   m.caption = "Well";
   m.text = std::string(60, 'a') + " " + std::string(60, 'b') + " " + std::string(60, 'c') + " " + std::string(60, 'd');
   ShowAttrib(true);
-  q.ShowQuestion(net::WriteMessage(m));
+  c->Main().Dispatch(net::WriteMessage(m));
   ASSERT_TRUE(q.Visible());
   EXPECT_EQ(q.Window().Form().Left, 230 - 200);
   EXPECT_EQ(q.Window().Form().Top, 181 - 97);
@@ -153,10 +153,10 @@ TEST_F(DialogsTest, QuestionsAreAnsweredWithTheirKeyAndTheQuitQuestionEndsTheGam
   EXPECT_EQ(a.answer, 1);
   EXPECT_FALSE(q.Visible());
   // The key stays for a later quit question's cancel; 55 of kind 9 closes a question.
-  q.ShowQuestion(net::WriteMessage(m));
+  c->Main().Dispatch(net::WriteMessage(m));
   net::SCloseWindow close;
   close.window = 9;
-  q.CloseQuestion(net::WriteMessage(close));
+  c->Main().Dispatch(net::WriteMessage(close));
   EXPECT_FALSE(q.Visible());
   // OK on the quit question marks the client quitting and sends no answer.
   sent.clear();
@@ -174,13 +174,13 @@ TEST_F(DialogsTest, ThePasswordIsTypedTwiceAndSentAsAtMostEightCharacters) {
   for (int kind : {0, 5, 255}) {
     net::SPasswordWindow m;
     m.kind = static_cast<uint8_t>(kind);
-    p.ShowPassword(net::WriteMessage(m));
+    c->Main().Dispatch(net::WriteMessage(m));
     EXPECT_FALSE(p.Visible()) << kind;
     EXPECT_EQ(p.Kind(), kind) << "the kind is kept";
   }
   net::SPasswordWindow m;
   m.kind = 3;
-  p.ShowPassword(net::WriteMessage(m));
+  c->Main().Dispatch(net::WriteMessage(m));
   ASSERT_TRUE(p.Visible());
   EXPECT_TRUE(p.Password().Focused());
   p.Password().SetText("abcdefghijkl");
@@ -200,7 +200,7 @@ TEST_F(DialogsTest, ThePasswordIsTypedTwiceAndSentAsAtMostEightCharacters) {
   EXPECT_FALSE(p.Visible());
   EXPECT_EQ(p.Password().Text(), "") << "nothing of it stays in the window";
   // The fields show stars only.
-  p.ShowPassword(net::WriteMessage(m));
+  c->Main().Dispatch(net::WriteMessage(m));
   p.Password().SetText("secret");
   EXPECT_EQ(p.Password().PassChar, '*');
   p.Cancel();
@@ -252,7 +252,7 @@ TEST_F(DialogsTest, SearchShowsThePromptAndChoicesAndAnswersTheText) {
     net::SSearchWindow m;
     m.kind = 77;
     m.text = k.list;
-    s.ShowSearch(net::WriteMessage(m));
+    c->Main().Dispatch(net::WriteMessage(m));
     ASSERT_TRUE(s.Visible());
     EXPECT_EQ(s.Prompt(), k.prompt);
     EXPECT_EQ(s.Choice().Items, k.items) << k.list;
@@ -284,7 +284,7 @@ TEST_F(DialogsTest, ItemHelpRowsCarryTheirColourTagsAndThePrice) {
   m.grade = 3;
   m.description = "<c1>first<br>second";
   M().BestMagic().Window().Form().Show();
-  M().ItemHelp().ShowItemHelp(net::WriteMessage(m));
+  c->Main().Dispatch(net::WriteMessage(m));
   windows::TfrmItemHelp& h = M().ItemHelp();
   ASSERT_TRUE(h.Visible());
   EXPECT_FALSE(M().BestMagic().Visible());
@@ -296,7 +296,7 @@ TEST_F(DialogsTest, ItemHelpRowsCarryTheirColourTagsAndThePrice) {
   m.grade = 0;
   m.price = 1500;
   m.description = "<c4>" + std::string(200, 'w');
-  h.ShowItemHelp(net::WriteMessage(m));
+  c->Main().Dispatch(net::WriteMessage(m));
   EXPECT_EQ(h.Grade(), "");
   const int n = h.List().ItemCount();
   ASSERT_GE(n, 4);
@@ -312,7 +312,7 @@ TEST_F(DialogsTest, EnergyOrbLoopsItsLevelsFramesAtMostEverySixteenTicks) {
   m.label = "orb";
   m.level = 12;
   const int32_t t0 = 1000;
-  e.SetEnergy(net::WriteMessage(m), t0);
+  e.SetEnergy(m, t0);
   EXPECT_EQ(e.Frame(), 55);
   std::vector<int> shown;
   for (int32_t t = t0; t <= t0 + 16 * 12; ++t) {
@@ -322,7 +322,7 @@ TEST_F(DialogsTest, EnergyOrbLoopsItsLevelsFramesAtMostEverySixteenTicks) {
   const std::vector<int> expected = {-1, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 55, 56};
   EXPECT_EQ(shown, expected);
   m.level = 0;
-  e.SetEnergy(net::WriteMessage(m), t0);
+  e.SetEnergy(m, t0);
   e.DrawEnergy(t0 + 1);
   EXPECT_EQ(e.ShownFrame(), 75) << "level 0 shows the library's last picture";
   EXPECT_EQ(c->Session().StatusText, "orb");
@@ -341,7 +341,7 @@ struct BattleListTest : DialogsTest {
     m.window = window;
     m.command = command;
     m.text = text;
-    L().ShowBattleList(net::WriteMessage(m));
+    c->Main().Dispatch(net::WriteMessage(m));
   }
   std::vector<std::string> Rows() {
     std::vector<std::string> rows;
@@ -454,7 +454,7 @@ struct HelpTest : DialogsTest {
   void Show(const std::string& markup) {
     net::SHelp m;
     m.page = markup;
-    H().ShowHelpMessage(net::WriteMessage(m));
+    c->Main().Dispatch(net::WriteMessage(m));
   }
 };
 
@@ -521,7 +521,7 @@ TEST_F(HelpTest, FocusedListsScrollByKeys) {
   net::SItemDetails m;
   m.name = "ore";
   m.description = std::string(2000, 'w');
-  M().ItemHelp().ShowItemHelp(net::WriteMessage(m));
+  c->Main().Dispatch(net::WriteMessage(m));
   ui::TA2ListBox& rows = M().ItemHelp().List();
   ASSERT_GT(rows.ItemCount(), 7);
   ASSERT_TRUE(rows.Focused()) << "more than seven rows take the focus";

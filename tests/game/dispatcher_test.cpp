@@ -169,12 +169,12 @@ TEST_F(DispatchTest, SpeechShowsABubbleOnlyOverAFigureInViewAndWindowsAreRouted)
   Send(help);
   ASSERT_TRUE(c->Main().Help().Visible());
   EXPECT_EQ(c->Main().Help().Page().title.value_or(""), "T");
-  EXPECT_TRUE(D().Routed().empty());
-  // Every code the game phase uses has a handler or a route.
-  for (int code : {4, 9, 10, 11, 12, 13, 15, 16, 18, 22, 26, 27, 28, 30, 33, 36, 37, 38, 39, 41,
-                   42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 62,
-                   63, 65, 66, 67, 68, 69, 70, 73, 74, 80, 82, 84, 88, 89, 90, 91, 92, 93, 94, 95,
-                   96})
+  // Every code the game phase uses has a handler, also those of the bottom bar (5, 25, 32, 83)
+  // and the attribute window (6, 7, 8, 23, 34, 59, 61, 76, 86, 87).
+  for (int code : {4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 15, 16, 18, 22, 23, 25, 26, 27, 28, 30, 32,
+                   33, 34, 36, 37, 38, 39, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55,
+                   56, 57, 58, 59, 60, 61, 62, 63, 65, 66, 67, 68, 69, 70, 73, 74, 76, 80, 82, 83, 84,
+                   86, 87, 88, 89, 90, 91, 92, 93, 94, 95, 96})
     EXPECT_TRUE(D().Handles(static_cast<uint8_t>(code))) << code;
 }
 

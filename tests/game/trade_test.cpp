@@ -74,14 +74,14 @@ struct TradeTest : OfflineTest {
     m.name = name;
     m.count = 1;
     m.image = 1;
-    c->Main().Attrib().ApplyMessage(Record(m));
+    c->Main().Dispatch(Record(m));
   }
 };
 
 TEST_F(TradeTest, AConversationShowsItsMarkupAndACommandGoesBack) {
   net::SMerchantTalk talk;
   talk.text = "<talk><title>Hi</title><text>a\r\nb</text><command send=x>Go</command></talk>";
-  T().ApplyTradeMessage(Record(talk));
+  c->Main().Dispatch(Record(talk));
   ASSERT_TRUE(T().Visible());
   EXPECT_EQ(T().TradeKind(), 2);
   EXPECT_EQ(T().Title(), "Hi");
@@ -93,7 +93,7 @@ TEST_F(TradeTest, AConversationShowsItsMarkupAndACommandGoesBack) {
   // While the quantity window is open a command does nothing.
   net::SQuantityQuestion q;
   q.maximum = 3;
-  Q().ShowQuantity(Record(q));
+  c->Main().Dispatch(Record(q));
   c->Click(At(T().Window(), T().Button(0)).first, At(T().Window(), T().Button(0)).second);
   EXPECT_TRUE(Sent<net::CMerchantCommand>(43).empty());
   Q().Cancel();
@@ -113,7 +113,7 @@ TEST_F(TradeTest, ShopsAnswerForTheirKindAndFillTheirGoods) {
     w.mode = k.kind;
     w.title = "shop";
     w.text = "what will it be";
-    T().ApplyTradeMessage(Record(w));
+    c->Main().Dispatch(Record(w));
     ASSERT_TRUE(T().Visible());
     EXPECT_EQ(T().ListWindow(), k.window);
     EXPECT_EQ(T().Commands()[1].text, "TRUE");
@@ -127,11 +127,11 @@ TEST_F(TradeTest, ShopsAnswerForTheirKindAndFillTheirGoods) {
   }
   net::SMerchantWindow w;
   w.mode = 0;
-  T().ApplyTradeMessage(Record(w));
+  c->Main().Dispatch(Record(w));
   net::SMerchantPrices p;
   p.price = 120;
   p.goods = "sword:1:0:120:1,potion:5:0:15:0";
-  T().ApplyTradeMessage(Record(p));
+  c->Main().Dispatch(Record(p));
   ASSERT_EQ(T().Goods().size(), 2u);
   EXPECT_EQ(T().List().ItemCount(), 2);
   EXPECT_EQ(T().Window().Get<ui::TA2Label>("lblPrice").Caption, K("판매금액") + " : 120" + K("전"));
@@ -155,7 +155,7 @@ TEST_F(TradeTest, ABuyingShopTakesItemsFromTheInventoryAndAConversationDoesNot) 
   Item(2, "fur");
   net::SMerchantWindow w;
   w.mode = 1;
-  T().ApplyTradeMessage(Record(w));
+  c->Main().Dispatch(Record(w));
   ui::TA2ListBox& list = T().List();
   const toolkit::TForm& f = T().Window().Form();
   Drag(At(c->Main().Attrib().Window(), c->Main().Attrib().ItemSlot(2)), {f.Left + list.Left + 60, f.Top + list.Top + 40});
@@ -170,7 +170,7 @@ TEST_F(TradeTest, ABuyingShopTakesItemsFromTheInventoryAndAConversationDoesNot) 
   // In a conversation (kind 2) the double click does nothing at all.
   net::SMerchantTalk talk;
   talk.text = "<t><title>x</title></t>";
-  T().ApplyTradeMessage(Record(talk));
+  c->Main().Dispatch(Record(talk));
   sent.clear();
   c->Main().Attrib().ItemSlot(2).DblClick();
   loop.Advance(200);
@@ -191,7 +191,7 @@ TEST_F(TradeTest, QuantityAnswersTakeOnlyACountWithinTheMaximum) {
     q.second = -2;
     q.maximum = 10;
     q.caption = "arrows";
-    Q().ShowQuantity(Record(q));
+    c->Main().Dispatch(Record(q));
     ASSERT_TRUE(Q().Visible());
     EXPECT_TRUE(E().Locked) << "the exchange waits for the answer";
     sent.clear();
@@ -230,7 +230,7 @@ TEST_F(TradeTest, StorageSlotsAndTextLinesAndTheirAnswers) {
   slot.name = "ore";
   slot.count = 4;
   slot.image = 2;
-  S().ApplyStorageMessage(Record(slot));
+  c->Main().Dispatch(Record(slot));
   EXPECT_EQ(S().Slot(3).Hint, "ore:4");
   // Storage slot 3 to inventory slot 6, and inventory slot 1 to storage slot 0.
   c->Main().Attrib().ShowPage(1, "items");
@@ -254,13 +254,13 @@ TEST_F(TradeTest, StorageSlotsAndTextLinesAndTheirAnswers) {
   // The text form: lines at carriage returns; closed by message 55.
   open.window = 8;
   open.text = "one\rtwo\rthree";
-  S().ApplyStorageMessage(Record(open));
+  c->Main().Dispatch(Record(open));
   EXPECT_EQ(S().Line(1), "two");
   EXPECT_EQ(S().Line(3), "");
   EXPECT_FALSE(S().Slot(0).Visible);
   net::SCloseWindow close;
   close.window = 8;
-  S().ApplyStorageMessage(Record(close));
+  c->Main().Dispatch(Record(close));
   EXPECT_FALSE(S().Visible());
   // Without the attribute window the storage sits in the middle of the whole view.
   c->Main().Attrib().Window().Form().Hide();
@@ -274,7 +274,7 @@ TEST_F(TradeTest, AnExchangeShowsBothSidesAndAnswersWithClickAndCancel) {
   x.images = {1, 0, 0, 0, 1, 1, 0, 0};
   x.source_confirmed = 1;
   x.text = "me,you,sword,,,,fur,hide,,";
-  E().ShowExchange(Record(x));
+  c->Main().Dispatch(Record(x));
   ASSERT_TRUE(E().Visible());
   EXPECT_EQ(E().Name(true), "me");
   EXPECT_EQ(E().Name(false), "you");
@@ -305,7 +305,7 @@ TEST_F(TradeTest, AnExchangeShowsBothSidesAndAnswersWithClickAndCancel) {
   EnterForDispatch();
   net::SQuantityQuestion q;
   q.maximum = 2;
-  Q().ShowQuantity(Record(q));
+  c->Main().Dispatch(Record(q));
   c->Main().Dispatch(Record(net::SCloseExchange{}));
   EXPECT_FALSE(E().Visible());
   EXPECT_FALSE(Q().Visible());
