@@ -638,7 +638,6 @@ void TFrmM::LinkCraftAndMagicWindows() {
   s.ItemImage = [this](int index) -> const graphics::TA2Image* {
     return sprites_ ? sprites_->ItemImage(index) : nullptr;
   };
-  s.TalentText = [&a] { return a.Label("Lbtalent").Caption; };
   s.OpenManufacture = [&m](const std::string& craft, const std::string& grade) { m.OpenManufacture(craft, grade); };
   s.OnHidden = [&m] {
     if (m.Visible()) m.Window().Form().Hide();
@@ -654,11 +653,9 @@ void TFrmM::LinkCraftAndMagicWindows() {
   auto magic_icon = [this](int icon) -> const graphics::TA2Image* {
     return sprites_ ? sprites_->MagicImage(icon) : nullptr;
   };
-  auto magic_points = [&a] { return shell::StrToIntSafe(a.Label("MagicPoint").Caption); };
   for (windows::TMagicWindowBase* w : {static_cast<windows::TMagicWindowBase*>(best_magic_.get()),
                                        static_cast<windows::TMagicWindowBase*>(special_magic_.get())}) {
     w->MagicIcon = magic_icon;
-    w->MagicPoints = magic_points;
     w->HideItemHelp = hide_item_help;
   }
   special_magic_->HideBestMagic = [this] {
@@ -703,7 +700,7 @@ void TFrmM::LinkAttribWindow() {
     if (toolkit::TForm* f = WindowOf("TfrmCharAttrib")) BringWindowToFront(f);
   };
   a.OnMagicLevel = [this](const std::string& name, const std::string& level) {
-    if (name == bottom_bar_->Label("UseMagic1").Caption) bottom_bar_->ShowSkillLevel(level);
+    if (name == session_.MagicsInUse[0]) bottom_bar_->ShowSkillLevel(level);
   };
 }
 

@@ -4,8 +4,10 @@
 // the status text. Nothing here is global; a test can make as many clients as it likes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -121,6 +123,14 @@ class TSession {
   bool QuittingFlag = false;
   // The next frame closes the main window.
   bool QuitFlag = false;
+
+  // Values that several windows show, set where their message is taken: the talent in
+  // hundredths (message 23; the attribute and skill windows; none until the server said), the
+  // magic points (87; the attribute window and the magic windows), the four magics in use (32;
+  // the bottom bar, and the first one's level from the attribute window).
+  std::optional<int32_t> Talent;
+  int32_t MagicPoints = 0;
+  std::array<std::string, 4> MagicsInUse;
 
   // The player, from the map entry.
   int32_t PlayerId = 0;

@@ -570,6 +570,7 @@ void TFrmAttrib::ApplyMessage(const net::SCharacterValues& v) {
                                                 {"LbRevival", v.revival}, {"LbImmunity", v.immunity}};
   for (const auto& [name, value] : values) window_->Get<ui::TA2Label>(name).Caption = Hundredths(value);
   window_->Get<ui::TA2Label>("LbVirtue").Caption = Hundredths(v.virtue);
+  session_.Talent = v.talent;
   struct Part {
     const char* gauge;
     const char* word;
@@ -594,6 +595,7 @@ void TFrmAttrib::ApplyMessage(const net::SShortcutSlots& m) {
 }
 
 void TFrmAttrib::ApplyMessage(const net::SMagicPoints& m) {
+  session_.MagicPoints = m.points;
   window_->Get<ui::TA2Label>("MagicPoint").Caption = std::to_string(m.points);
 }
 

@@ -441,6 +441,7 @@ void TFrmBottom::ApplyMessage(const net::SShortcutNames& m) {
     const size_t comma = names.find(',');
     ui::TA2Label& l = *use_magic_[static_cast<size_t>(i)];
     l.Caption = names.substr(0, comma);
+    session_.MagicsInUse[static_cast<size_t>(i)] = l.Caption;
     l.Tag = 0;
     names = comma == std::string::npos ? std::string() : names.substr(comma + 1);
   }
@@ -729,15 +730,7 @@ void TFrmBottom::ButtonClicked(const std::string& name) {
   }
 }
 
-void TFrmBottom::MouseWheel(int notches) {
-  if (!history_.Visible()) return;
-  ui::TA2ListBox& l = history_.List();
-  if (l.ItemCount() <= TfrmHistory::kRows || notches == 0) return;
-  if (notches > 0)
-    l.TopIndex = std::max(l.TopIndex - 1, 0);
-  else
-    l.TopIndex = std::min(l.TopIndex + 1, l.ItemCount() - TfrmHistory::kRows);
-}
+void TFrmBottom::MouseWheel(int notches) { history_.ScrollBy(notches); }
 
 // ---- Captures ----
 

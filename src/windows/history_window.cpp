@@ -109,4 +109,12 @@ void TfrmHistory::ShowHistory() {
 
 void TfrmHistory::HideHistory() { window_->Form().Hide(); }
 
+void TfrmHistory::ScrollBy(int notches) {
+  if (!Visible() || list_->ItemCount() <= kRows || notches == 0) return;
+  if (notches > 0)
+    list_->TopIndex = std::max(list_->TopIndex - 1, 0);
+  else
+    list_->TopIndex = std::min(list_->TopIndex + 1, list_->ItemCount() - kRows);
+}
+
 }  // namespace windows

@@ -37,6 +37,8 @@ class TfrmHistory {
   bool Visible() const;
   void ShowHistory();
   void HideHistory();
+  // One line further back (notches > 0) or on (< 0) while shown with more than a page of lines.
+  void ScrollBy(int notches);
   // A click on a line that names its speaker (the bottom bar starts the whisper).
   std::function<void(const std::string& name)> OnStartWhisper;
   static const ui::TWindowDesc& Description();

@@ -245,6 +245,8 @@ TMagicWindowBase::TMagicWindowBase(shell::TSession& session, const ui::TUiContex
 
 TMagicWindowBase::~TMagicWindowBase() = default;
 
+int TMagicWindowBase::Points() const { return session_.MagicPoints; }
+
 bool TMagicWindowBase::Visible() const { return window_->Form().Visible; }
 const std::string& TMagicWindowBase::MagicName() const { return window_->Get<ui::TA2Label>("lblMagicName").Caption; }
 ui::TA2ILabel& TMagicWindowBase::MagicImage() { return window_->Get<ui::TA2ILabel>("lblMagicImage"); }

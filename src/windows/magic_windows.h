@@ -71,7 +71,6 @@ class TMagicWindowBase {
   ui::TA2ILabel& MagicImage();
 
   std::function<const graphics::TA2Image*(int icon)> MagicIcon;
-  std::function<int()> MagicPoints;  // the attribute window's magic points
   std::function<void()> HideItemHelp;
 
  protected:
@@ -79,7 +78,7 @@ class TMagicWindowBase {
   ~TMagicWindowBase();
   void ShowMagic(uint8_t key, const std::string& name, uint16_t icon);
   void SendPointUp(uint8_t part);
-  int Points() const { return MagicPoints ? MagicPoints() : 0; }
+  int Points() const;
 
   shell::TSession& session_;
   std::unique_ptr<ui::TWindow> window_;

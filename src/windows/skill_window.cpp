@@ -11,6 +11,7 @@
 #include "scene/char_list.h"
 #include "shell/log.h"
 #include "shell/session.h"
+#include "shell/text_helpers.h"
 #include "ui/a2_controls.h"
 #include "ui/a2_form.h"
 #include "ui/pictures.h"
@@ -206,10 +207,14 @@ void TfrmSkill::LoadTool() {
     session_.Log.Write(1, "tool animation " + tool_library_name_ + " could not be read whole");
 }
 
+std::string TfrmSkill::TalentShown() const {
+  return session_.Talent ? shell::Hundredths(*session_.Talent) : std::string();
+}
+
 void TfrmSkill::ApplySkillMessage(const net::SSkillWindow& m) {
   window_->Get<ui::TA2Label>("lblJobKind").Caption = m.trade;
   window_->Get<ui::TA2Label>("lblJobGrade").Caption = m.grade;
-  talent_->Caption = TalentText ? TalentText() : std::string();
+  talent_->Caption = TalentShown();
   tool_library_name_ = "m" + std::to_string(m.tool / 10) + std::to_string(m.tool % 10) + ".qln";
   LoadTool();
   tool_->Hint = m.hint;
@@ -266,7 +271,7 @@ void TfrmSkill::FinishMaking(int32_t now) {
   session_.AddChat(result_text_, kResultColour);
   make_->Enabled = true;
   close_->Enabled = true;
-  const std::string talent = TalentText ? TalentText() : std::string();
+  const std::string talent = TalentShown();
   if (talent_->Caption != talent) {
     talent_->Caption = talent;
     point_flash_start_ = now;

@@ -64,6 +64,8 @@ class TfrmSkill {
   void ApplySkillMessage(const net::SSkillWindow& m);
   void ApplySkillMessage(const net::SManufactureStarts& m);
   void ApplySkillMessage(const net::SMaterialSlot& m);
+  // The talent as the window shows it (empty until the server said).
+  std::string TalentShown() const;
   bool HasMadeItem() const;
   bool AllEmpty() const;
   // The make button.
@@ -74,7 +76,6 @@ class TfrmSkill {
 
   // Ties to the other windows.
   std::function<const graphics::TA2Image*(int index)> ItemImage;
-  std::function<std::string()> TalentText;  // the attribute window's talent value
   std::function<void(const std::string& craft, const std::string& grade)> OpenManufacture;
   std::function<void()> OnHidden;  // the manufacture window closes with this one
   std::function<void(uint8_t code, uint8_t window, uint16_t slot)> QueueMouseEvent;
