@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/files.h"
+#include "shell/text_helpers.h"
 
 namespace data {
 
@@ -46,7 +47,7 @@ std::string TWordFilter::Filter(std::string_view text) const {
           break;
         }
       }
-      j += static_cast<unsigned char>(text[j]) >= 0x80 ? 2 : 1;
+      j = shell::NextCharStart(text, j);
     }
   }
   return out;

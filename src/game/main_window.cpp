@@ -408,7 +408,7 @@ void TFrmM::ParseStatusText(const std::string& text, std::string* shown, uint16_
       size_t p = 0;
       int n = 0;
       while (p < body.size() && n < kStatusMaxChars) {
-        p += static_cast<uint8_t>(body[p]) >= 0x81 && p + 1 < body.size() ? 2 : 1;
+        p = shell::NextCharStart(body, p);
         ++n;
       }
       body.resize(p);
@@ -566,9 +566,7 @@ void TFrmM::LinkTradeWindows() {
   e.ItemImage = item_image;
   e.FocusChat = focus_chat;
   e.Keys = [this] {
-    const uint32_t k = bottom_bar_->LastShift();
-    return static_cast<uint8_t>(((k & platform::kShift) ? 1 : 0) | ((k & platform::kAlt) ? 2 : 0) |
-                                ((k & platform::kCtrl) ? 4 : 0));
+    return PointerKeys(bottom_bar_->LastShift());
   };
   windows::TFrmQuantity& q = *quantity_;
   q.LockExchange = [this](bool locked) { exchange_->Locked = locked; };
@@ -671,9 +669,7 @@ void TFrmM::LinkAttribWindow() {
     net::CPointer p;
     p.code = code;
     p.window = window;
-    p.keys = static_cast<uint8_t>(((bottom_bar_->LastShift() & platform::kShift) ? 1 : 0) |
-                                  ((bottom_bar_->LastShift() & platform::kAlt) ? 2 : 0) |
-                                  ((bottom_bar_->LastShift() & platform::kCtrl) ? 4 : 0));
+    p.keys = PointerKeys(bottom_bar_->LastShift());
     p.slot = slot;
     input_->PendingClick = p;
     input_->PendingClickTick = Tick();

@@ -16,11 +16,12 @@
 
 namespace game {
 
-namespace {
-uint8_t Modifiers(uint32_t shift) {
+uint8_t PointerKeys(uint32_t shift) {
   return static_cast<uint8_t>(((shift & platform::kShift) ? 1 : 0) | ((shift & platform::kAlt) ? 2 : 0) |
                               ((shift & platform::kCtrl) ? 4 : 0));
 }
+
+namespace {
 int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 }  // namespace
 
@@ -63,14 +64,14 @@ void TPlayerInput::UpdateHover(bool dragging) {
 void TPlayerInput::MouseMove(int x, int y, uint32_t shift) {
   MouseX = x;
   MouseY = y;
-  ModifierState = Modifiers(shift);
+  ModifierState = PointerKeys(shift);
   UpdateHover(false);
 }
 
 void TPlayerInput::MouseDown(platform::MouseButton button, int x, int y, uint32_t shift) {
   MouseX = x;
   MouseY = y;
-  ModifierState = Modifiers(shift);
+  ModifierState = PointerKeys(shift);
   double_press_ = (shift & platform::kDouble) != 0;
   if (button == platform::MouseButton::kRight) {
     if (!main_.ModalWindowOpen()) WalkHeld = true;
@@ -112,7 +113,7 @@ net::CPointer TPlayerInput::PointerRecord(uint8_t code) const {
 void TPlayerInput::Click(uint32_t shift) {
   if (double_press_) return;  // the second press of a double click makes no click
   if (main_.ModalWindowOpen()) return;
-  ModifierState = Modifiers(shift);
+  ModifierState = PointerKeys(shift);
   const int32_t now = main_.Tick();
   if (ModifierState & (1 | 4)) {
     HitAttempt(now);
@@ -131,7 +132,7 @@ void TPlayerInput::DblClick(uint32_t shift) {
   if (main_.ModalWindowOpen()) return;
   const scene::TCharClass* me = main_.Scene().FindCharacter(main_.Session().PlayerId);
   if (!me || me->ActionFlag) return;
-  ModifierState = Modifiers(shift);
+  ModifierState = PointerKeys(shift);
   PendingClick = PointerRecord(21);
   PendingClickTick = main_.Tick();
 }
@@ -245,13 +246,8 @@ void TPlayerInput::DragDrop(toolkit::TDragObject& source, int x, int y) {
   }
   if (item->SourceKind != ui::drag::kInventory && item->SourceKind != ui::drag::kGameView) return;
   const scene::TCharList& scene = main_.Scene();
-  net::CDragDrop m;
-  m.source_window = static_cast<uint8_t>(item->SourceKind);
-  m.destination_window = ui::drag::kGameView;
-  m.source_id = static_cast<uint32_t>(item->SourceId);
+  net::CDragDrop m = ui::DropMessage(*item, ui::drag::kGameView);
   m.destination_id = scene.HoverChar ? scene.HoverChar : scene.HoverItem ? scene.HoverItem : scene.HoverObject;
-  m.source_x = item->SourceX;
-  m.source_y = item->SourceY;
   m.destination_x = static_cast<int16_t>(MouseCellX);
   m.destination_y = static_cast<int16_t>(MouseCellY);
   m.source_slot = item->SourceKind == ui::drag::kInventory || item->SourceKind == ui::drag::kWorn

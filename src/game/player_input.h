@@ -14,6 +14,10 @@
 
 namespace game {
 
+// The modifier keys of a shift state as the pointer messages carry them: bit 0 Shift, bit 1 Alt,
+// bit 2 Ctrl.
+uint8_t PointerKeys(uint32_t shift);
+
 class TFrmM;
 
 class TPlayerInput {

@@ -7,6 +7,7 @@
 
 #include "platform/event_loop.h"
 #include "platform/input.h"
+#include "platform/text.h"
 
 namespace game {
 
@@ -250,8 +251,12 @@ void TScriptRunner::Key(int vk, char ch, uint32_t shift) {
 
 void TScriptRunner::Type(const std::string& utf8) {
   for (size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    const size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    uint32_t cp = 0;
+    size_t len = 0;
+    if (!platform::DecodeUtf8(utf8, i, &cp, &len)) {
+      ++i;  // not a character: nothing is typed for it
+      continue;
+    }
     const std::string ch = utf8.substr(i, len);
     i += len;
     if (len > 1) {

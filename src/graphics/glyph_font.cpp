@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/font.h"
+#include "shell/text_helpers.h"
 
 namespace graphics {
 
@@ -42,14 +43,11 @@ const TA2Image* TA2FontClass::GetGlyph(uint16_t code) {
 std::vector<uint16_t> CharacterCodes(std::string_view text) {
   std::vector<uint16_t> codes;
   codes.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
+  for (size_t i = 0; i < text.size();) {
+    const size_t next = shell::NextCharStart(text, i);
     const uint8_t b = static_cast<uint8_t>(text[i]);
-    if (b >= 0x80 && i + 1 < text.size()) {
-      codes.push_back(static_cast<uint16_t>(b | (static_cast<uint8_t>(text[i + 1]) << 8)));
-      ++i;
-    } else {
-      codes.push_back(b);
-    }
+    codes.push_back(next - i == 2 ? static_cast<uint16_t>(b | (static_cast<uint8_t>(text[i + 1]) << 8)) : b);
+    i = next;
   }
   return codes;
 }
@@ -101,8 +99,7 @@ std::pair<std::string, std::string> TA2FontClass::SplitToWidth(std::string_view 
   int sum = 0;
   size_t i = 0;
   while (i < text.size()) {
-    const uint8_t b = static_cast<uint8_t>(text[i]);
-    const size_t n = (b >= 0x80 && i + 1 < text.size()) ? 2 : 1;
+    const size_t n = shell::NextCharStart(text, i) - i;
     sum += TextWidth(text.substr(i, n)) + 1;
     if (sum > width) return {std::string(text.substr(0, i)), std::string(text.substr(i))};
     i += n;

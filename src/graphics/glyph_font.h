@@ -1,6 +1,7 @@
 // Text drawn from a cache of glyph pictures that the platform's font renderer makes once per
-// character. A text is CP949 bytes: a byte of 0x80 or above starts a two-byte character whose
-// code is first byte + 256 x second byte; any other byte is a character of its own.
+// character. A text is CP949 bytes: a byte 0x81..0xFE with a byte after it starts a two-byte
+// character whose code is first byte + 256 x second byte; any other byte is a character of its
+// own.
 #pragma once
 
 #include <cstdint>

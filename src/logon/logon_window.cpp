@@ -311,8 +311,8 @@ void TFrmLogOn::LogOnRequest() {
 void TFrmLogOn::PasswordEnter() {
   const std::string& id = ed_id_->Text();
   const std::string& pass = ed_pass_->Text();
-  if (toolkit::CharCount(id) < 2) return ed_id_->SetFocus();
-  if (toolkit::CharCount(pass) < 4) return ed_pass_->SetFocus();
+  if (shell::CharCount(id) < 2) return ed_id_->SetFocus();
+  if (shell::CharCount(pass) < 4) return ed_pass_->SetFocus();
   if (id.find(',') != std::string::npos) return ed_id_->SetFocus();
   if (pass.find(',') != std::string::npos) return ed_pass_->SetFocus();
   LogOnRequest();

@@ -1,4 +1,5 @@
 #include "logon/selchar_window.h"
+#include "shell/text_helpers.h"
 
 #include "net/client_messages.h"
 #include "net/layout.h"
@@ -185,7 +186,7 @@ void TFrmSelChar::Delete() {
 
 void TFrmSelChar::Create() {
   const std::string name = edit_char_->Text();
-  if (toolkit::CharCount(name) < 2) {
+  if (shell::CharCount(name) < 2) {
     info_->SetCaption(window_->Ui().Text("케릭터 이름은 2자 이상입니다."));
     edit_char_->SetFocus();
     return;

@@ -22,41 +22,6 @@ std::string Range(int64_t min, int64_t max) {
   return std::to_string(min) + ".." + std::to_string(max);
 }
 
-// Decodes one UTF-8 character at s[i]; its code point and length, or false when malformed
-// (overlong forms, surrogates and values past U+10FFFF included).
-bool NextCodePoint(std::string_view s, size_t i, uint32_t* cp, size_t* len) {
-  const auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
-  const unsigned char c = b(0);
-  size_t n = 0;
-  uint32_t v = 0;
-  if (c < 0x80) {
-    *cp = c;
-    *len = 1;
-    return true;
-  } else if (c >= 0xC2 && c <= 0xDF) {
-    n = 2;
-    v = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 3;
-    v = c & 0x0F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 4;
-    v = c & 0x07;
-  } else {
-    return false;
-  }
-  if (i + n > s.size()) return false;
-  for (size_t k = 1; k < n; ++k) {
-    if ((b(k) & 0xC0) != 0x80) return false;
-    v = (v << 6) | (b(k) & 0x3F);
-  }
-  if ((n == 3 && v < 0x800) || (n == 4 && (v < 0x10000 || v > 0x10FFFF)) ||
-      (v >= 0xD800 && v <= 0xDFFF))
-    return false;
-  *cp = v;
-  *len = n;
-  return true;
-}
 
 // Converts a run of UTF-8 characters to CP949 onto `out`.
 bool AppendCp949(std::string_view utf8, std::string* out, std::string* why) {
@@ -64,7 +29,7 @@ bool AppendCp949(std::string_view utf8, std::string* out, std::string* why) {
   for (size_t i = 0; i < utf8.size();) {
     uint32_t cp = 0;
     size_t len = 0;
-    if (!NextCodePoint(utf8, i, &cp, &len)) {
+    if (!platform::DecodeUtf8(utf8, i, &cp, &len)) {
       *why = "the text is not valid UTF-8";
       return false;
     }
@@ -76,7 +41,7 @@ bool AppendCp949(std::string_view utf8, std::string* out, std::string* why) {
     for (size_t i = 0; i < utf8.size();) {
       uint32_t cp = 0;
       size_t len = 0;
-      NextCodePoint(utf8, i, &cp, &len);
+      platform::DecodeUtf8(utf8, i, &cp, &len);
       if (platform::Utf8ToCp949(utf8.substr(i, len)).empty()) {
         char buf[16];
         std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));

@@ -149,13 +149,7 @@ std::vector<std::string> Files::List(std::string_view dir, std::string_view patt
 std::optional<std::vector<uint8_t>> Files::ReadAll(std::string_view p) const {
   auto h = Resolve(p);
   if (!h) return std::nullopt;
-  File f;
-  if (!f.Open(*h, File::Mode::kRead)) return std::nullopt;
-  const int64_t size = f.Size();
-  if (size < 0) return std::nullopt;
-  std::vector<uint8_t> data(static_cast<size_t>(size));
-  if (f.Read(data.data(), data.size()) != data.size()) return std::nullopt;
-  return data;
+  return ReadHostFile(*h);
 }
 
 bool Files::WriteAll(std::string_view p, const void* data, size_t size) const {
@@ -241,6 +235,16 @@ int64_t File::Size() const {
 }
 
 bool File::Flush() { return f_ && std::fflush(f_) == 0 && ::fsync(::fileno(f_)) == 0; }
+
+std::optional<std::vector<uint8_t>> ReadHostFile(const std::string& host_path) {
+  File f;
+  if (!f.Open(host_path, File::Mode::kRead)) return std::nullopt;
+  const int64_t size = f.Size();
+  if (size < 0) return std::nullopt;
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  if (f.Read(bytes.data(), bytes.size()) != bytes.size()) return std::nullopt;
+  return bytes;
+}
 
 uint64_t FreePhysicalMemory() {
   // MemAvailable counts reclaimable caches, which is what "free" should mean to a program.

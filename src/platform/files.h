@@ -76,6 +76,10 @@ class File {
   std::FILE* f_ = nullptr;
 };
 
+// A whole file at a host path (a path the user gave, not an installation name); nothing when it
+// cannot be opened or read.
+std::optional<std::vector<uint8_t>> ReadHostFile(const std::string& host_path);
+
 // Physical memory the system could give us now, in bytes.
 uint64_t FreePhysicalMemory();
 

@@ -34,17 +34,15 @@ std::string Match(const std::string& pattern_text) {
   return file;
 }
 
-// Decodes one UTF-8 code point; advances i. Invalid bytes give U+FFFD.
+// Decodes one UTF-8 code point; advances i. A malformed byte gives U+FFFD and is passed over.
 uint32_t NextCodePoint(const std::string& s, size_t& i) {
-  const unsigned char c = static_cast<unsigned char>(s[i]);
-  int n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-  if (n < 0 || i + n >= s.size() + (n == 0 ? 1 : 0)) {
+  uint32_t cp = 0;
+  size_t len = 0;
+  if (!DecodeUtf8(s, i, &cp, &len)) {
     ++i;
     return 0xFFFD;
   }
-  uint32_t cp = n == 0 ? c : c & (0x3F >> n);
-  for (int k = 1; k <= n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  i += n + 1;
+  i += len;
   return cp;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/display.h"
 #include "platform/files.h"
 #include "world/map.h"
+#include "shell/text_helpers.h"
 
 namespace scene {
 
@@ -113,8 +114,8 @@ int CanvasWidth(graphics::TFonts* fonts, std::string_view text) {
 // The first 20 bytes of a line, one more when a two-byte character starts at the 20th.
 size_t SpeechCut(const std::string& line) {
   size_t i = 0;
-  while (i < 20 && i < line.size()) i += static_cast<uint8_t>(line[i]) >= 0x80 ? 2 : 1;
-  return std::min(i, line.size());
+  while (i < 20 && i < line.size()) i = shell::NextCharStart(line, i);
+  return i;
 }
 
 }  // namespace

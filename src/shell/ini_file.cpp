@@ -18,7 +18,6 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The part of a line that counts: without a leading byte-order mark on the first line.
 std::string_view Content(const std::string& line, bool first) {
@@ -76,22 +75,6 @@ std::optional<int32_t> ParseInteger(std::string_view s) {
 }
 
 }  // namespace
-
-bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(a[i]);
-    if (c >= 0x81 && i + 1 < a.size()) {
-      // A two-byte character: both bytes must be equal (its second byte may look like an ASCII
-      // letter, but is not one).
-      if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
-      ++i;
-      continue;
-    }
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  }
-  return true;
-}
 
 TIniFile::TIniFile(const platform::Files& files, std::string_view name) {
   if (auto host = files.Resolve(name)) {

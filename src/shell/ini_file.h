@@ -67,7 +67,5 @@ class TIniFile {
   std::vector<std::string> lines_;
 };
 
-// ASCII letter case folded, CP949 two-byte characters left alone.
-bool SameTextIgnoringCase(std::string_view a, std::string_view b);
 
 }  // namespace shell

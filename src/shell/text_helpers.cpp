@@ -10,6 +10,63 @@
 
 namespace shell {
 
+namespace {
+bool IsLead(uint8_t b) { return b >= 0x81 && b <= 0xFE; }
+char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+}  // namespace
+
+size_t NextCharStart(std::string_view text, size_t i) {
+  if (i >= text.size()) return text.size();
+  return i + (IsLead(static_cast<uint8_t>(text[i])) && i + 1 < text.size() ? 2 : 1);
+}
+
+size_t PrevCharStart(std::string_view text, size_t i) {
+  i = std::min(i, text.size());
+  size_t p = 0, last = 0;
+  while (p < i) {
+    last = p;
+    p = NextCharStart(text, p);
+  }
+  return last;
+}
+
+bool IsCharStart(std::string_view text, size_t i) {
+  if (i == 0 || i >= text.size()) return true;
+  size_t p = 0;
+  while (p < i) p = NextCharStart(text, p);
+  return p == i;
+}
+
+std::string_view FitBytes(std::string_view text, size_t max_bytes) {
+  size_t p = 0;
+  while (p < text.size()) {
+    const size_t next = NextCharStart(text, p);
+    if (next > max_bytes) break;
+    p = next;
+  }
+  return text.substr(0, p);
+}
+
+size_t CharCount(std::string_view text) {
+  size_t n = 0;
+  for (size_t p = 0; p < text.size(); p = NextCharStart(text, p)) ++n;
+  return n;
+}
+
+bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size();) {
+    const size_t next = NextCharStart(a, i);
+    if (next - i == 2) {
+      if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
+    } else if (FoldAscii(a[i]) != FoldAscii(b[i])) {
+      return false;
+    }
+    i = next;
+  }
+  return true;
+}
+
 int32_t StrToIntSafe(std::string_view s) {
   if (s.empty() || s == "-" || s.size() > 10) return 0;
   if (s.size() == 10 && s[0] > '1' && s[1] > '0') return 0;

@@ -17,6 +17,22 @@ enum class ImeMode;
 
 namespace shell {
 
+// CP949 characters: a byte 0x81..0xFE with a byte after it starts a two-byte character; any
+// other byte (0x00..0x80, 0xFF, a lead byte at the text's end) is a character of its own.
+// The position after the character at i (the text's size from its end on).
+size_t NextCharStart(std::string_view text, size_t i);
+// The start of the character before position i (0 when i is 0).
+size_t PrevCharStart(std::string_view text, size_t i);
+// True when byte i starts a character (counting from the start of the text).
+bool IsCharStart(std::string_view text, size_t i);
+// The longest head of text of at most max_bytes bytes that ends between two characters.
+std::string_view FitBytes(std::string_view text, size_t max_bytes);
+// The number of characters.
+size_t CharCount(std::string_view text);
+// Equal texts, letter case ignored for ASCII letters only: a two-byte character's second byte
+// is compared as it is (it may look like a letter).
+bool SameTextIgnoringCase(std::string_view a, std::string_view b);
+
 // The longest word text: a 16-bit count, the characters, a zero byte, in a 4096-byte area.
 constexpr int kMaxWordText = 4093;
 

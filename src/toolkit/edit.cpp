@@ -2,49 +2,15 @@
 
 #include <algorithm>
 
+#include "shell/text_helpers.h"
+
 namespace toolkit {
 
-namespace {
-bool IsLead(uint8_t b) { return b >= 0x81 && b <= 0xFE; }
-}  // namespace
-
-bool IsCharStart(std::string_view text, size_t i) {
-  if (i == 0 || i >= text.size()) return true;
-  size_t p = 0;
-  while (p < i) p += IsLead(static_cast<uint8_t>(text[p])) && p + 1 < text.size() ? 2 : 1;
-  return p == i;
-}
-
-size_t NextCharStart(std::string_view text, size_t i) {
-  if (i >= text.size()) return text.size();
-  return std::min(text.size(), i + (IsLead(static_cast<uint8_t>(text[i])) ? 2 : 1));
-}
-
-size_t PrevCharStart(std::string_view text, size_t i) {
-  i = std::min(i, text.size());
-  size_t p = 0, last = 0;
-  while (p < i) {
-    last = p;
-    p = NextCharStart(text, p);
-  }
-  return last;
-}
-
-std::string_view FitBytes(std::string_view text, size_t max_bytes) {
-  size_t p = 0;
-  while (p < text.size()) {
-    const size_t next = NextCharStart(text, p);
-    if (next > max_bytes) break;
-    p = next;
-  }
-  return text.substr(0, p);
-}
-
-size_t CharCount(std::string_view text) {
-  size_t n = 0;
-  for (size_t p = 0; p < text.size(); p = NextCharStart(text, p)) ++n;
-  return n;
-}
+using shell::CharCount;
+using shell::FitBytes;
+using shell::IsCharStart;
+using shell::NextCharStart;
+using shell::PrevCharStart;
 
 void TEditText::SetText(std::string_view text) {
   text_ = std::string(max_length_ ? FitBytes(text, max_length_) : text);

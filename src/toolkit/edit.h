@@ -16,17 +16,6 @@
 
 namespace toolkit {
 
-// True when byte i of the text starts a character (counting from the start of the text).
-bool IsCharStart(std::string_view text, size_t i);
-// The start of the character before position i (i itself when it is 0).
-size_t PrevCharStart(std::string_view text, size_t i);
-// The position after the character at i.
-size_t NextCharStart(std::string_view text, size_t i);
-// The longest head of text of at most max_bytes bytes that ends between two characters.
-std::string_view FitBytes(std::string_view text, size_t max_bytes);
-// The number of characters.
-size_t CharCount(std::string_view text);
-
 class TEditText {
  public:
   const std::string& Text() const { return text_; }

@@ -1,5 +1,7 @@
 #include "ui/a2_controls.h"
 
+#include "net/client_messages.h"
+
 #include "ui/pictures.h"
 
 #include <algorithm>
@@ -384,6 +386,23 @@ void UseDrawnFaces(TA2Button& b) {
   b.SetUpImage(pictures::ButtonFace(font, b.Width, b.Height, b.Caption, false));
   b.SetDownImage(pictures::ButtonFace(font, b.Width, b.Height, b.Caption, true));
   b.Caption.clear();
+}
+
+const TDragItem* DraggedFrom(const toolkit::TDragObject& o, int32_t source_kind) {
+  const auto* d = dynamic_cast<const TDragItem*>(&o);
+  return d && d->SourceKind == source_kind ? d : nullptr;
+}
+
+net::CDragDrop DropMessage(const TDragItem& d, uint8_t destination, int16_t slot) {
+  net::CDragDrop m;
+  m.source_window = static_cast<uint8_t>(d.SourceKind);
+  m.destination_window = destination;
+  m.source_id = static_cast<uint32_t>(d.SourceId);
+  m.source_x = d.SourceX;
+  m.source_y = d.SourceY;
+  m.source_slot = static_cast<int16_t>(d.SourceSlot);
+  m.destination_slot = slot;
+  return m;
 }
 
 }  // namespace ui

@@ -24,6 +24,10 @@ class Files;
 class Timer;
 }  // namespace platform
 
+namespace net {
+struct CDragDrop;
+}
+
 namespace ui {
 
 enum class TTextAlign { kLeft, kCenter, kRight };
@@ -259,5 +263,12 @@ namespace drag {
 constexpr int32_t kInventory = 1, kWorn = 2, kGameView = 3, kStorage = 7, kSkillMaterial = 19,
                   kShortcut = 29;
 }
+
+// The drag record of a dragged object when it comes from that source, else nullptr.
+const TDragItem* DraggedFrom(const toolkit::TDragObject& o, int32_t source_kind);
+// The drag-and-drop message (22) of what `d` carries dropped on window `destination`, at slot
+// `slot`: the source's window, identifier, cell and slot, the destination's window and slot
+// (its identifier and cell 0; the game view fills them in).
+net::CDragDrop DropMessage(const TDragItem& d, uint8_t destination, int16_t slot = 0);
 
 }  // namespace ui

@@ -295,15 +295,7 @@ void TFrmAttrib::SetUpItemSlot(int slot) {
 }
 
 void TFrmAttrib::DropOn(uint8_t window, int slot, const ui::TDragItem& d) {
-  net::CDragDrop m;
-  m.source_window = static_cast<uint8_t>(d.SourceKind);
-  m.destination_window = window;
-  m.source_id = static_cast<uint32_t>(d.SourceId);
-  m.source_x = d.SourceX;
-  m.source_y = d.SourceY;
-  m.source_slot = static_cast<int16_t>(d.SourceSlot);
-  m.destination_slot = static_cast<int16_t>(slot);
-  session_.SendData(net::WriteMessage(m));
+  session_.SendData(net::WriteMessage(ui::DropMessage(d, window, static_cast<int16_t>(slot))));
 }
 
 int TFrmAttrib::PageBase() const {
@@ -431,16 +423,10 @@ void TFrmAttrib::SetUpDoll() {
     return true;
   };
   doll.OnDragDrop = [this](toolkit::TDragObject& o, int x, int y) {
-    const auto* d = dynamic_cast<ui::TDragItem*>(&o);
-    if (!d || d->SourceKind != ui::drag::kInventory) return;
+    const ui::TDragItem* d = ui::DraggedFrom(o, ui::drag::kInventory);
+    if (!d) return;
     doll_hover_ = DollSlotAt(x, y);
-    net::CDragDrop m;
-    m.source_window = 1;
-    m.destination_window = 2;
-    m.source_id = static_cast<uint32_t>(d->SourceId);
-    m.source_slot = static_cast<int16_t>(d->SourceSlot);
-    m.destination_slot = static_cast<int16_t>(doll_hover_);
-    session_.SendData(net::WriteMessage(m));
+    DropOn(2, doll_hover_, *d);
   };
 }
 
@@ -524,7 +510,7 @@ void TFrmAttrib::SetMagic(int index, int icon, int level, const std::string& nam
   if (index < 0 || index >= kMagics) return;
   TMagicRecord& m = magics_[static_cast<size_t>(index)];
   m.IconNumber = icon;
-  m.Name = std::string(toolkit::FitBytes(name, 19));
+  m.Name = std::string(shell::FitBytes(name, 19));
   m.Description = level != 0 ? m.Name + ":" + Hundredths(level) : m.Name;
   PaintMagicSlot(index);
   if (OnMagicLevel) OnMagicLevel(m.Name, level != 0 ? Hundredths(level) : std::string());
@@ -619,11 +605,11 @@ void TFrmAttrib::FrameTick(int32_t now) {
       const size_t close = shown.find('>');
       if (close != std::string::npos) {
         l.FontColor = ui::ToolkitColorToPixel(static_cast<uint32_t>(shell::StrToIntSafe(shown.substr(1, close - 1))));
-        shown = std::string(toolkit::FitBytes(shown.substr(close + 1), 40));
+        shown = std::string(shell::FitBytes(shown.substr(close + 1), 40));
         size_t p = 0;
         int chars = 0;
         while (p < shown.size() && chars < 20) {
-          p = toolkit::NextCharStart(shown, p);
+          p = shell::NextCharStart(shown, p);
           ++chars;
         }
         shown.resize(p);

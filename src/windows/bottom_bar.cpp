@@ -260,7 +260,7 @@ TFrmBottom::TFrmBottom(shell::TSession& session, const ui::TUiContext& ctx, Tfrm
       const auto magic = Links.MagicAt(d->SourceSlot + base);
       if (!magic) return;
       TMagicEntry& slot = slots_[static_cast<size_t>(s)];
-      slot.name = std::string(toolkit::FitBytes(magic->name, kMaxMagicName));
+      slot.name = std::string(shell::FitBytes(magic->name, kMaxMagicName));
       slot.icon = magic->icon;
       ShowSlot(s);
     };
@@ -356,7 +356,7 @@ void TFrmBottom::ReadShortcuts() {
     const std::string value = session_.Ini.ReadString("KEYSET", std::to_string(s + 1), "");
     const size_t comma = value.find(',');
     TMagicEntry& slot = slots_[static_cast<size_t>(s)];
-    slot.name = std::string(toolkit::FitBytes(value.substr(0, comma), kMaxMagicName));
+    slot.name = std::string(shell::FitBytes(value.substr(0, comma), kMaxMagicName));
     slot.icon = comma == std::string::npos ? 0 : shell::StrToIntSafe(value.substr(comma + 1));
     ShowSlot(s);
   }
@@ -528,7 +528,7 @@ void TFrmBottom::SendLine() {
   const std::string& text = edit_->Text();
   if (!text.empty()) {
     net::CSay say;
-    say.text = std::string(toolkit::FitBytes(text, MaxChatBytes()));
+    say.text = std::string(shell::FitBytes(text, MaxChatBytes()));
     // A line that could not go out (a second one within a quarter of a second, or no
     // connection) stays in the chat line for another Enter instead of vanishing unsent.
     if (!session_.SendData(net::WriteMessage(say))) return;

@@ -4,6 +4,7 @@
 
 #include "graphics/glyph_font.h"
 #include "graphics/image.h"
+#include "shell/text_helpers.h"
 
 namespace windows {
 
@@ -12,24 +13,6 @@ namespace {
 constexpr uint16_t kShadow = 1057;
 constexpr uint16_t kOverlayInk = 25368;  // (24, 24, 24)
 constexpr uint16_t kNoticeInk = 23232;   // (22, 22, 0)
-
-// Letter case ignored for ASCII letters only; the second byte of a two-byte character is
-// compared as it is (it may look like a letter).
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto x = static_cast<unsigned char>(a[i]);
-    const auto y = static_cast<unsigned char>(b[i]);
-    if (x >= 0x81 && i + 1 < a.size()) {
-      if (x != y || a[i + 1] != b[i + 1]) return false;
-      ++i;
-      continue;
-    }
-    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-    if (lower(x) != lower(y)) return false;
-  }
-  return true;
-}
 
 bool Passes(const TChatSwitches& s, std::string_view line, uint16_t background) {
   const bool shout = !line.empty() && line[0] == '[';
@@ -67,7 +50,7 @@ void TChatManager::AddLine(std::string_view text, uint16_t colour, uint16_t back
 
 int TChatManager::FindName(const std::string& name) const {
   for (size_t i = 0; i < whisper_names_.size(); ++i)
-    if (SameName(whisper_names_[i], name)) return static_cast<int>(i);
+    if (shell::SameTextIgnoringCase(whisper_names_[i], name)) return static_cast<int>(i);
   return -1;
 }
 

@@ -86,20 +86,10 @@ TFrmExchange::TFrmExchange(shell::TSession& session, const ui::TUiContext& ctx)
     slots_[static_cast<size_t>(i)] = &l;
     l.OnMouseMove = [this, &l](int, int) { session_.StatusText = l.Hint; };
     if (i >= 4) continue;
-    l.OnDragOver = [](toolkit::TDragObject& o, int, int) {
-      const auto* d = dynamic_cast<ui::TDragItem*>(&o);
-      return d && d->SourceKind == ui::drag::kInventory;
-    };
+    l.OnDragOver = [](toolkit::TDragObject& o, int, int) { return ui::DraggedFrom(o, ui::drag::kInventory) != nullptr; };
     l.OnDragDrop = [this, i](toolkit::TDragObject& o, int, int) {
-      const auto* d = dynamic_cast<ui::TDragItem*>(&o);
-      if (!d || d->SourceKind != ui::drag::kInventory) return;
-      net::CDragDrop m;
-      m.source_window = 1;
-      m.destination_window = 6;
-      m.source_id = static_cast<uint32_t>(d->SourceId);
-      m.source_slot = static_cast<int16_t>(d->SourceSlot);
-      m.destination_slot = static_cast<int16_t>(i);
-      session_.SendData(net::WriteMessage(m));
+      if (const ui::TDragItem* d = ui::DraggedFrom(o, ui::drag::kInventory))
+        session_.SendData(net::WriteMessage(ui::DropMessage(*d, 6, static_cast<int16_t>(i))));
     };
   }
 }

@@ -68,7 +68,7 @@ std::vector<std::string> ItemHelpRows(const ui::TUiContext& ui, std::string_view
     do {
       auto [head, tail] = ui.Font().SplitToWidth(paragraph, width);
       if (head.empty() && !tail.empty()) {  // one character wider than the row: it stands alone
-        const size_t n = static_cast<unsigned char>(tail[0]) >= 0x80 && tail.size() > 1 ? 2 : 1;
+        const size_t n = shell::NextCharStart(tail, 0);
         head = tail.substr(0, n);
         tail = tail.substr(n);
       }

@@ -140,22 +140,11 @@ int32_t TfrmSkill::Now() const { return platform::TicksOf(session_.clock); }
 void TfrmSkill::SetUpSlot(int i) {
   ui::TA2ILabel& l = window_->Get<ui::TA2ILabel>(kSlotNames[i]);
   slot_labels_[static_cast<size_t>(i)] = &l;
-  l.OnDragOver = [](toolkit::TDragObject& o, int, int) {
-    const auto* d = dynamic_cast<ui::TDragItem*>(&o);
-    return d && d->SourceKind == ui::drag::kInventory;
-  };
+  l.OnDragOver = [](toolkit::TDragObject& o, int, int) { return ui::DraggedFrom(o, ui::drag::kInventory) != nullptr; };
   l.OnDragDrop = [this, i](toolkit::TDragObject& o, int, int) {
-    const auto* d = dynamic_cast<ui::TDragItem*>(&o);
-    if (!d || d->SourceKind != ui::drag::kInventory) return;
-    net::CDragDrop m;
-    m.source_window = 1;
-    m.destination_window = ui::drag::kSkillMaterial;
-    m.source_id = static_cast<uint32_t>(d->SourceId);
-    m.source_x = d->SourceX;
-    m.source_y = d->SourceY;
-    m.source_slot = static_cast<int16_t>(d->SourceSlot);
-    m.destination_slot = static_cast<int16_t>(i == kMadeSlot ? kMadeSlot : 0);
-    session_.SendData(net::WriteMessage(m));
+    if (const ui::TDragItem* d = ui::DraggedFrom(o, ui::drag::kInventory))
+      session_.SendData(net::WriteMessage(
+          ui::DropMessage(*d, ui::drag::kSkillMaterial, static_cast<int16_t>(i == kMadeSlot ? kMadeSlot : 0))));
   };
   l.OnStartDrag = [this, i, &l]() -> toolkit::TDragObject* {
     if (!l.A2Image()) return nullptr;

@@ -50,20 +50,10 @@ TFrmDepository::TFrmDepository(shell::TSession& session, const ui::TUiContext& c
     ui::TA2ILabel& l = window_->Get<ui::TA2ILabel>("ILabel" + std::to_string(k));
     slots_[static_cast<size_t>(k)] = &l;
     l.Visible = false;
-    l.OnDragOver = [](toolkit::TDragObject& o, int, int) {
-      const auto* d = dynamic_cast<ui::TDragItem*>(&o);
-      return d && d->SourceKind == ui::drag::kInventory;
-    };
+    l.OnDragOver = [](toolkit::TDragObject& o, int, int) { return ui::DraggedFrom(o, ui::drag::kInventory) != nullptr; };
     l.OnDragDrop = [this, k](toolkit::TDragObject& o, int, int) {
-      const auto* d = dynamic_cast<ui::TDragItem*>(&o);
-      if (!d || d->SourceKind != ui::drag::kInventory) return;
-      net::CDragDrop m;
-      m.source_window = 1;
-      m.destination_window = 7;
-      m.source_id = static_cast<uint32_t>(d->SourceId);
-      m.source_slot = static_cast<int16_t>(d->SourceSlot);
-      m.destination_slot = static_cast<int16_t>(k);
-      session_.SendData(net::WriteMessage(m));
+      if (const ui::TDragItem* d = ui::DraggedFrom(o, ui::drag::kInventory))
+        session_.SendData(net::WriteMessage(ui::DropMessage(*d, ui::drag::kStorage, static_cast<int16_t>(k))));
     };
     l.OnStartDrag = [this, k, &l]() -> toolkit::TDragObject* {
       if (l.Hint.empty()) return nullptr;

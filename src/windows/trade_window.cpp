@@ -86,10 +86,10 @@ std::vector<TGoods> ParseGoods(const std::string& text, int kind) {
     }
     f.resize(7);
     TGoods g;
-    g.Name = std::string(toolkit::FitBytes(f[0], 20));
+    g.Name = std::string(shell::FitBytes(f[0], 20));
     g.Icon = Number(f[1]);
     g.Colour = Number(f[2]);
-    g.Info = std::string(toolkit::FitBytes(f[3], 20));
+    g.Info = std::string(shell::FitBytes(f[3], 20));
     g.Count = Number(f[4]);
     if (kind == 3 || kind == 4 || kind == 5) g.Extra = Number(f[5]);
     out.push_back(std::move(g));
@@ -159,20 +159,12 @@ TfrmNPCTrade::TfrmNPCTrade(shell::TSession& session, const ui::TUiContext& ctx,
     return &drag_item_;
   };
   l.OnDragOver = [this](toolkit::TDragObject& o, int, int) {
-    const auto* d = dynamic_cast<ui::TDragItem*>(&o);
-    return d && (trade_kind_ == 1 || trade_kind_ == 4) && d->SourceKind == ui::drag::kInventory;
+    return (trade_kind_ == 1 || trade_kind_ == 4) && ui::DraggedFrom(o, ui::drag::kInventory);
   };
   l.OnDragDrop = [this](toolkit::TDragObject& o, int, int) {
-    const auto* d = dynamic_cast<ui::TDragItem*>(&o);
-    if (!d || !(trade_kind_ == 1 || trade_kind_ == 4) || d->SourceKind != ui::drag::kInventory) return;
-    net::CDragDrop m;
-    m.source_window = 1;
-    m.destination_window = ListWindow();
-    m.source_id = static_cast<uint32_t>(d->SourceId);
-    m.source_x = d->SourceX;
-    m.source_y = d->SourceY;
-    m.source_slot = static_cast<int16_t>(d->SourceSlot);
-    session_.SendData(net::WriteMessage(m));
+    const ui::TDragItem* d = ui::DraggedFrom(o, ui::drag::kInventory);
+    if (!d || !(trade_kind_ == 1 || trade_kind_ == 4)) return;
+    session_.SendData(net::WriteMessage(ui::DropMessage(*d, ListWindow())));
   };
   l.OnDblClick = [this, sells] {
     list_->ItemIndex = list_->HoverIndex;

@@ -52,6 +52,45 @@ TEST_F(InstallDir, ListsByPattern) {
   EXPECT_TRUE(files.List("..", "*").empty());
 }
 
+// The one UTF-8 decoder: whole characters only; anything malformed is refused.
+TEST(Utf8Test, DecodesWholeCharactersAndRefusesMalformedOnes) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool ok;
+    uint32_t cp;
+    size_t len;
+  } cases[] = {
+      {"ASCII", "A", true, 0x41, 1},
+      {"two bytes", "\xC3\xA9", true, 0xE9, 2},
+      {"three bytes (Hangul)", "\xEA\xB0\x80", true, 0xAC00, 3},
+      {"four bytes", "\xF0\x9F\x98\x80", true, 0x1F600, 4},
+      {"a stray continuation byte", "\x80", false, 0, 0},
+      {"cut short", "\xEA\xB0", false, 0, 0},
+      {"a byte that does not continue", "\xEA\x41\x80", false, 0, 0},
+      {"overlong two bytes", "\xC0\xAF", false, 0, 0},
+      {"overlong three bytes", "\xE0\x80\xAF", false, 0, 0},
+      {"a surrogate", "\xED\xA0\x80", false, 0, 0},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", false, 0, 0},
+      {"empty", "", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    uint32_t cp = 0;
+    size_t len = 0;
+    EXPECT_EQ(DecodeUtf8(c.bytes, 0, &cp, &len), c.ok) << c.what;
+    if (!c.ok) continue;
+    EXPECT_EQ(cp, c.cp) << c.what;
+    EXPECT_EQ(len, c.len) << c.what;
+    std::string back;
+    ASSERT_TRUE(AppendUtf8(back, cp)) << c.what;
+    EXPECT_EQ(back, c.bytes) << c.what;
+  }
+  std::string none;
+  EXPECT_FALSE(AppendUtf8(none, 0xD800));
+  EXPECT_FALSE(AppendUtf8(none, 0x110000));
+  EXPECT_TRUE(none.empty());
+}
+
 TEST(ConfinedNameTest, RefusesEscapes) {
   struct Case {
     const char* name;

@@ -8,6 +8,7 @@
 
 #include "common/temp_dir.h"
 #include "platform/files.h"
+#include "shell/text_helpers.h"
 
 namespace shell {
 namespace {

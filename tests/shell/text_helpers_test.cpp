@@ -14,6 +14,40 @@
 namespace shell {
 namespace {
 
+// One rule for stepping over CP949 characters: a lead byte 0x81..0xFE with a byte after it
+// makes a two-byte character; 0x80, 0xFF, ASCII and a lead at the end stand alone.
+TEST(Cp949Test, CharactersAreSteppedByOneRule) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<size_t> starts;  // every character's start, then the size
+  } cases[] = {
+      {"ASCII", "ab", {0, 1, 2}},
+      {"two Hangul syllables", "\xB0\xA1\xB3\xAA", {0, 2, 4}},
+      {"the lowest lead with an ASCII-looking trail", "\x81\x41z", {0, 2, 3}},
+      {"the highest lead", "\xFE\xFE" "a", {0, 2, 3}},
+      {"0x80 is no lead", "\x80\x41", {0, 1, 2}},
+      {"0xFF is no lead", "\xFF\xB0\xA1", {0, 1, 3}},
+      {"a lead at the end stands alone", "a\xB0", {0, 1, 2}},
+      {"empty", "", {0}},
+  };
+  for (const Case& c : cases) {
+    std::vector<size_t> starts = {0};
+    for (size_t i = 0; i < c.text.size();) starts.push_back(i = NextCharStart(c.text, i));
+    EXPECT_EQ(starts, c.starts) << c.what;
+    EXPECT_EQ(CharCount(c.text), c.starts.size() - 1) << c.what;
+    for (size_t k = 1; k < c.starts.size(); ++k) {
+      EXPECT_EQ(PrevCharStart(c.text, c.starts[k]), c.starts[k - 1]) << c.what;
+      EXPECT_TRUE(IsCharStart(c.text, c.starts[k - 1])) << c.what;
+    }
+  }
+  EXPECT_FALSE(IsCharStart("\xB0\xA1", 1)) << "inside a character";
+  EXPECT_EQ(FitBytes("a\xB0\xA1", 2), "a") << "never half a character";
+  EXPECT_EQ(FitBytes("a\xB0\xA1", 3), "a\xB0\xA1");
+  EXPECT_TRUE(SameTextIgnoringCase("Kim\xB0\xA1", "kIM\xB0\xA1"));
+  EXPECT_FALSE(SameTextIgnoringCase("\x81\x41", "\x81\x61")) << "a trail byte is not a letter";
+}
+
 TEST(StrToIntSafeTest, DoubtfulTextGivesZero) {
   struct Case {
     const char* text;

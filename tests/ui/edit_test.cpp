@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/glyph_font.h"
+#include "shell/text_helpers.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/files.h"
@@ -62,7 +63,7 @@ TEST(EditText, ByteLimitNeverSplitsATwoByteCharacter) {
     e.SetText(K(c.before));
     e.TextInput(K(c.typed));
     EXPECT_EQ(e.Text(), K(c.after)) << c.before << " + " << c.typed;
-    EXPECT_TRUE(toolkit::IsCharStart(e.Text(), e.Editor().Caret()));
+    EXPECT_TRUE(shell::IsCharStart(e.Text(), e.Editor().Caret()));
   }
   toolkit::TEdit e;
   e.SetMaxLength(3);
@@ -74,8 +75,8 @@ TEST(EditText, CaretMovesOntoCharacterStartsWhereTrailBytesLookLikeLetters) {
   // The second byte of many CP949 characters is an ASCII letter.
   const std::string t = K("똠") + "A";
   ASSERT_EQ(t.size(), 3u);
-  EXPECT_FALSE(toolkit::IsCharStart(t, 1));
-  EXPECT_EQ(toolkit::PrevCharStart(t, 2), 0u);
+  EXPECT_FALSE(shell::IsCharStart(t, 1));
+  EXPECT_EQ(shell::PrevCharStart(t, 2), 0u);
   toolkit::TEditText e;
   e.SetText(t);
   e.MoveCaret(1, false);
@@ -129,7 +130,7 @@ TEST_F(SkinnedEdit, PasswordShowsOneStarPerCharacterAndIsMeasuredOnTheStars) {
     edit->TextInput("i");  // narrow letters, wide stars
     Paint();
   }
-  EXPECT_LE(canvas.TextWidth(std::string(toolkit::CharCount(edit->Text()), '*')), 92);
+  EXPECT_LE(canvas.TextWidth(std::string(shell::CharCount(edit->Text()), '*')), 92);
   EXPECT_LT(edit->Text().size(), 40u);
 }
 

@@ -44,10 +44,10 @@ std::string ParentKey(const std::string& key) {
 }
 
 bool ReadFile(const fs::path& p, std::vector<uint8_t>* out) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
-  out->assign(std::istreambuf_iterator<char>(in), {});
-  return !in.bad();
+  auto bytes = platform::ReadHostFile(p.string());
+  if (!bytes) return false;
+  *out = std::move(*bytes);
+  return true;
 }
 
 bool WriteFile(const fs::path& p, std::span<const uint8_t> data) {

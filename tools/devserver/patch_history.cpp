@@ -28,10 +28,10 @@ std::string Trim(const std::string& s) {
 }
 
 bool ReadFile(const fs::path& p, std::vector<uint8_t>* out) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
-  out->assign(std::istreambuf_iterator<char>(in), {});
-  return !in.bad();
+  auto bytes = platform::ReadHostFile(p.string());
+  if (!bytes) return false;
+  *out = std::move(*bytes);
+  return true;
 }
 
 // Raw commands a level may carry, with their argument counts. The others ("@FileSize",

@@ -51,26 +51,39 @@ Duel* DuelOf(WorldState& w, uint32_t id) {
   return nullptr;
 }
 
-void ChallengeToDuel(WorldState& w, Being& p, const std::string& name) {
-  if (name.empty()) {
-    System(p, "결투는 \"/duel 이름\"으로 신청합니다.");
-    return;
-  }
+// The player `p` may fight: the player named `name` (letter case ignored) on p's map, when
+// neither is fighting and the other is neither asked something nor fallen; else nullptr, and p
+// is told why. The "/duel" command and the duel list's Fight both ask here.
+Being* DuelPartner(WorldState& w, Being& p, const std::string& name) {
   Being* other = nullptr;
   for (auto& [id, b] : w.beings)
     if (b.role == Role::kPlayer && b.map == p.map && Lower(b.name) == Lower(name)) other = &b;
   if (!other) {
     System(p, "이 지도에 그런 사람이 없습니다.");
-    return;
+    return nullptr;
   }
   if (other->id == p.id) {
     System(p, "자기 자신과는 결투할 수 없습니다.");
-    return;
+    return nullptr;
   }
   if (DuelOf(w, p.id) || DuelOf(w, other->id)) {
     System(p, "이미 결투 중인 사람이 있습니다.");
+    return nullptr;
+  }
+  if (other->ask.kind != ServerQuestion::Kind::kNone || other->dead_since >= 0) {
+    System(p, "지금은 그 사람에게 결투를 신청할 수 없습니다.");
+    return nullptr;
+  }
+  return other;
+}
+
+void ChallengeToDuel(WorldState& w, Being& p, const std::string& name) {
+  if (name.empty()) {
+    System(p, "결투는 \"/duel 이름\"으로 신청합니다.");
     return;
   }
+  Being* other = DuelPartner(w, p, name);
+  if (!other) return;
   Duel d;
   d.left = p.id;
   d.right = other->id;
@@ -136,12 +149,6 @@ std::string Row(const Being& b) {
 // The part of a row before its first ":".
 std::string RowKey(const std::string& row) { return row.substr(0, row.find(':')); }
 
-Being* PlayerNamed(WorldState& w, const std::string& name) {
-  for (auto& [id, b] : w.beings)
-    if (b.role == Role::kPlayer && b.name == name) return &b;
-  return nullptr;
-}
-
 void SendRanking(WorldState& w, Being& p) {
   std::map<std::string, std::pair<int, int>> record;
   for (const DuelResult& r : w.duel_results) {
@@ -183,23 +190,8 @@ void CloseList(Being& p) {
 
 // p chose `name` in its list and pressed Fight.
 void Challenge(WorldState& w, Being& p, const std::string& name) {
-  Being* other = PlayerNamed(w, name);
-  if (!other || other->map != p.map) {
-    System(p, "이 지도에 그런 사람이 없습니다.");
-    return;
-  }
-  if (other->id == p.id) {
-    System(p, "자기 자신과는 결투할 수 없습니다.");
-    return;
-  }
-  if (DuelOf(w, p.id) || DuelOf(w, other->id)) {
-    System(p, "이미 결투 중인 사람이 있습니다.");
-    return;
-  }
-  if (other->ask.kind != ServerQuestion::Kind::kNone || other->dead_since >= 0) {
-    System(p, "지금은 그 사람에게 결투를 신청할 수 없습니다.");
-    return;
-  }
+  Being* other = DuelPartner(w, p, name);
+  if (!other) return;
   AskQuestion(w, *other, ServerQuestion::Kind::kDuel, p.id, K("결투 신청"),
               p.name + K("님이 결투를 신청했습니다. 받으시겠습니까?"));
   net::SChatLine m;
