@@ -21,15 +21,23 @@
 #include "world/map.h"
 #include "windows/attrib_window.h"
 #include "windows/bottom_bar.h"
+#include "windows/quantity_window.h"
+#include "windows/screen_capture.h"
 #include "windows/exchange_window.h"
 #include "windows/magic_creation.h"
-#include "windows/magic_windows.h"
+#include "windows/best_magic_window.h"
+#include "windows/char_attrib_window.h"
+#include "windows/special_magic_window.h"
 #include "windows/battle_list.h"
 #include "windows/help_window.h"
-#include "windows/info_windows.h"
+#include "windows/energy_window.h"
+#include "windows/item_help_window.h"
 #include "windows/mini_map.h"
 #include "windows/skill_window.h"
-#include "windows/small_dialogs.h"
+#include "windows/event_input_window.h"
+#include "windows/password_window.h"
+#include "windows/question_window.h"
+#include "windows/search_window.h"
 #include "windows/storage_window.h"
 #include "windows/trade_window.h"
 #include "windows/chat_manager.h"
@@ -118,7 +126,7 @@ TDispatcher::TDispatcher(TFrmM& main) : main_(main) {
     return true;
   });
   On<net::SScreenCapture>([&m](const net::SScreenCapture& e) {
-    m.Bottom().CaptureScreen(e.text);
+    m.Capture().Take(e.text);
     return true;
   });
   On<net::SCharacterWalks>([&m, &scene](const net::SCharacterWalks& e) {

@@ -65,6 +65,8 @@ class TFrmExchange;
 class TFrmQuantity;
 class TfrmNPCTrade;
 class TFrmBottom;
+class TGameKeys;
+class TScreenCapture;
 class TFrmSound;
 class TfrmHistory;
 class TfrmSkill;
@@ -155,6 +157,8 @@ class TFrmM {
   sound::TBaseSound& Music() { return *music_; }
   windows::TFrmSound& SoundWindow() { return *sound_window_; }
   windows::TFrmBottom& Bottom() { return *bottom_bar_; }
+  windows::TGameKeys& Keys() { return *keys_; }
+  windows::TScreenCapture& Capture() { return *capture_; }
   windows::TFrmAttrib& Attrib() { return *attrib_window_; }
   windows::TfrmNPCTrade& Trade() { return *trade_; }
   windows::TFrmDepository& Storage() { return *storage_; }
@@ -216,8 +220,9 @@ class TFrmM {
   // names and bubbles, the weather.
   void DrawWorld(int32_t now);
   void StartLogOnMusic();
-  // The bottom bar's and the attribute window's ties to the other windows.
+  // The windows' ties to one another (main_window_links.cpp).
   void LinkBottomBar();
+  void LinkGameKeys();
   void LinkAttribWindow();
   void LinkTradeWindows();
   void LinkCraftAndMagicWindows();
@@ -264,6 +269,8 @@ class TFrmM {
   std::unique_ptr<logon::TFrmLogOn> logon_;
   std::unique_ptr<windows::TFrmSound> sound_window_;
   std::unique_ptr<windows::TfrmHistory> history_;
+  std::unique_ptr<windows::TGameKeys> keys_;
+  std::unique_ptr<windows::TScreenCapture> capture_;
   std::unique_ptr<windows::TFrmBottom> bottom_bar_;
   std::unique_ptr<windows::TFrmAttrib> attrib_window_;
   std::unique_ptr<windows::TfrmNPCTrade> trade_;

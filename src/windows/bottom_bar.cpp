@@ -26,6 +26,7 @@
 #include "toolkit/desktop.h"
 #include "ui/pictures.h"
 #include "windows/chat_manager.h"
+#include "windows/game_keys.h"
 #include "windows/history_window.h"
 
 namespace windows {
@@ -145,10 +146,11 @@ size_t TFrmBottom::MaxChatBytes() {
 }
 
 TFrmBottom::TFrmBottom(shell::TSession& session, const ui::TUiContext& ctx, TfrmHistory& history,
-                       ui::TDragItem& drag_item)
+                       ui::TDragItem& drag_item, TGameKeys& game_keys)
     : session_(session),
       history_(history),
       chat_(history.Chat()),
+      keys_(game_keys),
       drag_item_(drag_item),
       window_(std::make_unique<ui::TWindow>(kWindow, ctx)) {
   toolkit::TForm& form = window_->Form();
@@ -581,53 +583,11 @@ void TFrmBottom::ChatKeyDown(int& key, uint32_t shift) {
     return;
   }
   if (alt) {
-    auto page = [this](int p, const char* title) {
-      if (Links.ShowAttribPage) Links.ShowAttribPage(p, window_->Ui().Text(title));
-    };
-    switch (key) {
-      case vk::kReturn:
-        // Full screen and nothing else.
-        if (Links.ToggleFullScreen) Links.ToggleFullScreen();
-        consume();
-        return;
-      case 'M':
-        // The mini map and nothing else.
-        if (Links.MiniMapVisible && Links.MiniMapVisible()) {
-          if (Links.CloseMiniMap) Links.CloseMiniMap();
-        } else {
-          session_.SendData(net::WriteMessage(net::CMapRequest{}));
-        }
-        consume();
-        return;
-      case '1': page(1, "아이템"); break;
-      case '2': page(2, "무공"); break;
-      case '3': page(3, "기본무공"); break;
-      case '4': page(4, "상승무공"); break;
-      case '5': case 'Q': page(5, "술장법"); break;
-      case '6': case 'W': page(6, "절세무공"); break;
-      case '7': case 'S': ButtonClicked("BtnSkill"); break;
-      case 'C':
-        if (history_.Visible())
-          history_.HideHistory();
-        else
-          history_.ShowHistory();
-        break;
-      case 'I':
-        if (Links.ToggleCharAttrib) Links.ToggleCharAttrib();
-        break;
-      case 'K':
-        Lock(!locked_);
-        break;
-      case 'X':
-        if (Links.AskQuit) Links.AskQuit();
-        break;
-      case vk::kOem3:
-        if (Links.HideAttribAndSkill) Links.HideAttribAndSkill();
-        if (Links.MiniMapVisible && Links.MiniMapVisible() && Links.RecentreMiniMap) Links.RecentreMiniMap();
-        break;
-      default:
-        break;
+    if (keys_.AltKey(key)) {
+      consume();
+      return;
     }
+    if (key == 'K') Lock(!locked_);
     // Every other Alt key goes on to the later steps: Alt+Up picks a whisper partner, Alt+F5
     // uses its binding.
   }
@@ -674,115 +634,29 @@ void TFrmBottom::ChatKeyDown(int& key, uint32_t shift) {
     return;
   }
   last_shift_ = shift;
-  // Shift, Ctrl or Alt pressed on its own is no function key: it takes no turn from the F-key
-  // that follows it (Alt, then F5 at once, uses the F5 binding).
-  if (platform::IsModifierKey(key)) return;
-  const int32_t now = platform::TicksOf(session_.clock);
-  if (now - last_key_tick_ < kKeyGapTicks) return;
-  last_key_tick_ = now;
-  FunctionKey(key);
-}
-
-void TFrmBottom::FunctionKey(int key) {
-  if (key == vk::kF1) {
-    net::CCommand c;
-    c.text = "open";
-    session_.SendData(net::WriteMessage(c));
-  } else if (key >= vk::kF1 + 1 && key <= vk::kF1 + 3) {
-    net::CFunctionKey f;
-    f.key = static_cast<uint16_t>(key);
-    session_.SendData(net::WriteMessage(f));
-    if (key == vk::kF1 + 3 && Links.Bow) {
-      Links.Bow();
-      FocusChat();
-    }
-  } else if (key >= vk::kF1 + 4 && key <= vk::kF12) {
-    if (Links.PointerOverAttribSlot && Links.PointerOverAttribSlot()) return;
-    if (Links.UseBinding) Links.UseBinding(key - (vk::kF1 + 4));
-  }
+  keys_.OtherKey(key);
 }
 
 void TFrmBottom::ButtonClicked(const std::string& name) {
-  auto page = [this](int p, const char* title) {
-    if (Links.ShowAttribPage) Links.ShowAttribPage(p, window_->Ui().Text(title));
-  };
   if (name == "BtnItem") {
-    page(1, "아이템");
+    keys_.ShowPage(1, "아이템");
   } else if (name == "BtnMagic") {
-    page(-1, "무공");
+    keys_.ShowPage(-1, "무공");
   } else if (name == "BtnMystery") {
-    page(5, "술장법");
+    keys_.ShowPage(5, "술장법");
   } else if (name == "BtnBestMagic") {
-    page(6, "절세무공");
+    keys_.ShowPage(6, "절세무공");
   } else if (name == "BtnSkill") {
-    if (Links.SkillVisible && Links.SkillVisible()) {
-      if (Links.HideSkill) Links.HideSkill();
-    } else if (!(Links.SkillBlocked && Links.SkillBlocked())) {
-      session_.SendData(net::WriteMessage(net::CSkillWindowRequest{}));
-    }
+    keys_.ToggleSkill();
   } else if (name == "BtnExit") {
-    if (Links.AskQuit) Links.AskQuit();
+    keys_.AskQuit();
   } else if (name == "BtnWAttrib") {
-    if (Links.MiniMapVisible && Links.MiniMapVisible() && Links.CloseMiniMap) Links.CloseMiniMap();
-    if (Links.ToggleAttrib) Links.ToggleAttrib();
+    keys_.ToggleAttrib();
   } else if (name == "BtnSelMagic") {
-    if (Links.ToggleOptions) Links.ToggleOptions();
+    keys_.ToggleOptions();
   }
 }
 
 void TFrmBottom::MouseWheel(int notches) { history_.ScrollBy(notches); }
-
-// ---- Captures ----
-
-void TFrmBottom::CaptureScreen(const std::string& text) {
-  const TA2Image* screen = Links.Screen ? Links.Screen() : nullptr;
-  if (!screen) return;
-  // A server asking again and again must not fill the player's disk: one capture a second.
-  const int32_t now = platform::TicksOf(session_.clock);
-  if (capture_tick_ != kNoCapture && now - capture_tick_ < kCaptureGapTicks) {
-    if (!capture_refusal_logged_) session_.Log.Write(1, "capture: asked again within a second; not taken");
-    capture_refusal_logged_ = true;
-    return;
-  }
-  capture_tick_ = now;
-  const std::vector<uint8_t> bitmap = graphics::BitmapFileBytes(*screen, 640, 480);
-  const platform::Files& files = session_.files;
-  if (!files.IsDirectory(".\\capture") && !files.MakeDirectory(".\\capture")) {
-    session_.Log.Write(1, "capture: the folder capture cannot be made");
-    chat_.AddLine(window_->Ui().Text("캡쳐할 폴더를 만들 수 없습니다."), 65535, 0);
-    return;
-  }
-  const platform::DateTime t = platform::LocalDateTime();
-  auto two = [](int v) {
-    char b[8];
-    std::snprintf(b, sizeof b, "%02d", v);
-    return std::string(b);
-  };
-  const std::string name = std::to_string(t.year) + window_->Ui().Text("년") + two(t.month) + window_->Ui().Text("월") + two(t.day) +
-                           window_->Ui().Text("일") + two(t.hour) + window_->Ui().Text("시") + two(t.minute) + window_->Ui().Text("분") +
-                           two(t.second) + window_->Ui().Text("초");
-  if (!files.WriteAll(".\\capture\\" + name + ".bmp", bitmap.data(), bitmap.size())) {
-    session_.Log.Write(1, "capture: the picture cannot be written");
-    chat_.AddLine(window_->Ui().Text("캡쳐한 화면을 저장할 수 없습니다."), 65535, 0);
-    return;
-  }
-  data::CaptureFacts facts;
-  facts.server_text = text;
-  facts.server_address = session_.TransferAddress.empty()
-                             ? session_.CurrentServer
-                             : session_.TransferAddress + ":" + std::to_string(session_.TransferPort);
-  facts.map_name = Links.MapName ? Links.MapName() : std::string();
-  facts.character = session_.PlayerName;
-  for (const TChatLine& l : chat_.Lines()) facts.history.push_back(l.text);
-  const data::TCIBFile cib(bitmap, facts);
-  const std::vector<uint8_t> record = cib.Bytes();
-  if (!files.WriteAll(".\\capture\\" + name + ".cib", record.data(), record.size())) {
-    session_.Log.Write(1, "FALSE QZF File [SaveToFile]");
-    chat_.AddLine("FALSE QZF File [SaveToFile]", 65535, 0);
-    return;
-  }
-  last_capture_ = name;
-  chat_.AddLine(window_->Ui().Text("화면을 캡쳐했습니다. 파일(") + name + ")", 65535, 0);
-}
 
 }  // namespace windows

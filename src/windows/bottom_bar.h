@@ -2,11 +2,10 @@
 // the four magics in use (the first with its level gauges), the last four chat lines, the chat
 // line, the buttons that open the other windows, and eight shortcut slots for magics kept in
 // the settings under "KEYSET". Its chat line is where the keyboard reaches the game: it turns
-// keys into chat messages, window hotkeys and function-key actions. It also takes the screen
-// captures the server asks for.
+// keys into chat messages and shortcut uses, and hands the game's own keys (and its buttons'
+// actions) to TGameKeys.
 //
-// What lies in other windows (the attribute window's pages and magics, the mini map, the skill
-// window, the quit question) it reaches through TBottomLinks, installed by the main window; a
+// The attribute window's magics it reaches through TBottomLinks, installed by the main window; a
 // link not installed does nothing.
 #pragma once
 
@@ -42,6 +41,7 @@ namespace windows {
 
 class TfrmHistory;
 class TChatManager;
+class TGameKeys;
 class TChatRows;
 
 // A bar on a background, no border and no text; its hint shows above it while hovered.
@@ -66,38 +66,12 @@ struct TMagicEntry {
 };
 
 struct TBottomLinks {
-  // The attribute window: a page (-1: the last of pages 2..4 shown) with its title; shown or
-  // hidden; its age label; its status line.
-  std::function<void(int page, const std::string& title)> ShowAttribPage;
-  std::function<void()> ToggleAttrib;
   // The attribute window's magics: the table index of a name (-1: not held), the entry at an
   // index, its use (function-key use number index + 31), the level text of a magic in use.
   std::function<int(const std::string& name)> FindMagic;
   std::function<std::optional<TMagicEntry>(int index)> MagicAt;
   std::function<void(int index)> UseMagic;
   std::function<std::string(const std::string& name)> LevelOf;
-  // F5..F12: the item or magic bound to binding 0..7, unless the pointer is over an item or
-  // magic slot of the attribute window.
-  std::function<void(int binding)> UseBinding;
-  std::function<bool()> PointerOverAttribSlot;
-  // Other windows.
-  std::function<void()> ToggleOptions;
-  std::function<void()> ToggleCharAttrib;
-  std::function<bool()> MiniMapVisible;
-  std::function<void()> CloseMiniMap;     // hides it and drops its marks
-  std::function<void()> RecentreMiniMap;
-  std::function<void()> HideAttribAndSkill;
-  std::function<bool()> SkillVisible;
-  std::function<void()> HideSkill;
-  // Help, trade, storage or exchange on screen: the skill window is not asked for then.
-  std::function<bool()> SkillBlocked;
-  std::function<void()> AskQuit;
-  std::function<void()> ToggleFullScreen;
-  // F4 bows the player's figure when it can act.
-  std::function<void()> Bow;
-  // The capture: the picture of the whole window, the current map's name.
-  std::function<const graphics::TA2Image*()> Screen;
-  std::function<std::string()> MapName;
   // The magic icon library's image (nullptr when it is not loaded yet).
   std::function<const graphics::TA2Image*(int icon)> MagicIcon;
 };
@@ -106,14 +80,12 @@ class TFrmBottom {
  public:
   static constexpr int kSlots = 8;
   static constexpr int kMaxMagicName = 19;
-  static constexpr int32_t kKeyGapTicks = 25;
   static constexpr int32_t kFlashTicks = 150;
-  static constexpr int32_t kCaptureGapTicks = 100;
   // The longest chat line: what one say message carries.
   static size_t MaxChatBytes();
 
   TFrmBottom(shell::TSession& session, const ui::TUiContext& ctx, TfrmHistory& history,
-             ui::TDragItem& drag_item);
+             ui::TDragItem& drag_item, TGameKeys& keys);
   ~TFrmBottom();
 
   TBottomLinks Links;
@@ -126,7 +98,6 @@ class TFrmBottom {
   void ApplyMessage(const net::SAddressedChat& m);
   // Every frame before drawing: the position label and the flashing magic names.
   void FrameTick(int32_t now);
-  void CaptureScreen(const std::string& text);
   void FlashUsedMagic(const std::string& name, int32_t now);
   void StartWhisper(const std::string& name);
   void ClearShortcut(int slot);
@@ -148,8 +119,6 @@ class TFrmBottom {
   int32_t Life() const { return life_; }
   int32_t LifeMax() const { return life_max_; }
   uint32_t LastShift() const { return last_shift_; }
-  // The name of the last capture ("" when none was taken).
-  const std::string& LastCapture() const { return last_capture_; }
   // A slot used (its click): runs the magic, or empties a slot whose magic is gone.
   void ClickShortcut(int slot);
   // A key as the chat line takes it (other windows hand their keys here first).
@@ -164,13 +133,13 @@ class TFrmBottom {
   void Lock(bool on);
   void OpenLineWith(const std::string& text);
   void SendLine();
-  void FunctionKey(int key);
   void SelectWhisperPartner(bool up);
   void ButtonClicked(const std::string& name);
 
   shell::TSession& session_;
   TfrmHistory& history_;
   TChatManager& chat_;
+  TGameKeys& keys_;
   ui::TDragItem& drag_item_;
   std::unique_ptr<ui::TWindow> window_;
   ui::TA2Edit* edit_ = nullptr;
@@ -184,13 +153,8 @@ class TFrmBottom {
   int32_t life_ = 0, life_max_ = 0;
   bool locked_ = false;
   uint32_t last_shift_ = 0;
-  int32_t last_key_tick_ = -1000;
   // A character whose key did its work already: its text is not typed.
   char swallow_ = 0;
-  std::string last_capture_;
-  static constexpr int32_t kNoCapture = INT32_MIN;
-  int32_t capture_tick_ = kNoCapture;
-  bool capture_refusal_logged_ = false;
 };
 
 }  // namespace windows

@@ -1,14 +1,8 @@
-// The craft windows.
-//
 // TfrmSkill: the work at a tool. It shows the craft, its grade and the player's talent, the
 // tool's animation, four material slots and the made-item slot. Make sends the materials to
 // the server; the server answers with a making (message 69) that runs 6.33 seconds: the progress
 // bar fills, the work sound plays three times, the materials vanish one by one, and at the end
 // the slots show what the server put there meanwhile (message 70), with the result in the chat.
-//
-// TfrmSkillManufact: the recipe book of the craft ("ect\manufacture.qld"): four categories, ten
-// goods a page (greyed when the player's grade is too low), the materials a good needs, and the
-// button that finds them in the inventory and asks the server to move them into the slots.
 #pragma once
 
 #include <array>
@@ -18,7 +12,6 @@
 #include <span>
 #include <string>
 
-#include "data/string_db.h"
 #include "graphics/image.h"
 #include "graphics/image_lib.h"
 #include "ui/window_desc.h"
@@ -128,66 +121,6 @@ class TfrmSkill {
   int tool_frame_ = 0;
   int32_t last_frame_tick_ = 0;
   int32_t point_flash_start_ = 0;
-};
-
-class TfrmSkillManufact {
- public:
-  static constexpr int kOrders = 4;
-  static constexpr int kGoods = 10;
-
-  TfrmSkillManufact(shell::TSession& session, const ui::TUiContext& ctx);
-  ~TfrmSkillManufact();
-
-  ui::TWindow& Window() { return *window_; }
-  bool Visible() const;
-  // Grade names to rank numbers: lower is better; any other name is 11.
-  int GradeRank(const std::string& grade) const;
-
-  void OpenManufacture(const std::string& craft, const std::string& grade);
-  void SelectOrder(int i);
-  void SelectGoods(int i);
-  void SelectGender(int g);
-  // The select button: check the inventory and ask for the materials.
-  void SelectMaterials();
-  void Run();
-
-  // Ties to the other windows.
-  std::function<bool()> SkillSlotsEmpty;
-  std::function<int(const std::string& name, int count)> FindItem;  // inventory slot or -1
-  std::function<void()> PressMake;
-
-  const std::string& Job() const { return job_; }
-  int Rank() const { return grade_rank_; }
-  const std::string& Order(int i) const { return orders_[static_cast<size_t>(i)]; }
-  const std::string& Goods(int i) const { return goods_[static_cast<size_t>(i)]; }
-  int SelectedOrder() const { return selected_order_; }
-  int SelectedGoods() const { return selected_goods_; }
-  int Gender() const { return gender_; }
-  ui::TA2Button& OrderButton(int i);
-  ui::TA2Button& GoodsButton(int i);
-  ui::TA2Button& GenderButton(int g);
-  ui::TA2Button& RunButton();
-  ui::TA2Label& MaterialLine(int i);
-  bool Gendered() const;
-
- private:
-  // The recipe row of the selected goods ("남자"/"여자" first for gendered goods).
-  std::string RecipeKey() const;
-  void Paint(graphics::TA2Image& image);
-
-  shell::TSession& session_;
-  std::unique_ptr<ui::TWindow> window_;
-  data::TStringDb recipes_;
-  bool recipes_tried_ = false;
-  std::string job_;
-  int grade_rank_ = 11;
-  std::array<std::string, kOrders> orders_{};
-  std::array<std::string, kGoods> goods_{};
-  int selected_order_ = 0;
-  int selected_goods_ = -1;
-  int gender_ = 0;
-  graphics::TA2Image order_up_, order_down_, goods_up_, goods_disable_, man_up_, woman_up_;
-  std::array<graphics::TA2Image, 2> gender_down_;
 };
 
 }  // namespace windows

@@ -12,6 +12,7 @@
 #include "ui/a2_controls.h"
 #include "windows/attrib_window.h"
 #include "windows/bottom_bar.h"
+#include "windows/game_keys.h"
 
 namespace game::test {
 namespace {
@@ -136,7 +137,7 @@ TEST_F(AttribTest, PagesTabsAndTheViewWidth) {
   c->Click(A().Window().Form().Left + tab.Left + 10, tab.Top + 10);
   EXPECT_EQ(A().Page(), 15);
   // The bottom bar's info button hides it; the game view widens.
-  c->Main().Bottom().Links.ToggleAttrib();
+  c->Main().Keys().Links.ToggleAttrib();
   EXPECT_FALSE(A().Visible());
   EXPECT_EQ(back.ViewWidth, 640);
 }
@@ -177,7 +178,7 @@ TEST_F(AttribTest, FunctionKeysBindTheSlotUnderThePointerAndTheMarkerMoves) {
   EXPECT_EQ(binds, (std::vector<std::pair<int, int>>{{4, 4}, {1, 4}}));
   // Over the slot F-keys bind and are not used; away from the window they use the binding.
   std::vector<int> used;
-  c->Main().Bottom().Links.UseBinding = [&](int b) { used.push_back(b); };
+  c->Main().Keys().Links.UseBinding = [&](int b) { used.push_back(b); };
   loop.Advance(300);
   Key(vk::kF1 + 5);
   EXPECT_TRUE(used.empty());

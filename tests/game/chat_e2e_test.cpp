@@ -9,6 +9,7 @@
 
 #include "data/archive.h"
 #include "windows/bottom_bar.h"
+#include "windows/screen_capture.h"
 #include "windows/chat_manager.h"
 
 namespace game::test {
@@ -102,8 +103,8 @@ TEST_F(ChatE2E, PrintScreenBringsBackACaptureInBothFiles) {
   Say(*a, "before the picture");
   ASSERT_TRUE(RunUntil([&] { return HasLine(*a, "alpha :before the picture"); }));
   a->Key(vk::kSnapshot);
-  ASSERT_TRUE(RunUntil([&] { return !a->Main().Bottom().LastCapture().empty(); }));
-  const std::string name = a->Main().Bottom().LastCapture();
+  ASSERT_TRUE(RunUntil([&] { return !a->Main().Capture().LastCapture().empty(); }));
+  const std::string name = a->Main().Capture().LastCapture();
   const auto bmp = a->files.ReadAll(".\\capture\\" + name + ".bmp");
   const auto cib = a->files.ReadAll(".\\capture\\" + name + ".cib");
   ASSERT_TRUE(bmp && cib);

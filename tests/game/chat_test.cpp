@@ -20,6 +20,8 @@
 #include "ui/a2_edit.h"
 #include "ui/a2_listbox.h"
 #include "windows/bottom_bar.h"
+#include "windows/game_keys.h"
+#include "windows/screen_capture.h"
 #include "windows/chat_manager.h"
 #include "windows/history_window.h"
 #include "windows/sound_window.h"
@@ -61,6 +63,8 @@ struct BarTest : OfflineTest {
     Ready();
   }
   windows::TFrmBottom& Bar() { return c->Main().Bottom(); }
+  windows::TGameKeys& Keys() { return c->Main().Keys(); }
+  windows::TScreenCapture& Capture() { return c->Main().Capture(); }
   windows::TChatManager& Chat() { return c->Main().Chat(); }
   std::string Line() { return Bar().ChatEdit().Text(); }
 
@@ -281,8 +285,8 @@ TEST_F(BarTest, ShortcutSlotsComeFromKeysetAndGoBackToIt) {
 TEST_F(BarTest, FunctionKeysAndAHeldF5FourTimesASecond) {
   std::vector<int> bindings;
   int bows = 0;
-  Bar().Links.UseBinding = [&](int b) { bindings.push_back(b); };
-  Bar().Links.Bow = [&] { ++bows; };
+  Keys().Links.UseBinding = [&](int b) { bindings.push_back(b); };
+  Keys().Links.Bow = [&] { ++bows; };
   // F5 held for a second: the keyboard repeats it every 30 ms.
   c->input.FeedKey(true, vk::kF1 + 4);
   for (int t = 0; t < 1000; t += 30) {
@@ -292,7 +296,7 @@ TEST_F(BarTest, FunctionKeysAndAHeldF5FourTimesASecond) {
   c->input.FeedKey(false, vk::kF1 + 4);
   EXPECT_EQ(bindings, (std::vector<int>{0, 0, 0, 0})) << "at most four times a second";
   // Over a slot of the attribute window F-keys do nothing.
-  Bar().Links.PointerOverAttribSlot = [] { return true; };
+  Keys().Links.PointerOverAttribSlot = [] { return true; };
   loop.Advance(300);
   Press(vk::kF12);
   EXPECT_EQ(bindings.size(), 4u);
@@ -311,7 +315,7 @@ TEST_F(BarTest, FunctionKeysAndAHeldF5FourTimesASecond) {
 
 TEST_F(BarTest, AltKeysOpenWindowsAndAskForTheMiniMap) {
   std::vector<std::pair<int, std::string>> pages;
-  Bar().Links.ShowAttribPage = [&](int p, const std::string& title) { pages.push_back({p, title}); };
+  Keys().Links.ShowAttribPage = [&](int p, const std::string& title) { pages.push_back({p, title}); };
   Press('1', platform::kAlt);
   Press('Q', platform::kAlt);
   Press('W', platform::kAlt);
@@ -338,13 +342,13 @@ TEST_F(BarTest, AltKeysOtherThanEnterAndMGoOnToTheLaterSteps) {
   Press(vk::kUp, platform::kAlt);
   EXPECT_EQ(Line(), K("@쪽지") + " kim ");
   std::vector<int> bindings;
-  Bar().Links.UseBinding = [&](int b) { bindings.push_back(b); };
+  Keys().Links.UseBinding = [&](int b) { bindings.push_back(b); };
   loop.Advance(300);
   Press(vk::kF1 + 4, platform::kAlt);
   EXPECT_EQ(bindings, std::vector<int>{0});
   // Alt+Enter switches the screen and does nothing else: the line is neither said nor emptied.
   int toggles = 0;
-  Bar().Links.ToggleFullScreen = [&] { ++toggles; };
+  Keys().Links.ToggleFullScreen = [&] { ++toggles; };
   sent.clear();
   Press(vk::kReturn, platform::kAlt);
   EXPECT_EQ(toggles, 1);
@@ -570,8 +574,8 @@ TEST_F(BarTest, ACaptureWritesTheBitmapAndARecordWithTheChat) {
   Chat().AddLine("kim :hello", 31, 0);
   c->Session().PlayerName = "tester";
   loop.Advance(60);
-  Bar().CaptureScreen("server words");
-  const std::string name = Bar().LastCapture();
+  Capture().Take("server words");
+  const std::string name = Capture().LastCapture();
   ASSERT_FALSE(name.empty());
   const auto bmp = c->files.ReadAll(".\\capture\\" + name + ".bmp");
   const auto cib = c->files.ReadAll(".\\capture\\" + name + ".cib");
@@ -594,17 +598,17 @@ TEST_F(BarTest, ACaptureWritesTheBitmapAndARecordWithTheChat) {
   // Asked again within a second, nothing is taken; a second later it is.
   const size_t lines = Chat().Lines().size();
   loop.Advance(990);
-  Bar().CaptureScreen("again");
+  Capture().Take("again");
   EXPECT_EQ(Chat().Lines().size(), lines);
   loop.Advance(20);
-  Bar().CaptureScreen("again");
+  Capture().Take("again");
   EXPECT_EQ(Chat().Lines().size(), lines + 1);
 }
 
 TEST_F(BarTest, ACaptureFolderThatCannotBeMadeStopsOnlyTheCapture) {
   std::ofstream(tmp / "install" / "capture") << "a file in the way";
-  Bar().CaptureScreen("");
-  EXPECT_EQ(Bar().LastCapture(), "");
+  Capture().Take("");
+  EXPECT_EQ(Capture().LastCapture(), "");
   EXPECT_FALSE(Chat().Lines().empty()) << "the player is told";
   // The game goes on.
   Type("still here");

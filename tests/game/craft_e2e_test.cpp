@@ -8,7 +8,8 @@
 #include "windows/bottom_bar.h"
 #include "windows/chat_manager.h"
 #include "windows/magic_creation.h"
-#include "windows/magic_windows.h"
+#include "windows/best_magic_window.h"
+#include "windows/manufacture_window.h"
 #include "windows/skill_window.h"
 
 namespace game::test {

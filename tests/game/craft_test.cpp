@@ -15,7 +15,10 @@
 #include "windows/attrib_window.h"
 #include "windows/bottom_bar.h"
 #include "windows/magic_creation.h"
-#include "windows/magic_windows.h"
+#include "windows/best_magic_window.h"
+#include "windows/char_attrib_window.h"
+#include "windows/special_magic_window.h"
+#include "windows/manufacture_window.h"
 #include "windows/skill_window.h"
 
 namespace game::test {

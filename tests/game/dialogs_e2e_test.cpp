@@ -11,7 +11,8 @@
 #include "windows/chat_manager.h"
 #include "windows/help_window.h"
 #include "windows/mini_map.h"
-#include "windows/small_dialogs.h"
+#include "windows/password_window.h"
+#include "windows/question_window.h"
 #include "windows/storage_window.h"
 
 namespace game::test {

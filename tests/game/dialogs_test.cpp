@@ -15,10 +15,14 @@
 #include "windows/battle_list.h"
 #include "windows/bottom_bar.h"
 #include "windows/help_window.h"
-#include "windows/info_windows.h"
-#include "windows/magic_windows.h"
+#include "windows/energy_window.h"
+#include "windows/item_help_window.h"
+#include "windows/best_magic_window.h"
 #include "windows/mini_map.h"
-#include "windows/small_dialogs.h"
+#include "windows/event_input_window.h"
+#include "windows/password_window.h"
+#include "windows/question_window.h"
+#include "windows/search_window.h"
 
 namespace game::test {
 namespace {

@@ -248,7 +248,7 @@ TEST_F(LogOnTest, ExitButtonSendsQuitAndTheNextFrameCloses) {
 
 #include "net/wire_record.h"
 #include "scene/char_list.h"
-#include "windows/small_dialogs.h"
+#include "windows/password_window.h"
 #include "net/server_messages.h"
 #include "net/layout.h"
 

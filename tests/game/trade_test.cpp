@@ -13,6 +13,7 @@
 #include "windows/bottom_bar.h"
 #include "windows/chat_manager.h"
 #include "windows/exchange_window.h"
+#include "windows/quantity_window.h"
 #include "windows/storage_window.h"
 #include "windows/trade_window.h"
 

@@ -4,7 +4,7 @@
 #include "graphics/glyph_font.h"
 
 #include "windows/help_page.h"
-#include "windows/small_dialogs.h"
+#include "windows/dialog_parts.h"
 
 namespace windows {
 namespace {

@@ -1,4 +1,4 @@
-#include "windows/info_windows.h"
+#include "windows/item_help_window.h"
 
 #include <algorithm>
 #include <cctype>
@@ -36,16 +36,6 @@ const TControlDesc kItemHelp[] = {
 };
 const ui::TWindowDesc kItemHelpWindow = {.name = "TfrmItemHelp", .left = 100, .top = 100, .width = 256, .height = 187,
                                          .image_file = ".\\ect\\itembase2.bmp", .controls = kItemHelp};
-
-const TControlDesc kEnergy[] = {
-    {.kind = TKind::kPaintLabel, .name = "Orb", .left = 0, .top = 0, .width = 36, .height = 36},
-};
-const ui::TWindowDesc kEnergyWindow = {.name = "TFrmEnergy", .left = 296, .top = 344, .width = 36, .height = 36,
-                                       .transparent = true, .controls = kEnergy};
-
-// First and last frame of each energy level; level 0 shows the library's last picture.
-constexpr int kFirst[] = {75, 0, 5, 10, 15, 20, 25, 30, 35, 40, 45, 50, 55, 65};
-constexpr int kLast[] = {75, 4, 9, 14, 19, 24, 29, 34, 39, 44, 49, 54, 64, 74};
 
 // A text of the translation table with its "%d" replaced by the number (the table is data: its
 // text is never used as a format).
@@ -105,8 +95,6 @@ std::pair<std::string, uint16_t> RowColour(const std::string& row) {
   return {row.substr(end + 1), colour};
 }
 
-// ---- Item help ----
-
 TfrmItemHelp::TfrmItemHelp(shell::TSession& session, const ui::TUiContext& ctx, const graphics::TA2ImageLib* view)
     : session_(session), window_(std::make_unique<ui::TWindow>(kItemHelpWindow, ctx)) {
   list_ = &window_->Get<ui::TA2ListBox>("listContent");
@@ -156,48 +144,4 @@ void TfrmItemHelp::ShowItemHelp(const net::SItemDetails& m) {
   if (HideMagicWindows) HideMagicWindows();
   if (list_->ItemCount() > 7) list_->SetFocus();
 }
-
-// ---- The energy orb ----
-
-TFrmEnergy::TFrmEnergy(shell::TSession& session, const ui::TUiContext& ctx)
-    : session_(session), window_(std::make_unique<ui::TWindow>(kEnergyWindow, ctx)) {
-  ui::TPaintLabel& orb = window_->Get<ui::TPaintLabel>("Orb");
-  orb.OnMouseDown = [this](platform::MouseButton b, int, int) {
-    if (OnPress) OnPress(b == platform::MouseButton::kRight ? 1 : 0);
-  };
-  orb.OnMouseMove = [this](int, int) { session_.StatusText = window_->Form().Hint; };
-  window_->Painter().OnAdxPaint = [this](TA2Image& image) {
-    image.Clear(0);
-    if (const TA2Image* frame = lib_.Images(shown_)) image.Draw(frame, (36 - frame->Width()) / 2, (36 - frame->Height()) / 2, true);
-  };
-}
-
-TFrmEnergy::~TFrmEnergy() = default;
-
-void TFrmEnergy::SetEnergy(const net::SEnergyLabel& m, int32_t now) {
-  window_->Form().Hint = m.label;
-  session_.StatusText = window_->Ui().Translate(m.label);
-  index_ = std::clamp<int>(m.level, 0, 13);
-  last_frame_tick_ = now;
-  frame_ = kFirst[index_];
-}
-
-void TFrmEnergy::DrawEnergy(int32_t now) {
-  if (!window_->Form().Visible) window_->Form().Show();
-  if (!lib_tried_) {
-    lib_tried_ = true;
-    lib_.LoadFromFile(session_.files, "ect\\energy10.qln");
-  }
-  if (lib_.Count() <= 75) return;
-  if (index_ == 0) {
-    shown_ = lib_.Count() - 1;
-    return;
-  }
-  if (now - last_frame_tick_ > 15) {
-    shown_ = frame_;
-    frame_ = frame_ >= kLast[index_] ? kFirst[index_] : frame_ + 1;
-    last_frame_tick_ = now;
-  }
-}
-
 }  // namespace windows
