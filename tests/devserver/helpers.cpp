@@ -7,6 +7,7 @@
 
 #include "assetgen/world_assets.h"
 #include "codec/file_image.h"
+#include "formats/world_list.h"
 #include "formats/world_writers.h"
 #include "platform/files.h"
 #include "shell/text_helpers.h"
@@ -220,5 +221,7 @@ void WriteSampleMaps(const fs::path& dir) {
     platform::Files(dir.string()).WriteAll(set.map, bytes.data(), bytes.size());
   }
 }
+
+std::string SampleWorldHead() { return formats::WriteWorldList(assetgen::SampleWorldBasics()); }
 
 }  // namespace devserver::test

@@ -32,6 +32,9 @@ std::vector<uint8_t> ReadBytes(const fs::path& file);
 std::string Pseudorandom(size_t n, uint32_t seed);
 // The sample installation's maps (South and North), as assetgen draws them, written into dir.
 void WriteSampleMaps(const fs::path& dir);
+// The head of the sample installation's world list: its maps, named places, item and magic
+// names and figure sets, and nobody in the world yet, for a test to add its own lines to.
+std::string SampleWorldHead();
 
 // Collects log lines.
 struct LogLines {

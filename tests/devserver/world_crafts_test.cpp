@@ -102,7 +102,7 @@ struct CraftTest : ::testing::Test {
     fs::create_directories(dir.path() / "ect");
     for (const char* f : {"South.map", "North.map", "ect/manufacture.qld", "ect/Cdata.sdb"})
       fs::copy_file(Sample() / f, dir.path() / f, fs::copy_options::overwrite_existing);
-    WriteText(dir.path() / "World.txt", "");
+    WriteText(dir.path() / "World.txt", SampleWorldHead());
     files = std::make_unique<platform::Files>(dir.path().string());
     GameWorld::Options o;
     o.wanderers = false;

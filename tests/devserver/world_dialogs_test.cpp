@@ -100,7 +100,8 @@ struct DialogTest : ::testing::Test {
 
   void SetUp() override {
     fs::create_directories(dir.path() / "ect");
-    for (const char* f : {"South.map", "North.map", "World.txt", "ect/manufacture.qld", "ect/Cdata.sdb"})
+    for (const char* f : {"South.map", "North.map", "World.txt", "ect/manufacture.qld",
+                          "ect/Cdata.sdb", "ect/help.idx", "ect/help.chp"})
       fs::copy_file(Sample() / f, dir.path() / f, fs::copy_options::overwrite_existing);
     store = std::make_unique<CharacterStore>((dir.path() / "accounts.db").string());
     ASSERT_TRUE(store->Ok()) << store->Error();

@@ -47,7 +47,7 @@ struct DuelsTest : ::testing::Test {
 
   void SetUp() override {
     WriteSampleMaps(dir.path());
-    WriteText(dir.path() / "World.txt", "");
+    WriteText(dir.path() / "World.txt", SampleWorldHead());
     files = std::make_unique<platform::Files>(dir.path().string());
     GameWorld::Options o;
     o.wanderers = false;

@@ -81,8 +81,8 @@ struct FightsTest : ::testing::Test {
     const fs::path folder = dir.path() / ("world" + std::to_string(++worlds));
     fs::create_directories(folder);
     for (const char* map : {"South.map", "North.map"}) fs::copy_file(Maps() / map, folder / map);
-    WriteText(folder / "World.txt", monster + " map=South.map x=" + std::to_string(x0 + 2) +
-                                        " y=" + std::to_string(y0) + "\n");
+    WriteText(folder / "World.txt", SampleWorldHead() + monster + " map=South.map x=" +
+                                        std::to_string(x0 + 2) + " y=" + std::to_string(y0) + "\n");
     world.reset();
     files = std::make_unique<platform::Files>(folder.string());
     options.seed = 5;

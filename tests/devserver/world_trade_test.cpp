@@ -118,10 +118,10 @@ struct TradeTest : ::testing::Test {
     auto at = [&](int dx, int dy) {
       return " map=South.map x=" + std::to_string(sx + dx) + " y=" + std::to_string(sy + dy);
     };
-    std::string list =
-        "merchant" + at(2, 2) + " name=상인 goods=\"사과 5, 회복약 30, 단검 120, 장검 400\"\n" +
-        "villager" + at(-2, 2) + " name=사냥꾼 portrait=z2 goods=\"가죽 40, 꿀 25\"\n" +
-        "keeper" + at(0, 3) + " name=창고지기\n";
+    std::string list = SampleWorldHead();
+    list += "merchant" + at(2, 2) + " name=상인 goods=\"사과 5, 회복약 30, 단검 120, 장검 400\"\n" +
+            "villager" + at(-2, 2) + " name=사냥꾼 portrait=z2 goods=\"가죽 40, 꿀 25\"\n" +
+            "keeper" + at(0, 3) + " name=창고지기\n";
     std::string line = more;
     for (const auto& [mark, value] : {std::pair{std::string("{x}"), sx}, {std::string("{y}"), sy}})
       for (size_t at; (at = line.find(mark)) != std::string::npos;)

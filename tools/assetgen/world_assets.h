@@ -89,7 +89,13 @@ std::vector<formats::TileRecord> MakeTiles();
 std::vector<formats::ObjectRecord> MakeObjects();
 std::vector<formats::ObjectRecord> MakeRoofs();
 
-// The sample world's people, monsters, items and scenery, for "World.txt" beside the maps.
+// What a server must know of the sample installation, the head of its "World.txt": the maps
+// (South first, where new characters start) with their libraries and start cells, the named
+// places the mini map marks, the names of the item pictures and magic icons, the figures'
+// animation sets.
+const std::vector<formats::WorldEntry>& SampleWorldBasics();
+// The whole "World.txt" beside the maps: the basics, then the sample world's people,
+// monsters, items and scenery.
 std::vector<formats::WorldEntry> SampleWorldList();
 
 // Writes every map, library and index, and the world list.

@@ -1,6 +1,9 @@
-// The sample world's people, monsters, items and scenery: "World.txt" beside the maps, read by
-// devserver's game world.
+// The sample world's list, "World.txt" beside the maps, read by devserver's game world: the
+// installation's maps, places, item and magic names and figure sets, then its people,
+// monsters, items and scenery.
+#include "figure_assets.h"
 #include "formats/world_list.h"
+#include "item_assets.h"
 #include "world_assets.h"
 
 namespace assetgen {
@@ -57,12 +60,99 @@ WorldEntry Scenery(WorldKind kind, const char* map, int x, int y, const char* na
   return e;
 }
 
+// The mini map's names of the maps' landmarks, by the names the map builder gives them.
+struct PlaceText {
+  const char* landmark;
+  const char* name;
+};
+constexpr PlaceText kPlaces[] = {
+    {"village square", "마을 광장"},       {"farm gate", "농장 문"},
+    {"forest camp", "숲속 야영지"},        {"lake shore", "호숫가"},
+    {"lake north shore", "호수 북쪽 물가"}, {"lodge yard", "사냥꾼 오두막"},
+    {"north road end", "북쪽 길 끝"},      {"south road end", "남쪽 길 끝"},
+    {"west road end", "서쪽 길 끝"},       {"east road end", "동쪽 길 끝"},
+    {"farmhouse", "농가"},                 {"north-west house", "북서쪽 집"},
+    {"north-east house", "북동쪽 집"},     {"south-west house", "남서쪽 집"},
+    {"south-east house", "남동쪽 집"},     {"west house", "서쪽 집"},
+    {"east house", "동쪽 집"},             {"west lodge", "서쪽 오두막"},
+    {"east lodge", "동쪽 오두막"},
+};
+
+// ".\South.map" as the list names it: "South.map".
+std::string InFolder(const std::string& win_name) {
+  return win_name.rfind(".\\", 0) == 0 ? win_name.substr(2) : win_name;
+}
+
+std::vector<WorldEntry> MakeBasics() {
+  std::vector<WorldEntry> list;
+  auto add = [&](WorldEntry e, const char* section = "") {
+    e.section = section;
+    list.push_back(std::move(e));
+  };
+  const std::vector<MapSet> sets = MapSets();
+  for (const MapSet& set : sets) {
+    WorldEntry m;
+    m.kind = WorldKind::kMap;
+    m.map = InFolder(set.map);
+    m.tiles = InFolder(set.tiles);
+    m.objects = InFolder(set.objects);
+    m.roofs = InFolder(set.roofs);
+    m.x = set.start_x;
+    m.y = set.start_y;
+    add(m, list.empty() ? "Maps, their libraries and start cells: new characters start on the first"
+                        : "");
+  }
+  bool first = true;
+  for (const MapSet& set : sets)
+    for (const Landmark& l : set.landmarks)
+      for (const PlaceText& t : kPlaces)
+        if (l.name == t.landmark) {
+          add(Entry(WorldKind::kPlace, InFolder(set.map).c_str(), l.x, l.y, t.name),
+              first ? "The named places the mini map marks" : "");
+          first = false;
+        }
+  const auto items = ItemNames();
+  first = true;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].empty()) continue;  // the empty pouch: no item bears its picture by name
+    WorldEntry p;
+    p.kind = WorldKind::kPicture;
+    p.number = static_cast<int>(i);
+    p.name = items[i];
+    add(p, first ? "The pictures of item.qln by number: the items they show" : "");
+    first = false;
+  }
+  const auto magics = MagicNames();
+  first = true;
+  for (size_t i = 0; i < magics.size(); ++i) {
+    if (magics[i].empty()) continue;  // the empty frame
+    WorldEntry m;
+    m.kind = WorldKind::kMagic;
+    m.number = static_cast<int>(i);
+    m.name = magics[i];
+    add(m, first ? "The icons of newmagic.qln by number: the magics they show" : "");
+    first = false;
+  }
+  WorldEntry figures;
+  figures.kind = WorldKind::kFigures;
+  figures.people = Figures().person_set;
+  figures.monsters = Figures().monster_set;
+  add(figures, "The animation sets (N.qld) of people and of monsters");
+  return list;
+}
+
 }  // namespace
+
+const std::vector<formats::WorldEntry>& SampleWorldBasics() {
+  // Working the maps and pictures out takes a while; what they are called does not change.
+  static const std::vector<WorldEntry> basics = MakeBasics();
+  return basics;
+}
 
 std::vector<formats::WorldEntry> SampleWorldList() {
   const char* south = "South.map";
   const char* north = "North.map";
-  std::vector<WorldEntry> list;
+  std::vector<WorldEntry> list = SampleWorldBasics();
   auto add = [&](WorldEntry e, const char* section = "") {
     e.section = section;
     list.push_back(std::move(e));

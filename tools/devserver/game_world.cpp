@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "assetgen/data_assets.h"
-#include "assetgen/item_assets.h"
-#include "assetgen/world_assets.h"
+#include "data/help.h"
 #include "net/layout.h"
 #include "net/messages.h"
 #include "net/server_messages.h"
@@ -36,21 +34,7 @@ namespace {
 constexpr int kStepWindowMs = 900;  // a fifth step within this much time of four is refused
 constexpr size_t kLongestLine = 400;  // bytes of a chat line or command
 constexpr uint32_t kStartingMoney = 500;  // a new character's purse, in 전
-
-// What the sample installation is made of, worked out once: assetgen draws maps and pictures to
-// answer these.
-const std::vector<assetgen::MapSet>& SampleMaps() {
-  static const std::vector<assetgen::MapSet> sets = assetgen::MapSets();
-  return sets;
-}
-const std::vector<std::string>& SampleItemNames() {
-  static const std::vector<std::string> names = assetgen::ItemNames();
-  return names;
-}
-const std::vector<std::string>& SampleHelpPages() {
-  static const std::vector<std::string> names = assetgen::HelpPageNames();
-  return names;
-}
+constexpr const char* kHelpIndex = ".\\ect\\help.idx";
 
 // What a player wears (slot and name), to see whether a move changed it.
 std::vector<std::pair<int, std::string>> Worn(const Being& p) {
@@ -71,27 +55,119 @@ Role RoleOf(formats::WorldKind kind) {
   }
 }
 
-// Puts the world list's entries on the maps. Entries of a map that is known but was left out
-// (missing from the installation) are skipped; a map nobody knows or a cell off the map is a
+// "World.txt line N: ".
+std::string At(const formats::WorldEntry& e) {
+  return std::string(formats::kWorldListFile) + " line " + std::to_string(e.line) + ": ";
+}
+
+bool Describes(const formats::WorldEntry& e) {
+  using formats::WorldKind;
+  return e.kind == WorldKind::kMap || e.kind == WorldKind::kPicture ||
+         e.kind == WorldKind::kMagic || e.kind == WorldKind::kFigures;
+}
+
+// The installation's world list, read and checked. False with "World.txt...: reason" when it
+// is missing, too large or has a mistake.
+bool ReadWorldList(WorldState& w, std::vector<formats::WorldEntry>* entries, std::string* error) {
+  const std::string list = formats::kWorldListFile;
+  const int64_t size = shell::FileSizeOf(w.files, list);
+  if (size < 0) {
+    *error = list + ": not in the installation (it names the maps the game server serves)";
+    return false;
+  }
+  if (size > static_cast<int64_t>(kWorldListMaxBytes)) {
+    *error = list + ": larger than 1 MiB";
+    return false;
+  }
+  const auto bytes = w.files.ReadAll(list);
+  if (!bytes) {
+    *error = list + ": cannot be read";
+    return false;
+  }
+  if (!ParseWorldList(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+                      entries, error)) {
+    *error = list + (error->rfind("line ", 0) == 0 ? " " : ": ") + *error;
+    return false;
+  }
+  return true;
+}
+
+// The maps the list names, the names of the item pictures and magic icons, the figures'
+// animation sets. A map whose file is missing or damaged is left out (its file name goes into
+// `left_out`), except the first, where new characters start: without it the world cannot be.
+bool LoadInstallation(WorldState& w, const std::vector<formats::WorldEntry>& entries,
+                      std::set<std::string>* left_out, std::string* error) {
+  using formats::WorldKind;
+  bool first = true;
+  for (const formats::WorldEntry& e : entries) {
+    if (e.kind == WorldKind::kMap) {
+      MapState m;
+      auto file = [](const std::string& name) { return ".\\" + platform::Utf8ToCp949(name); };
+      m.info = {file(e.map), file(e.tiles), file(e.objects), file(e.roofs), e.x, e.y};
+      std::string why;
+      const bool loaded = m.cells.Load(w.files, m.info.file, &why);
+      if (!loaded && first) {
+        *error = At(e) + why + " (the first map, where new characters start)";
+        return false;
+      }
+      first = false;
+      if (!loaded) {
+        w.log.Line("world: " + why + ", the map is left out");
+        left_out->insert(Lower(e.map));
+        continue;
+      }
+      if (!m.cells.IsInside(e.x, e.y)) {
+        *error = At(e) + "x=" + std::to_string(e.x) + " y=" + std::to_string(e.y) + " is outside " +
+                 e.map + " (" + std::to_string(m.cells.Width()) + " x " +
+                 std::to_string(m.cells.Height()) + ")";
+        return false;
+      }
+      w.maps.push_back(std::move(m));
+    } else if (e.kind == WorldKind::kPicture || e.kind == WorldKind::kMagic) {
+      auto& names = e.kind == WorldKind::kPicture ? w.item_names : w.magic_names;
+      const size_t n = static_cast<size_t>(e.number);
+      if (names.size() <= n) names.resize(n + 1);
+      names[n] = platform::Utf8ToCp949(e.name);
+    } else if (e.kind == WorldKind::kFigures) {
+      w.person_set = e.people;
+      w.monster_set = e.monsters;
+    }
+  }
+  if (w.item_names.empty())
+    w.log.Line(std::string("world: ") + formats::kWorldListFile +
+               " names no item picture: every item is drawn with picture 0");
+  return true;
+}
+
+// The help pages are the installation's own: the names in ".\ect\help.idx", read as the
+// client's help window reads them.
+void LoadHelpIndex(WorldState& w) {
+  data::THelpClass help;
+  if (!help.LoadIndex(w.files, kHelpIndex)) {
+    w.log.Line(std::string("world: no ") + kHelpIndex + ": signs and F1 open no help page");
+    return;
+  }
+  for (const data::THelpClass::Record& r : help.Records())
+    if (!r.name.empty()) w.help_pages.push_back(r.name);
+}
+
+// Puts the world list's places and entries on the maps. Those of a map that was left out are
+// skipped (said once per map); a cell off the map or a help page the index does not have is a
 // mistake of the file: false with "World.txt line N: reason".
 bool PlaceWorldList(WorldState& w, const std::vector<formats::WorldEntry>& entries,
-                    std::string* error) {
+                    const std::set<std::string>& left_out, std::string* error) {
   using formats::WorldKind;
   std::set<std::string> skipped;
   for (const formats::WorldEntry& e : entries) {
-    const std::string at = std::string(formats::kWorldListFile) + " line " + std::to_string(e.line) + ": ";
+    if (Describes(e)) continue;
     int map = -1;
     for (size_t i = 0; i < w.maps.size(); ++i)
-      if (Lower(w.maps[i].info.file) == Lower(".\\" + e.map)) map = static_cast<int>(i);
+      if (Lower(w.maps[i].info.file) == Lower(".\\" + platform::Utf8ToCp949(e.map)))
+        map = static_cast<int>(i);
     if (map < 0) {
-      std::string known;
-      bool left_out = false;
-      for (const assetgen::MapSet& set : SampleMaps()) {
-        known += (known.empty() ? "" : ", ") + set.map.substr(2);
-        left_out |= Lower(set.map) == Lower(".\\" + e.map);
-      }
-      if (!left_out) {
-        *error = at + "map=" + e.map + ": no such map (" + known + ")";
+      // The reader saw the map listed above, so its file was left out.
+      if (!left_out.count(Lower(e.map))) {
+        *error = At(e) + "map=" + e.map + ": no such map";
         return false;
       }
       if (skipped.insert(Lower(e.map)).second)
@@ -101,16 +177,25 @@ bool PlaceWorldList(WorldState& w, const std::vector<formats::WorldEntry>& entri
     }
     const ServerMap& cells = w.maps[static_cast<size_t>(map)].cells;
     if (!cells.IsInside(e.x, e.y)) {
-      *error = at + "x=" + std::to_string(e.x) + " y=" + std::to_string(e.y) + " is outside " +
+      *error = At(e) + "x=" + std::to_string(e.x) + " y=" + std::to_string(e.y) + " is outside " +
                e.map + " (" + std::to_string(cells.Width()) + " x " +
                std::to_string(cells.Height()) + ")";
       return false;
     }
     const std::string name = platform::Utf8ToCp949(e.name);
-    if (e.kind == WorldKind::kSign && !e.help.empty() &&
-        std::find(w.help_pages.begin(), w.help_pages.end(), e.help) == w.help_pages.end()) {
-      *error = at + "help=" + e.help + ": no such help page";
-      return false;
+    if (e.kind == WorldKind::kPlace) {
+      w.maps[static_cast<size_t>(map)].places.push_back({name, e.x, e.y});
+      continue;
+    }
+    std::string help = e.help;
+    if (e.kind == WorldKind::kSign && !help.empty()) {
+      auto page = std::find_if(w.help_pages.begin(), w.help_pages.end(),
+                               [&](const std::string& p) { return Lower(p) == Lower(help); });
+      if (page == w.help_pages.end()) {
+        *error = At(e) + "help=" + e.help + ": no such help page in " + kHelpIndex;
+        return false;
+      }
+      help = *page;
     }
     for (int n = 0; n < e.count; ++n) {
       // Items and scenery somewhere within the radius; people and monsters likewise, at home
@@ -129,7 +214,7 @@ bool PlaceWorldList(WorldState& w, const std::vector<formats::WorldEntry>& entri
           GroundItem& it = AddItem(w, map, x, y, name, picture, sign ? 6 : 0,
                                    sign ? 0 : int64_t{e.respawn} * 1000);
           it.sign = sign;
-          it.help = e.help;
+          it.help = help;
           break;
         }
         case WorldKind::kScenery:
@@ -140,8 +225,8 @@ bool PlaceWorldList(WorldState& w, const std::vector<formats::WorldEntry>& entri
         default: {
           const Role role = RoleOf(e.kind);
           Being& b = AddNpc(w, role, map, x, y, name,
-                            role == Role::kMonster ? MonsterFeature(e.sprite)
-                                                   : PersonFeature(e.woman ? 1 : 0, e.outfit),
+                            role == Role::kMonster ? MonsterFeature(w, e.sprite)
+                                                   : PersonFeature(w, e.woman ? 1 : 0, e.outfit),
                             e.radius);
           b.home_x = e.x;
           b.home_y = e.y;
@@ -209,20 +294,11 @@ GameWorld::~GameWorld() = default;
 
 bool GameWorld::Load(std::string* error) {
   Impl& w = *impl_;
-  for (const assetgen::MapSet& set : SampleMaps()) {
-    MapState m;
-    m.info = {set.map, set.tiles, set.objects, set.roofs, set.start_x, set.start_y};
-    if (!m.cells.Load(w.files, set.map, error)) {
-      // The first map is needed; a later one is only left out.
-      if (w.maps.empty()) return false;
-      w.log.Line("world: " + *error + ", the map is left out");
-      break;
-    }
-    w.maps.push_back(std::move(m));
-  }
-  w.item_names.clear();
-  for (const std::string& name : SampleItemNames()) w.item_names.push_back(platform::Utf8ToCp949(name));
-  w.help_pages = SampleHelpPages();
+  std::vector<formats::WorldEntry> entries;
+  std::set<std::string> left_out;
+  if (!ReadWorldList(w, &entries, error) || !LoadInstallation(w, entries, &left_out, error))
+    return false;
+  LoadHelpIndex(w);
   villages_.clear();
   if (auto text = w.files.ReadAll("ect\\Village.txt")) {
     std::string line;
@@ -237,34 +313,12 @@ bool GameWorld::Load(std::string* error) {
     }
   }
   if (villages_.empty()) villages_.push_back(platform::K("남부마을"));
-  std::vector<formats::WorldEntry> entries;
-  const std::string list = formats::kWorldListFile;
-  const int64_t size = shell::FileSizeOf(w.files, list);
-  if (size < 0) {
-    w.log.Line("world: no " + list + " in the installation: nobody lives in the world");
-  } else if (size > static_cast<int64_t>(kWorldListMaxBytes)) {
-    *error = list + ": larger than 1 MiB";
-    return false;
-  } else {
-    const auto bytes = w.files.ReadAll(list);
-    const std::string text = bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
-    if (!bytes || !ParseWorldList(text, &entries, error)) {
-      *error = list + " " + (bytes ? *error : std::string("cannot be read"));
-      return false;
-    }
-  }
-  if (!PlaceWorldList(w, entries, error)) return false;
+  if (!PlaceWorldList(w, entries, left_out, error)) return false;
   AddSampleAreas(w);
-  w.magic_names.clear();
-  for (const std::string& name : assetgen::MagicNames()) w.magic_names.push_back(platform::Utf8ToCp949(name));
   LoadRecipes(w);
   AddCraftTools(w);
   LoadArts(w);
   LoadDialogs(w);
-  // The named places the mini map marks.
-  for (size_t i = 0; i < w.maps.size() && i < SampleMaps().size(); ++i)
-    for (const assetgen::Landmark& l : SampleMaps()[i].landmarks)
-      if (*PlaceName(l.name)) w.maps[i].places.push_back({platform::K(PlaceName(l.name)), l.x, l.y});
   return true;
 }
 
@@ -277,11 +331,13 @@ uint32_t GameWorld::Enter(Viewer* viewer, const CharacterRecord& record, int64_t
   p.name = record.name;
   p.viewer = viewer;
   p.record = record;
-  p.feature = PersonFeature(record.sex ? 1 : 0, static_cast<int>(record.name.size()));
+  p.feature = PersonFeature(w, record.sex ? 1 : 0, static_cast<int>(record.name.size()));
+  // A character whose map the world no longer has starts afresh on the first map.
+  const bool known_map = MapIndex(record.map) >= 0;
   p.map = std::max(0, MapIndex(record.map));
   const MapState& m = w.maps[static_cast<size_t>(p.map)];
-  p.x = record.map.empty() ? m.info.start_x : record.x;
-  p.y = record.map.empty() ? m.info.start_y : record.y;
+  p.x = known_map ? record.x : m.info.start_x;
+  p.y = known_map ? record.y : m.info.start_y;
   p.dir = record.direction >= 0 && record.direction < 8 ? record.direction : 4;
   if (!w.Walkable(p.map, p.x, p.y, 0)) {
     p.x = m.info.start_x;
@@ -291,7 +347,7 @@ uint32_t GameWorld::Enter(Viewer* viewer, const CharacterRecord& record, int64_t
   Being& b = w.beings[p.id] = std::move(p);
   // A new character (never in the world, nothing carried) starts with a purse.
   if (record.map.empty() && record.items.empty()) GiveMoney(w, b, kStartingMoney);
-  Dress(b);
+  Dress(w, b);
   Arrive(w, b);
   System(b, "모르반에 오신 것을 환영합니다. F1을 누르면 도움말이 열립니다.");
   Welcome(b);

@@ -200,7 +200,7 @@ void LoadArts(WorldState& w) {
   b.y = b.home_y = kElderY;
   w.PlaceNear(0, &b.x, &b.y);
   b.dir = 4;
-  b.feature = PersonFeature(0, 11);
+  b.feature = PersonFeature(w, 0, 11);
   b.says = K("문파의 우두머리라면 문파무공을 만들 수 있다네.");
   b.next_move = std::numeric_limits<int64_t>::max();
   w.beings[b.id] = b;

@@ -49,7 +49,7 @@ void PlacePerson(WorldState& w, Role role, int x, int y, const char* name, int b
   b.y = b.home_y = y;
   w.PlaceNear(0, &b.x, &b.y);
   b.dir = 4;
-  b.feature = PersonFeature(body, outfit);
+  b.feature = PersonFeature(w, body, outfit);
   b.says = K(says);
   b.next_move = std::numeric_limits<int64_t>::max();
   w.beings[b.id] = b;
@@ -164,24 +164,6 @@ constexpr Description kDescriptions[] = {
     {"작업대", "장인의 작업대. 모자와 신발을 만든다.<br><c3>광장에 놓인 도구"},
     {"약탕관", "연단술사의 약탕관. 약을 달인다.<br><c3>광장에 놓인 도구"},
     {"안내판", "마을의 안내판.<br>두 번 누르면 도움말이 열린다."},
-};
-
-// Landmarks of the sample maps, by the names the map builder gives them.
-struct PlaceText {
-  const char* landmark;
-  const char* name;
-};
-constexpr PlaceText kPlaces[] = {
-    {"village square", "마을 광장"},       {"farm gate", "농장 문"},
-    {"forest camp", "숲속 야영지"},        {"lake shore", "호숫가"},
-    {"lake north shore", "호수 북쪽 물가"}, {"lodge yard", "사냥꾼 오두막"},
-    {"north road end", "북쪽 길 끝"},      {"south road end", "남쪽 길 끝"},
-    {"west road end", "서쪽 길 끝"},       {"east road end", "동쪽 길 끝"},
-    {"farmhouse", "농가"},                 {"north-west house", "북서쪽 집"},
-    {"north-east house", "북동쪽 집"},     {"south-west house", "남서쪽 집"},
-    {"south-east house", "남동쪽 집"},     {"west house", "서쪽 집"},
-    {"east house", "동쪽 집"},             {"west lodge", "서쪽 오두막"},
-    {"east lodge", "동쪽 오두막"},
 };
 
 // A mark's name: the list splits at "," and ":".
@@ -454,12 +436,6 @@ void ItemDetails(WorldState& w, Being& p, int window, int slot) {
   if (m.description.empty()) m.description = K("흔히 보는 물건.");
   if (it->count > 1) m.description += "<br>" + K("가진 수: ") + std::to_string(it->count);
   Send(p, Bytes(m));
-}
-
-const char* PlaceName(const std::string& landmark) {
-  for (const PlaceText& t : kPlaces)
-    if (landmark == t.landmark) return t.name;
-  return "";
 }
 
 void SendMapMarks(WorldState& w, Being& p) {

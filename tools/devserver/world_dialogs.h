@@ -73,8 +73,6 @@ std::string ItemDescription(const std::string& name);
 
 // Message 38: the mini map's marks (57) for p's map.
 void SendMapMarks(WorldState& w, Being& p);
-// The Korean name of a map's landmark ("village square" -> "마을 광장"), UTF-8; "" for none.
-const char* PlaceName(const std::string& landmark);
 
 // "help PAGE" for a page the server writes: true when PAGE is one ("village", "tools").
 bool ServerHelpPage(WorldState& w, Being& p, const std::string& page);

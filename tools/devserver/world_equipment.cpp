@@ -46,15 +46,15 @@ const std::map<std::string, ItemKind>& Kinds() {
   return kinds;
 }
 
-net::FeatureRecord BaseLook(const Being& p) {
-  net::FeatureRecord f = PersonFeature(p.record.sex ? 1 : 0, static_cast<int>(p.name.size()));
+net::FeatureRecord BaseLook(const WorldState& w, const Being& p) {
+  net::FeatureRecord f = PersonFeature(w, p.record.sex ? 1 : 0, static_cast<int>(p.name.size()));
   f.SetPart(kWeapon, 0, 0);  // empty-handed until it wears a weapon
   return f;
 }
 
 // Tells the player, and everyone who sees it, how it looks now.
 void LookChanged(WorldState& w, Being& p) {
-  Dress(p);
+  Dress(w, p);
   net::SFeatureChange m;
   m.id = p.id;
   m.feature = p.feature;
@@ -90,8 +90,8 @@ ItemKind KindOf(const std::string& name) {
   return it != kinds.end() ? it->second : ItemKind{};
 }
 
-void Dress(Being& p) {
-  net::FeatureRecord look = BaseLook(p);
+void Dress(const WorldState& w, Being& p) {
+  net::FeatureRecord look = BaseLook(w, p);
   for (const CarriedItem& it : p.record.items) {
     const int slot = it.slot - kWornFirst;
     const ItemKind kind = KindOf(it.name);

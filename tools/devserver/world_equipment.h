@@ -22,7 +22,7 @@ ItemKind KindOf(const std::string& name);  // name in CP949
 
 // The look of a player: its body, hair and clothes, changed by what it wears. Everything else
 // in its feature record (state, effects) is left as it is.
-void Dress(Being& p);
+void Dress(const WorldState& w, Being& p);
 // The paper doll's names (8, slots 1..9) and the key bindings (59), as a player enters.
 void SendWorn(Being& p);
 void SendBindings(Being& p);

@@ -1,9 +1,12 @@
 #include "devserver/world_list.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "devserver/shown_text.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "shell/text_helpers.h"
 
@@ -20,25 +23,45 @@ constexpr size_t kMostGoods = 40;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+constexpr size_t kFileBytes = 16;  // ".\\" and the name fit the map entry's 18 bytes
+constexpr size_t kMostMaps = 100;
+
 struct Kind {
   const char* name;
   WorldKind kind;
-  // The fields it takes besides map, x, y, name, count and radius.
-  std::vector<std::string> fields;
+  std::vector<std::string> required;
+  std::vector<std::string> optional;
 };
 
 const std::vector<Kind>& Kinds() {
+  // What every kind that places something takes.
+  const std::vector<std::string> placed = {"map", "x", "y", "name"};
+  auto with = [](std::vector<std::string> fields) {
+    fields.insert(fields.begin(), {"count", "radius"});
+    return fields;
+  };
   static const std::vector<Kind> kinds = {
-      {"villager", WorldKind::kVillager, {"body", "outfit", "says", "news", "goods", "portrait"}},
-      {"merchant", WorldKind::kMerchant, {"body", "outfit", "says", "goods"}},
-      {"keeper", WorldKind::kKeeper, {"body", "outfit", "says"}},
-      {"monster", WorldKind::kMonster, {"sprite", "hp", "damage", "aggressive", "drop", "respawn"}},
-      {"item", WorldKind::kItem, {"respawn", "picture"}},
-      {"sign", WorldKind::kSign, {"picture", "help"}},
-      {"scenery", WorldKind::kScenery, {"sprite", "frames"}},
-      {"gate", WorldKind::kGate, {"sprite", "frames"}},
+      {"map", WorldKind::kMap, {"file", "tiles", "objects", "roofs", "x", "y"}, {}},
+      {"place", WorldKind::kPlace, placed, {}},
+      {"picture", WorldKind::kPicture, {"number", "name"}, {}},
+      {"magic", WorldKind::kMagic, {"number", "name"}, {}},
+      {"figures", WorldKind::kFigures, {"people", "monsters"}, {}},
+      {"villager", WorldKind::kVillager, placed,
+       with({"body", "outfit", "says", "news", "goods", "portrait"})},
+      {"merchant", WorldKind::kMerchant, placed, with({"body", "outfit", "says", "goods"})},
+      {"keeper", WorldKind::kKeeper, placed, with({"body", "outfit", "says"})},
+      {"monster", WorldKind::kMonster, placed,
+       with({"sprite", "hp", "damage", "aggressive", "drop", "respawn"})},
+      {"item", WorldKind::kItem, placed, with({"respawn", "picture"})},
+      {"sign", WorldKind::kSign, placed, with({"picture", "help"})},
+      {"scenery", WorldKind::kScenery, placed, with({"sprite", "frames"})},
+      {"gate", WorldKind::kGate, placed, with({"sprite", "frames"})},
   };
   return kinds;
+}
+
+bool Takes(const std::vector<std::string>& fields, const std::string& key) {
+  return std::find(fields.begin(), fields.end(), key) != fields.end();
 }
 
 // Splits "key=value key="quoted value" ..." into fields. False with the reason.
@@ -139,6 +162,18 @@ bool PlainWord(const std::string& v) {
   return true;
 }
 
+// A file of the installation's folder, as the map entry names it (".\\" before it).
+bool FileName(const std::string& key, const std::string& v, std::string* why) {
+  const std::string cp = platform::Utf8ToCp949(v);
+  if (v.empty() || v.find_first_of("\\/: \t") != std::string::npos ||
+      v.find("..") != std::string::npos || !platform::IsConfinedName(".\\" + cp)) {
+    *why =
+        key + "=" + Shown(v) + ": a file name in the installation's folder is expected (South.map)";
+    return false;
+  }
+  return Cp949Text(key, v, kFileBytes, false, why);
+}
+
 bool Goods(const std::string& v, std::vector<formats::WorldGood>* goods, std::string* why) {
   size_t start = 0;
   while (start <= v.size()) {
@@ -212,6 +247,25 @@ bool Apply(WorldEntry* e, const std::string& key, const std::string& v, std::str
     e->map = v;
     return true;
   }
+  if (key == "file") {
+    e->map = v;
+    return FileName(key, v, why);
+  }
+  if (key == "tiles") {
+    e->tiles = v;
+    return FileName(key, v, why);
+  }
+  if (key == "objects") {
+    e->objects = v;
+    return FileName(key, v, why);
+  }
+  if (key == "roofs") {
+    e->roofs = v;
+    return FileName(key, v, why);
+  }
+  if (key == "number") return number(&e->number, 0, 65535);
+  if (key == "people") return number(&e->people, 0, 255);
+  if (key == "monsters") return number(&e->monsters, 0, 255);
   if (key == "x") return number(&e->x, 0, 65535);
   if (key == "y") return number(&e->y, 0, 65535);
   if (key == "name") {
@@ -298,44 +352,111 @@ bool ParseLine(std::string_view line, WorldEntry* e, std::string* why) {
     if (word == k.name) kind = &k;
   if (!kind) {
     *why = "unknown kind \"" + Shown(word) +
-           "\" (villager, monster, merchant, keeper, item, sign, scenery or gate)";
+           "\" (map, place, picture, magic, figures, villager, monster, merchant, keeper, item, "
+           "sign, scenery or gate)";
     return false;
   }
   e->kind = kind->kind;
   std::vector<std::pair<std::string, std::string>> fields;
   if (!SplitFields(line.substr(end), &fields, why)) return false;
-  std::map<std::string, bool> seen;
+  std::set<std::string> seen;
   for (const auto& [key, value] : fields) {
-    if (seen[key]) {
+    if (!seen.insert(key).second) {
       *why = "field " + key + " is given twice";
       return false;
     }
-    seen[key] = true;
-    const bool common = key == "map" || key == "x" || key == "y" || key == "name" ||
-                        key == "count" || key == "radius";
-    bool taken = common;
-    for (const std::string& f : kind->fields) taken |= f == key;
-    if (!taken) {
+    if (!Takes(kind->required, key) && !Takes(kind->optional, key)) {
       bool known = false;
-      for (const Kind& k : Kinds())
-        for (const std::string& f : k.fields) known |= f == key;
+      for (const Kind& k : Kinds()) known |= Takes(k.required, key) || Takes(k.optional, key);
       *why = known ? "a " + std::string(kind->name) + " takes no field " + key
                    : "unknown field \"" + Shown(key) + "\"";
       return false;
     }
     if (!Apply(e, key, value, why)) return false;
   }
-  for (const char* required : {"map", "x", "y", "name"})
-    if (!seen[required]) {
-      *why = "field " + std::string(required) + " is missing";
+  for (const std::string& required : kind->required)
+    if (!seen.count(required)) {
+      *why = "field " + required + " is missing";
       return false;
     }
   if (!e->portrait.empty() && e->goods.empty()) {
     *why = "portrait: only a villager with goods shows one";
     return false;
   }
+  if ((e->kind == WorldKind::kPicture || e->kind == WorldKind::kMagic) &&
+      e->name.find_first_of(",:") != std::string::npos) {
+    *why = "name: \"" + e->name + "\" holds \",\" or \":\", where the game's lists split";
+    return false;
+  }
   return true;
 }
+
+// What the lines above have listed, to check each line against.
+struct Listed {
+  std::vector<std::string> maps;                          // as written
+  std::map<int, int> pictures, magics;                    // number -> line
+  std::map<std::string, int> picture_names, magic_names;  // name -> number
+  int figures = 0;                                        // its line, 0 for none
+
+  // False with the reason when the entry contradicts what was listed; else it is listed too.
+  bool Add(const WorldEntry& e, std::string* why) {
+    switch (e.kind) {
+      case WorldKind::kMap: {
+        if (const std::string* m = FindMap(e.map)) {
+          *why = "map " + e.map + ": listed already (" + *m + ")";
+          return false;
+        }
+        if (maps.size() == kMostMaps) {
+          *why = "more than " + std::to_string(kMostMaps) + " maps";
+          return false;
+        }
+        maps.push_back(e.map);
+        return true;
+      }
+      case WorldKind::kPicture:
+      case WorldKind::kMagic: {
+        const bool picture = e.kind == WorldKind::kPicture;
+        auto& numbers = picture ? pictures : magics;
+        auto& names = picture ? picture_names : magic_names;
+        const std::string what = picture ? "picture " : "magic ";
+        if (auto it = numbers.find(e.number); it != numbers.end()) {
+          *why = what + std::to_string(e.number) + " is named already on line " +
+                 std::to_string(it->second);
+          return false;
+        }
+        if (auto it = names.find(e.name); it != names.end()) {
+          *why = "name: \"" + e.name + "\" names " + what + std::to_string(it->second) + " already";
+          return false;
+        }
+        numbers[e.number] = e.line;
+        names[e.name] = e.number;
+        return true;
+      }
+      case WorldKind::kFigures:
+        if (figures) {
+          *why = "the figures are given already on line " + std::to_string(figures);
+          return false;
+        }
+        figures = e.line;
+        return true;
+      default:
+        if (!FindMap(e.map)) {
+          std::string known;
+          for (const std::string& m : maps) known += (known.empty() ? "" : ", ") + m;
+          *why = "map=" + e.map + ": no such map (" +
+                 (known.empty() ? std::string("no map is listed above this line") : known) + ")";
+          return false;
+        }
+        return true;
+    }
+  }
+
+  const std::string* FindMap(const std::string& file) const {
+    for (const std::string& m : maps)
+      if (shell::SameTextIgnoringCase(m, file)) return &m;
+    return nullptr;
+  }
+};
 
 }  // namespace
 
@@ -347,6 +468,7 @@ bool ParseWorldList(std::string_view text, std::vector<formats::WorldEntry>* ent
   }
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::vector<formats::WorldEntry> out;
+  Listed listed;
   const std::vector<std::string> lines = shell::SplitLines(text);
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string_view line = shell::TrimBlanks(lines[i]);
@@ -354,11 +476,15 @@ bool ParseWorldList(std::string_view text, std::vector<formats::WorldEntry>* ent
     WorldEntry e;
     e.line = static_cast<int>(i + 1);
     std::string why;
-    if (!ParseLine(line, &e, &why)) {
+    if (!ParseLine(line, &e, &why) || !listed.Add(e, &why)) {
       *error = "line " + std::to_string(i + 1) + ": " + why;
       return false;
     }
     out.push_back(std::move(e));
+  }
+  if (listed.maps.empty()) {
+    *error = std::string(kNoMap);
+    return false;
   }
   *entries = std::move(out);
   return true;

@@ -1,6 +1,5 @@
 #include "world_people.h"
 
-#include "assetgen/figure_assets.h"
 #include "platform/text.h"
 #include "world_combat.h"
 #include "world_items.h"
@@ -8,11 +7,10 @@
 
 namespace devserver {
 
-net::FeatureRecord PersonFeature(int family, int variant) {
-  const auto& figures = assetgen::Figures();
+net::FeatureRecord PersonFeature(const WorldState& w, int family, int variant) {
   net::FeatureRecord f;
   f.SetKind(1);
-  f.SetAnimationSet(static_cast<uint8_t>(figures.person_set));
+  f.SetAnimationSet(static_cast<uint8_t>(w.person_set));
   f.SetPartFamily(static_cast<uint8_t>(family));
   f.SetAttackAction(30);  // HIT
   // Body, legs (dyed), torso (dyed), hair, and a weapon; a cape and headwear on the second look.
@@ -28,10 +26,10 @@ net::FeatureRecord PersonFeature(int family, int variant) {
   return f;
 }
 
-net::FeatureRecord MonsterFeature(int sprite) {
+net::FeatureRecord MonsterFeature(const WorldState& w, int sprite) {
   net::FeatureRecord f;
   f.SetKind(3);
-  f.SetAnimationSet(static_cast<uint8_t>(assetgen::Figures().monster_set));
+  f.SetAnimationSet(static_cast<uint8_t>(w.monster_set));
   f.SetAttackAction(30);
   f.SetSingleSprite(static_cast<uint16_t>(sprite));
   f.SetNameColour(103);  // red names for what may be fought

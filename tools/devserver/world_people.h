@@ -8,11 +8,12 @@
 
 namespace devserver {
 
-// A composed figure of the person animation set: part family (0 or 1) and a variant number
-// that picks its clothes, dyes, cape and headwear.
-net::FeatureRecord PersonFeature(int family, int variant);
-// A single-sprite figure of the monster animation set ("z<sprite>.qln"), with a red name.
-net::FeatureRecord MonsterFeature(int sprite);
+// A composed figure of the world's person animation set: part family (0 or 1) and a variant
+// number that picks its clothes, dyes, cape and headwear.
+net::FeatureRecord PersonFeature(const WorldState& w, int family, int variant);
+// A single-sprite figure of the world's monster animation set ("z<sprite>.qln"), with a red
+// name.
+net::FeatureRecord MonsterFeature(const WorldState& w, int sprite);
 
 // A villager, monster, merchant or keeper at a free cell near (x, y), at home there, wandering
 // within `radius` cells of it. `name` is CP949.

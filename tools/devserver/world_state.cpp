@@ -37,13 +37,13 @@ Being* WorldState::Player(uint32_t id) {
 
 uint16_t WorldState::Picture(const std::string& name) const {
   for (size_t i = 0; i < item_names.size(); ++i)
-    if (item_names[i] == name) return static_cast<uint16_t>(i);
+    if (!name.empty() && item_names[i] == name) return static_cast<uint16_t>(i);
   return 0;
 }
 
 uint16_t WorldState::MagicIcon(const std::string& name) const {
   for (size_t i = 0; i < magic_names.size(); ++i)
-    if (magic_names[i] == name) return static_cast<uint16_t>(i);
+    if (!name.empty() && magic_names[i] == name) return static_cast<uint16_t>(i);
   return 0;
 }
 

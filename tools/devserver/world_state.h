@@ -253,6 +253,9 @@ struct WorldState {
   uint32_t next_scenery = GameWorld::kFirstSceneryId;
   std::vector<std::string> item_names;  // CP949, by picture number
   std::vector<std::string> magic_names;  // CP949, by icon number
+  // The animation sets of composed figures (people, players) and of single-sprite ones
+  // (monsters).
+  int person_set = 0, monster_set = 1;
   std::vector<Recipe> recipes;
   std::vector<std::string> reserved_names;  // "ect\Cdata.sdb": names a new magic may not take
   // Group leaders (village -> character) and the groups' own magics, kept in the store when

@@ -12,6 +12,11 @@ const char* WorldKindName(WorldKind kind) {
     case WorldKind::kSign: return "sign";
     case WorldKind::kScenery: return "scenery";
     case WorldKind::kGate: return "gate";
+    case WorldKind::kMap: return "map";
+    case WorldKind::kPlace: return "place";
+    case WorldKind::kPicture: return "picture";
+    case WorldKind::kMagic: return "magic";
+    case WorldKind::kFigures: return "figures";
   }
   return "?";
 }
@@ -33,10 +38,11 @@ std::string QuoteWorldText(const std::string& utf8) {
 
 std::string WriteWorldList(const std::vector<WorldEntry>& entries) {
   std::string out =
-      "# The world list: who and what the game server places on the maps.\n"
-      "# One entry a line: KIND field=value ... (texts in double quotes). Kinds: villager,\n"
-      "# monster, merchant, keeper, item, sign, scenery, gate. The fields are described in\n"
-      "# docs/devserver.md (\"The world list\").\n";
+      "# The world list: the installation's maps, places, item and magic names and figures,\n"
+      "# and who and what the game server places on the maps.\n"
+      "# One entry a line: KIND field=value ... (texts in double quotes). Kinds: map, place,\n"
+      "# picture, magic, figures, villager, monster, merchant, keeper, item, sign, scenery,\n"
+      "# gate. The fields are described in docs/devserver.md (\"The world list\").\n";
   const WorldEntry none;
   for (const WorldEntry& e : entries) {
     if (!e.section.empty()) out += "\n# " + e.section + "\n";
@@ -48,6 +54,30 @@ std::string WriteWorldList(const std::vector<WorldEntry>& entries) {
       line += value;
     };
     auto number = [&](const char* key, int value) { field(key, std::to_string(value)); };
+    switch (e.kind) {
+      case WorldKind::kMap:
+        field("file", e.map);
+        field("tiles", e.tiles);
+        field("objects", e.objects);
+        field("roofs", e.roofs);
+        number("x", e.x);
+        number("y", e.y);
+        out += line + "\n";
+        continue;
+      case WorldKind::kPicture:
+      case WorldKind::kMagic:
+        number("number", e.number);
+        field("name", QuoteWorldText(e.name));
+        out += line + "\n";
+        continue;
+      case WorldKind::kFigures:
+        number("people", e.people);
+        number("monsters", e.monsters);
+        out += line + "\n";
+        continue;
+      default:
+        break;
+    }
     field("map", e.map);
     number("x", e.x);
     number("y", e.y);

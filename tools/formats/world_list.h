@@ -1,13 +1,17 @@
-// The world list ("World.txt" beside the maps): the people, monsters, items lying about and
-// scenery the game server places on the maps. UTF-8 text a server operator edits by hand:
+// The world list ("World.txt" beside the maps): what the game server must know of the
+// installation it serves (its maps and their start cells, the places the mini map names, the
+// names of the item pictures and magic icons, the figures' animation sets) and the people,
+// monsters, items lying about and scenery it places on the maps. UTF-8 text a server operator
+// edits by hand:
 //
 //   # comment
 //   KIND field=value field=value ...
 //
-// KIND is villager, monster, merchant, keeper, item, sign, scenery or gate; values are plain
-// words or texts in double quotes (\" a quote, \\ a backslash, \n a line break). The fields,
-// their ranges and which kind takes which are described in docs/devserver.md ("The world
-// list"); devserver's reader (tools/devserver/world_list.h) checks them.
+// KIND is map, place, picture, magic, figures, villager, monster, merchant, keeper, item, sign,
+// scenery or gate; values are plain words or texts in double quotes (\" a quote, \\ a
+// backslash, \n a line break). The fields, their ranges and which kind takes which are
+// described in docs/devserver.md ("The world list"); devserver's reader
+// (tools/devserver/world_list.h) checks them.
 #pragma once
 
 #include <string>
@@ -18,9 +22,25 @@ namespace formats {
 // Its name in the installation, in the folder of the maps.
 inline constexpr const char* kWorldListFile = "World.txt";
 
-enum class WorldKind { kVillager, kMonster, kMerchant, kKeeper, kItem, kSign, kScenery, kGate };
+enum class WorldKind {
+  kVillager,
+  kMonster,
+  kMerchant,
+  kKeeper,
+  kItem,
+  kSign,
+  kScenery,
+  kGate,
+  // What the installation is: a map, a named place, an item picture's name, a magic icon's
+  // name, the figures' animation sets.
+  kMap,
+  kPlace,
+  kPicture,
+  kMagic,
+  kFigures,
+};
 
-// "villager", "monster", ...
+// "villager", "monster", ..., "map", "place", "picture", "magic", "figures"
 const char* WorldKindName(WorldKind kind);
 
 // One line of a shop's goods: "NAME PRICE [COUNT [EXTRA]]".
@@ -35,9 +55,17 @@ struct WorldGood {
 // One entry. A field left at its default here is not written.
 struct WorldEntry {
   WorldKind kind = WorldKind::kVillager;
-  std::string map;  // the map file as the installation names it: "South.map"
-  int x = 0, y = 0;
+  // The map file as the installation names it: "South.map" (a map line's own file, written
+  // "file=").
+  std::string map;
+  int x = 0, y = 0;  // a map line: where new characters start (the first map) or arrive
   std::string name;  // UTF-8
+  // Maps: the tile, object and roof libraries it is drawn with ("Southtil.til").
+  std::string tiles, objects, roofs;
+  // Pictures and magics: the picture of "item.qln" or the icon of "newmagic.qln" `name` names.
+  int number = 0;
+  // Figures: the animation sets ("N.qld") of people (composed figures) and of monsters.
+  int people = 0, monsters = 1;
   int count = 1;     // how many this line places
   int radius = 0;    // placed within this many cells of (x, y); people and monsters wander there
   // People (villager, merchant, keeper).
