@@ -109,8 +109,11 @@ inline uint32_t U32At(const std::vector<uint8_t>& m, size_t at) {
   return U16At(m, at) | static_cast<uint32_t>(U16At(m, at + 2)) << 16;
 }
 
+// The log-on and game servers on `install` (the sample installation unless given).
 struct Servers {
-  Servers(platform::EventLoop& loop, const fs::path& data, devserver::LogOnServer::Options lo = {}) {
+  Servers(platform::EventLoop& loop, const fs::path& data, devserver::LogOnServer::Options lo = {},
+          const fs::path& install = SampleInstallation())
+      : files(install.string()) {
     accounts = std::make_unique<devserver::AccountStore>(data.string());
     characters = std::make_unique<devserver::CharacterStore>(accounts->Path());
     devserver::GameWorld::Options wo;
@@ -145,7 +148,7 @@ struct Servers {
   }
   std::vector<std::string> lines;
   devserver::Log log{[this](const std::string& l) { lines.push_back(l); }};
-  platform::Files files{SampleInstallation().string()};
+  platform::Files files;
   devserver::TransferDesk desk;
   std::unique_ptr<devserver::AccountStore> accounts;
   std::unique_ptr<devserver::CharacterStore> characters;
@@ -218,8 +221,9 @@ struct ClientTest : ::testing::Test {
   std::unique_ptr<Servers> servers;
 
 
-  void StartServers(devserver::LogOnServer::Options lo = {}) {
-    servers = std::make_unique<Servers>(loop, tmp / "data", lo);
+  void StartServers(devserver::LogOnServer::Options lo = {},
+                    const fs::path& install = SampleInstallation()) {
+    servers = std::make_unique<Servers>(loop, tmp / "data", lo, install);
   }
   // `made` sees the client before any time passes (to record it from the start, say).
   std::unique_ptr<Client> MakeClient(const std::string& name = "client",
