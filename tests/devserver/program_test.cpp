@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <regex>
 
 #include "devserver/options.h"
@@ -73,6 +75,41 @@ TEST(DevserverOptions, CommandLines) {
     EXPECT_FALSE(ParseCommandLine(b.args, &cl, &error)) << b.error_part;
     EXPECT_NE(error.find(b.error_part), std::string::npos) << error;
   }
+}
+
+// Whether `text` names `option` as a word of its own ("-h" is not named by "--help").
+bool Names(const std::string& text, const std::string& option) {
+  auto part = [](char c) { return c == '-' || (c >= 'a' && c <= 'z'); };
+  for (size_t at = text.find(option); at != std::string::npos; at = text.find(option, at + 1)) {
+    const size_t end = at + option.size();
+    if ((at == 0 || !part(text[at - 1])) && (end == text.size() || !part(text[end]))) return true;
+  }
+  return false;
+}
+
+TEST(DevserverOptions, TheUsageAndTheDocsNameEveryOptionTheProgramTakes) {
+  std::ifstream in(fs::path(__FILE__).parent_path() / "../../docs/devserver.md");
+  ASSERT_TRUE(in) << "docs/devserver.md";
+  const std::string doc((std::istreambuf_iterator<char>(in)), {});
+  const size_t from = doc.find("## Running it");
+  ASSERT_NE(from, std::string::npos);
+  const std::string running = doc.substr(from, doc.find("\n## ", from + 1) - from);
+  const std::string usage = UsageText();
+  const auto options = AcceptedOptions();
+  for (const char* known :
+       {"--install", "--game-port", "--closing-notice", "--refuse-version", "-h"})
+    EXPECT_NE(std::find(options.begin(), options.end(), known), options.end()) << known;
+  for (const std::string& o : options) {
+    CommandLine cl;
+    std::string error;
+    // Each is taken: as a flag, with a port, or with a value.
+    EXPECT_TRUE(ParseCommandLine({"--install", "x", o}, &cl, &error) ||
+                ParseCommandLine({"--install", "x", o, "1"}, &cl, &error))
+        << o << ": " << error;
+    EXPECT_TRUE(Names(usage, o)) << o << " is not in the usage";
+    EXPECT_TRUE(Names(running, o)) << o << " is not in docs/devserver.md's \"Running it\"";
+  }
+  EXPECT_FALSE(Names("--help", "-h"));
 }
 
 // Runs devserver with its standard error going to a file.

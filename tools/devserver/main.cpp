@@ -127,10 +127,12 @@ int Serve(const devserver::ServeOptions& o) {
   devserver::GameWorld::Options world_options;
   world_options.store = &characters;
   devserver::GameWorld world(log, files, world_options);
-  // Without the world's maps (an installation that is only patched) the game server stays off
-  // and the other servers run.
-  const bool world_ok = world.Load(&error);
-  if (!world_ok) log.Line("game server not started: " + error);
+  // Without an installation, or when its world list or first map cannot be read, the game
+  // server stays off and the other servers run.
+  const bool world_ok = !o.install_dir.empty() && world.Load(&error);
+  if (!world_ok)
+    log.Line("game server not started: " +
+             (o.install_dir.empty() ? std::string("no installation (--install DIR)") : error));
   devserver::GameServer::Options game_options;
   if (!o.scenario_file.empty()) {
     // Read and checked once here, so a mistake in it stops the start with its line number.

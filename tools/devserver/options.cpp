@@ -14,6 +14,32 @@ std::string BesideInstallation(const std::string& install_dir, const std::string
 
 namespace {
 
+// The options that take a value, and the flags.
+struct TextOption {
+  const char* name;
+  std::string ServeOptions::*value;
+};
+constexpr TextOption kTextOptions[] = {
+    {"--install", &ServeOptions::install_dir},
+    {"--patches", &ServeOptions::patches_dir},
+    {"--data", &ServeOptions::data_dir},
+    {"--scenario", &ServeOptions::scenario_file},
+    {"--patch-address", &ServeOptions::patch_address},
+    {"--closing-notice", &ServeOptions::closing_notice},
+};
+struct PortOption {
+  const char* name;
+  int ServeOptions::*value;
+};
+constexpr PortOption kPortOptions[] = {
+    {"--div-port", &ServeOptions::div_port},
+    {"--patch-port", &ServeOptions::patch_port},
+    {"--logon-port", &ServeOptions::logon_port},
+    {"--game-port", &ServeOptions::game_port},
+};
+constexpr const char* kRefuseVersion = "--refuse-version";
+constexpr const char* kHelpOptions[] = {"--help", "-h"};
+
 bool ParsePort(const std::string& text, int* port) {
   if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
     return false;
@@ -34,30 +60,13 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
     i = 1;
   }
   ServeOptions& s = out->serve;
-  struct TextOption {
-    const char* name;
-    std::string* value;
-  };
-  const TextOption texts[] = {
-      {"--install", &s.install_dir},       {"--patches", &s.patches_dir},
-      {"--data", &s.data_dir},             {"--scenario", &s.scenario_file},
-      {"--patch-address", &s.patch_address}, {"--closing-notice", &s.closing_notice},
-  };
-  struct PortOption {
-    const char* name;
-    int* value;
-  };
-  const PortOption ports[] = {
-      {"--div-port", &s.div_port},     {"--patch-port", &s.patch_port},
-      {"--logon-port", &s.logon_port}, {"--game-port", &s.game_port},
-  };
   for (; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--help" || a == "-h") {
+    if (a == kHelpOptions[0] || a == kHelpOptions[1]) {
       out->verb = CommandLine::Verb::kHelp;
       return true;
     }
-    if (a == "--refuse-version") {
+    if (a == kRefuseVersion) {
       s.refuse_version = true;
       continue;
     }
@@ -66,18 +75,18 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
       continue;
     }
     bool known = false;
-    for (const auto& t : texts) {
+    for (const auto& t : kTextOptions) {
       if (a != t.name) continue;
       if (i + 1 >= args.size() || args[i + 1].empty()) {
         *error = a + " needs a value";
         return false;
       }
-      *t.value = args[++i];
+      s.*t.value = args[++i];
       known = true;
     }
-    for (const auto& p : ports) {
+    for (const auto& p : kPortOptions) {
       if (a != p.name) continue;
-      if (i + 1 >= args.size() || !ParsePort(args[i + 1], p.value)) {
+      if (i + 1 >= args.size() || !ParsePort(args[i + 1], &(s.*p.value))) {
         *error = a + " needs a port number from 0 to 65535";
         return false;
       }
@@ -117,25 +126,39 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
   return true;
 }
 
+std::vector<std::string> AcceptedOptions() {
+  std::vector<std::string> out;
+  for (const auto& t : kTextOptions) out.push_back(t.name);
+  for (const auto& p : kPortOptions) out.push_back(p.name);
+  out.push_back(kRefuseVersion);
+  for (const char* h : kHelpOptions) out.push_back(h);
+  return out;
+}
+
 const char* UsageText() {
   return "usage:\n"
          "  devserver --install DIR [options]     run the distribution, patch, log-on and game\n"
          "                                        servers for the installation in DIR on 127.0.0.1\n"
+         "  devserver --patches DIR [options]     the same without an installation and without\n"
+         "                                        the game server\n"
          "  devserver build-patch OLD NEW --patches DIR\n"
          "                                        add the next patch level, from OLD to NEW\n"
+         "  devserver --help, -h                  print this text\n"
          "\n"
          "options:\n"
+         "  --install DIR        the installation served; its World.txt names the world's maps\n"
          "  --patches DIR        the patch history (default: \"patches\" beside DIR)\n"
          "  --patch-address A    the patch server address the distribution server tells\n"
          "                       (default 127.0.0.1)\n"
          "  --data DIR           accounts and characters (SQLite, accounts.db; default: \"data\"\n"
-         "                       beside DIR); an account is made at its first log-on\n"
+         "                       beside DIR, without DIR the current folder); an account is\n"
+         "                       made at its first log-on\n"
          "  --scenario FILE      server messages sent to every player after its map entry\n"
          "  --div-port N         distribution server port (default 3000)\n"
          "  --patch-port N       patch server port (default 3050)\n"
          "  --logon-port N       log-on server port (default 3051)\n"
          "  --game-port N        game server port (default 3052); the game server runs only when\n"
-         "                       DIR holds the world's maps\n"
+         "                       DIR's World.txt and the first map it names can be read\n"
          "  --refuse-version     refuse every client's version at log-on (message 255)\n"
          "  --closing-notice T   answer every log-on connection with a closing notice (252)\n"
          "                       showing the text T\n"

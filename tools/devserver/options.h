@@ -3,8 +3,9 @@
 //   devserver --install DIR [--patches DIR] [--patch-address ADDRESS] [--data DIR]
 //             [--scenario FILE] [--div-port N] [--patch-port N] [--logon-port N] [--game-port N]
 //             [--refuse-version] [--closing-notice TEXT]
+//   devserver --patches DIR [the same options but --install]
 //   devserver build-patch OLD NEW --patches DIR
-//   devserver --help
+//   devserver --help (or -h)
 #pragma once
 
 #include <string>
@@ -45,6 +46,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
 // A folder named `name` beside the installation folder: for "/srv/morvane/install" and
 // "patches", "/srv/morvane/patches".
 std::string BesideInstallation(const std::string& install_dir, const std::string& name);
+
+// Every option ParseCommandLine takes ("--install", ..., "-h"), for checking that the usage
+// and the documentation name them all.
+std::vector<std::string> AcceptedOptions();
 
 const char* UsageText();
 
