@@ -25,6 +25,7 @@
 #include "platform/font.h"
 #include "platform/png_file.h"
 #include "platform/process.h"
+#include "scene/char_list.h"
 #include "shell/app_host.h"
 
 namespace {
@@ -147,6 +148,11 @@ int main() {
     hooks.quit = [&] {
       client.Session().SendData(net::WriteMessage(net::CQuit{}));
       client.Session().QuitFlag = true;
+    };
+    hooks.cell = [&]() -> std::optional<std::pair<int, int>> {
+      const scene::TCharClass* me = main_window.Scene().FindCharacter(client.Session().PlayerId);
+      if (!me) return std::nullopt;
+      return std::pair<int, int>(me->CellX, me->CellY);
     };
     hooks.fail = [&](int code, const std::string& why) {
       std::fprintf(stderr, "Client: %s\n", why.c_str());

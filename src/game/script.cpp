@@ -129,6 +129,13 @@ std::optional<TScript> ParseScript(const std::string& text, int* error_line, std
       c.op = Op::kAwait;
       c.a = n[0];
       c.b = w.size() == 3 ? n[1] : TScriptRunner::kDefaultAwaitMs;
+    } else if (verb == "awaitcell") {
+      if ((w.size() != 3 && w.size() != 4) || !nums(1, w.size() - 1, n))
+        return fail("awaitcell takes X Y and an optional MS");
+      c.op = Op::kAwaitCell;
+      c.a = n[0];
+      c.b = n[1];
+      c.c = w.size() == 4 ? n[2] : TScriptRunner::kDefaultAwaitMs;
     } else if (verb == "move") {
       if (w.size() != 3 || !nums(1, 2, n)) return fail(verb + " takes X Y");
       c.op = Op::kMove;
@@ -289,6 +296,12 @@ bool TScriptRunner::Run(const TScriptCommand& c) {
       if (std::find(seen_.begin(), seen_.end(), static_cast<uint8_t>(c.a)) != seen_.end()) return true;
       if (elapsed >= c.b)
         Fail(c, "no message " + std::to_string(c.a) + " within " + std::to_string(c.b) + " ms");
+      return false;
+    case Op::kAwaitCell:
+      if (hooks_.cell && hooks_.cell() == std::pair<int, int>(c.a, c.b)) return true;
+      if (elapsed >= c.c)
+        Fail(c, "not on cell " + std::to_string(c.a) + "," + std::to_string(c.b) + " within " +
+                    std::to_string(c.c) + " ms");
       return false;
     case Op::kMove:
       input_.FeedMouseMove(c.a, c.b);

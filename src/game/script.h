@@ -4,6 +4,8 @@
 //   wait MS                 program time passes, frames go on
 //   await CODE [MS]         until a server message of that code was handled since the line
 //                           began (default 10000 ms; on time-out the program ends with 3)
+//   awaitcell X Y [MS]      until the player's figure stands on map cell X,Y, as the server
+//                           moved it (default 10000 ms; on time-out the program ends with 3)
 //   move X Y | click X Y | rclick X Y | dblclick X Y
 //   down X Y [left|right] | up X Y [left|right] | drag X1 Y1 X2 Y2
 //   key NAME [shift] [ctrl] [alt]   Windows key names: Enter Esc Tab Back Space Up Down Left
@@ -19,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -31,7 +34,7 @@ class Timer;
 namespace game {
 
 struct TScriptCommand {
-  enum class Op { kWait, kAwait, kMove, kClick, kRClick, kDblClick, kDown, kUp, kDrag, kKey,
+  enum class Op { kWait, kAwait, kAwaitCell, kMove, kClick, kRClick, kDblClick, kDown, kUp, kDrag, kKey,
                   kType, kAnswer, kShot, kQuit };
   Op op = Op::kWait;
   int line = 0;
@@ -59,6 +62,8 @@ class TScriptRunner {
     std::function<bool(bool ok)> answer;              // false: no box open (retried)
     std::function<bool(const std::string& file)> shot;
     std::function<void()> quit;
+    // The player's figure's map cell (nullopt before the map is entered).
+    std::function<std::optional<std::pair<int, int>>()> cell;
     std::function<void(int status, const std::string& why)> fail;  // ends the program
   };
 

@@ -106,6 +106,10 @@ std::unique_ptr<Audio> OpenSdlAudio(const Clock& clock, std::string* error = nul
 // The loudest left and right output sample (0..1) the open SDL mixer has put out since the last
 // call, or since it was opened; zeros when none is open. For tests on the dummy driver, and meters.
 StereoGain TakeSdlOutputPeaks();
+// The stereo sample frames the open SDL mixer has put out since the program began (the peaks
+// of every frame counted are in TakeSdlOutputPeaks): a test waits for the mixer by this count,
+// not by the wall clock.
+uint64_t SdlFramesMixed();
 
 // Records every request and plays nothing; a buffer counts as playing for its length on the
 // given clock, so timing logic above it can be tested. OpenMusic reads the length of a WAVE file

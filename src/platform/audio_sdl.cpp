@@ -40,6 +40,8 @@ bool g_mixer_open = false;
 // Output peaks in 1/32768, written by the audio thread.
 std::atomic<int> g_peak_left{0};
 std::atomic<int> g_peak_right{0};
+// Sample frames mixed so far, counted after their peaks are stored.
+std::atomic<uint64_t> g_frames_mixed{0};
 
 void StorePeak(std::atomic<int>& peak, int value) {
   int old = peak.load(std::memory_order_relaxed);
@@ -58,6 +60,7 @@ void MeasureOutput(void*, Uint8* stream, int len) {
   }
   StorePeak(g_peak_left, left);
   StorePeak(g_peak_right, right);
+  g_frames_mixed.fetch_add(static_cast<uint64_t>(count / 2), std::memory_order_release);
 }
 
 Uint8 GainByte(double gain) {
@@ -316,5 +319,7 @@ StereoGain TakeSdlOutputPeaks() {
   if (!g_mixer_open) return {0.0, 0.0};
   return {g_peak_left.exchange(0) / 32768.0, g_peak_right.exchange(0) / 32768.0};
 }
+
+uint64_t SdlFramesMixed() { return g_frames_mixed.load(std::memory_order_acquire); }
 
 }  // namespace platform

@@ -8,9 +8,7 @@ namespace platform {
 
 namespace {
 
-bool WriteRows(const std::string& path, int w, int h, bool alpha,
-               const std::vector<uint8_t>& data) {
-  if (w <= 0 || h <= 0) return false;
+bool WriteRowsTo(const std::string& path, int w, int h, bool alpha, const std::vector<uint8_t>& data) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -35,6 +33,17 @@ bool WriteRows(const std::string& path, int w, int h, bool alpha,
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return std::fclose(f) == 0;
+}
+
+// The picture is written under a temporary name beside the file and renamed into place, so
+// that whoever watches for the file never reads half of it, and an old file stays whole when
+// the writing fails.
+bool WriteRows(const std::string& path, int w, int h, bool alpha, const std::vector<uint8_t>& data) {
+  if (w <= 0 || h <= 0) return false;
+  const std::string part = path + ".part";
+  if (WriteRowsTo(part, w, h, alpha, data) && std::rename(part.c_str(), path.c_str()) == 0) return true;
+  std::remove(part.c_str());
+  return false;
 }
 
 }  // namespace

@@ -87,9 +87,9 @@ void TPatchSession::Start() {
   platform::Files files(options_.install_dir);
   shell::TIniFile ini(files, kIniName);
   const std::string div_address = ini.ReadString(kSection, "DIV_ADDRESS", kDefaultDivAddress);
-  const int32_t div_port = ini.ReadInteger(kSection, "DIV_PORT", kDefaultDivPort);
+  const int32_t div_port = ini.ReadInteger(kSection, "DIV_PORT", options_.default_div_port);
   const std::string patch_address = ini.ReadString(kSection, "PATCH_ADDRESS", kDefaultPatchAddress);
-  const int32_t patch_port = ini.ReadInteger(kSection, "PATCH_PORT", kDefaultPatchPort);
+  const int32_t patch_port = ini.ReadInteger(kSection, "PATCH_PORT", options_.default_patch_port);
   div_socket_->SetAddress(div_address);
   div_socket_->SetPort(div_port);
   patch_socket_->SetAddress(patch_address);

@@ -57,6 +57,9 @@ class TPatchSession {
     // Where Client is looked for first; empty: beside this program (platform::ProgramDirectory).
     std::string program_dir;
     std::string client_name = "Client";
+    // The ports used when ".\CPatch.ini" lacks them.
+    int default_div_port = kDefaultDivPort;
+    int default_patch_port = kDefaultPatchPort;
   };
 
   TPatchSession(platform::EventLoop& loop, Options options);

@@ -5,6 +5,11 @@
 #include <fstream>
 #include <iterator>
 
+#include <algorithm>
+
+#include "assetgen/data_assets.h"
+#include "assetgen/item_assets.h"
+#include "assetgen/output.h"
 #include "assetgen/world_assets.h"
 #include "codec/file_image.h"
 #include "formats/world_list.h"
@@ -223,5 +228,80 @@ void WriteSampleMaps(const fs::path& dir) {
 }
 
 std::string SampleWorldHead() { return formats::WriteWorldList(assetgen::SampleWorldBasics()); }
+
+std::string SampleWorldList() { return formats::WriteWorldList(assetgen::SampleWorldList()); }
+
+std::vector<int> Recorder::Codes() const {
+  std::vector<int> out;
+  for (size_t i = mark; i < records.size(); ++i) out.push_back(records[i].size() > 2 ? records[i][2] : -1);
+  return out;
+}
+
+std::vector<std::string> Recorder::Lines() const {
+  std::vector<std::string> out;
+  for (const auto& l : Since<net::SChatLine>(4))
+    if (l.colour == kSystemColour) out.push_back(l.text);
+  return out;
+}
+
+std::string Recorder::LastLine() const {
+  const auto lines = Lines();
+  return lines.empty() ? std::string() : lines.back();
+}
+
+std::string Recorder::AllLines() const {
+  std::string all;
+  for (const auto& l : Lines()) all += l + "\n";
+  return all;
+}
+
+uint16_t SamplePicture(const std::string& utf8) {
+  const auto names = assetgen::ItemNames();
+  return static_cast<uint16_t>(std::find(names.begin(), names.end(), utf8) - names.begin());
+}
+
+Things Of(const CharacterRecord& r) {
+  Things out;
+  for (const CarriedItem& it : r.items) out[it.slot] = {it.name, it.count};
+  return out;
+}
+
+const fs::path& SampleWorldFiles() {
+  static const TempDir dir("devserver-world");
+  static const bool written = [] {
+    WriteSampleMaps(dir.path());
+    assetgen::Output out(dir.path().string());
+    assetgen::WriteData(out);
+    WriteText(dir.path() / "World.txt", SampleWorldList());
+    return out.Ok();
+  }();
+  EXPECT_TRUE(written);
+  return dir.path();
+}
+
+void WorldTest::MakeWorld(const std::string& world_list, GameWorld::Options options) {
+  const fs::path folder = dir.path() / ("world" + std::to_string(++worlds_));
+  fs::create_directories(folder / "ect");
+  for (const char* f : {"South.map", "North.map", "ect/manufacture.qld", "ect/Cdata.sdb", "ect/help.idx",
+                        "ect/help.chp"})
+    fs::copy_file(SampleWorldFiles() / f, folder / f, fs::copy_options::overwrite_existing);
+  WriteText(folder / "World.txt", world_list);
+  world.reset();
+  files = std::make_unique<platform::Files>(folder.string());
+  world = std::make_unique<GameWorld>(logs.log, *files, options);
+  std::string error;
+  ASSERT_TRUE(world->Load(&error)) << error;
+}
+
+std::string WorldTest::Drag(uint32_t id, int from, int to, int source_slot, int destination_slot,
+                            uint32_t destination_id) {
+  net::CDragDrop d;
+  d.source_window = static_cast<uint8_t>(from);
+  d.destination_window = static_cast<uint8_t>(to);
+  d.destination_id = destination_id;
+  d.source_slot = static_cast<int16_t>(source_slot);
+  d.destination_slot = static_cast<int16_t>(destination_slot);
+  return Send(id, d);
+}
 
 }  // namespace devserver::test

@@ -26,47 +26,14 @@ namespace {
 using platform::K;
 
 // 15-bit colours the world uses for its lines (the client shows them; these are ours).
-constexpr uint16_t kSystem = 0x7FE0;
+constexpr uint16_t kSystem = kSystemColour;
 constexpr uint16_t kNoticeBackground = 16912;  // what makes a chat line a notice for the client
 
-struct Recorder : Viewer {
-  std::vector<std::vector<uint8_t>> records;
-  size_t mark = 0;
-  void Deliver(std::vector<uint8_t> r) override { records.push_back(std::move(r)); }
-  void Mark() { mark = records.size(); }
-  // The codes of what came since the mark.
-  std::vector<int> Codes() const {
-    std::vector<int> out;
-    for (size_t i = mark; i < records.size(); ++i)
-      out.push_back(records[i].size() > 2 ? records[i][2] : -1);
-    return out;
-  }
-  template <class M>
-  std::vector<M> Since(uint8_t code) const {
-    std::vector<M> out;
-    for (size_t i = mark; i < records.size(); ++i)
-      if (records[i].size() > 2 && records[i][2] == code)
-        out.push_back(net::ReadMessage<M>(records[i]));
-    return out;
-  }
-};
-
-struct ChatTest : ::testing::Test {
-  TempDir dir;
-  LogLines logs;
-  std::unique_ptr<platform::Files> files;
-  std::unique_ptr<GameWorld> world;
-  int64_t now = 1000;
-
+struct ChatTest : WorldTest {
   void SetUp() override {
-    WriteSampleMaps(dir.path());
-    WriteText(dir.path() / "World.txt", SampleWorldHead());
-    files = std::make_unique<platform::Files>(dir.path().string());
     GameWorld::Options o;
     o.wanderers = false;
-    world = std::make_unique<GameWorld>(logs.log, *files, o);
-    std::string error;
-    ASSERT_TRUE(world->Load(&error)) << error;
+    MakeWorld(SampleWorldHead(), o);
   }
   // A player at (or next to) the map's start, from the village given ("" none stored).
   uint32_t Enter(Recorder* r, const std::string& name, const char* map,
@@ -79,9 +46,6 @@ struct ChatTest : ::testing::Test {
     c.y = world->Map(index).start_y;
     c.village = village;
     return world->Enter(r, c, now);
-  }
-  std::string Send(uint32_t id, const auto& message) {
-    return world->Handle(id, net::WriteMessage(message), now);
   }
 };
 

@@ -30,93 +30,27 @@ namespace {
 
 using platform::K;
 
-constexpr uint16_t kSystem = 0x7FE0;
-
-const fs::path& Sample() {
-  static const TempDir dir("devserver-crafts");
-  static const bool written = [] {
-    WriteSampleMaps(dir.path());
-    assetgen::Output out(dir.path().string());
-    assetgen::WriteData(out);
-    return out.Ok();
-  }();
-  EXPECT_TRUE(written);
-  return dir.path();
-}
-
-struct Recorder : Viewer {
-  std::vector<std::vector<uint8_t>> records;
-  size_t mark = 0;
-  void Deliver(std::vector<uint8_t> r) override { records.push_back(std::move(r)); }
-  void Mark() { mark = records.size(); }
-  template <class M>
-  std::vector<M> Since(uint8_t code) const {
-    std::vector<M> out;
-    for (size_t i = mark; i < records.size(); ++i)
-      if (records[i].size() > 2 && records[i][2] == code) out.push_back(net::ReadMessage<M>(records[i]));
-    return out;
-  }
-  std::vector<int> Codes() const {
-    std::vector<int> out;
-    for (size_t i = mark; i < records.size(); ++i) out.push_back(records[i][2]);
-    return out;
-  }
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> out;
-    for (const auto& l : Since<net::SChatLine>(4))
-      if (l.colour == kSystem) out.push_back(l.text);
-    return out;
-  }
-  std::string LastLine() const {
-    const auto lines = Lines();
-    return lines.empty() ? std::string() : lines.back();
-  }
-};
-
-uint16_t Picture(const std::string& utf8) {
-  const auto names = assetgen::ItemNames();
-  return static_cast<uint16_t>(std::find(names.begin(), names.end(), utf8) - names.begin());
-}
 CarriedItem Item(int slot, const std::string& utf8, uint32_t count) {
-  return {slot, K(utf8.c_str()), count, Picture(utf8), 0};
-}
-// slot -> (name in UTF-8 as given, count), for comparing.
-using Things = std::map<int, std::pair<std::string, uint32_t>>;
-Things Of(const CharacterRecord& r) {
-  Things out;
-  for (const CarriedItem& it : r.items) out[it.slot] = {it.name, it.count};
-  return out;
+  return {slot, K(utf8.c_str()), count, SamplePicture(utf8), 0};
 }
 std::pair<std::string, uint32_t> T(const char* utf8, uint32_t n) { return {K(utf8), n}; }
 
-struct CraftTest : ::testing::Test {
-  TempDir dir;
-  LogLines logs;
-  std::unique_ptr<platform::Files> files;
-  std::unique_ptr<GameWorld> world;
-  int64_t now = 1000;
+struct CraftTest : WorldTest {
   std::map<std::string, GameWorld::Thing> tools;  // by UTF-8 name
   uint32_t elder = 0;
 
-  void MakeWorld(CharacterStore* store = nullptr) {
-    fs::create_directories(dir.path() / "ect");
-    for (const char* f : {"South.map", "North.map", "ect/manufacture.qld", "ect/Cdata.sdb"})
-      fs::copy_file(Sample() / f, dir.path() / f, fs::copy_options::overwrite_existing);
-    WriteText(dir.path() / "World.txt", SampleWorldHead());
-    files = std::make_unique<platform::Files>(dir.path().string());
+  void MakeCraftWorld(CharacterStore* store = nullptr) {
     GameWorld::Options o;
     o.wanderers = false;
     o.store = store;
-    world = std::make_unique<GameWorld>(logs.log, *files, o);
-    std::string error;
-    ASSERT_TRUE(world->Load(&error)) << error;
+    MakeWorld(SampleWorldHead(), o);
     tools.clear();
     for (const auto& t : world->Things()) {
       if (t.kind == "tool") tools.emplace(platform::Cp949ToUtf8(t.name), t);
       if (t.kind == "elder") elder = t.id;
     }
   }
-  void SetUp() override { MakeWorld(); }
+  void SetUp() override { MakeCraftWorld(); }
 
   // A character standing next to a tool (below it), carrying `items`.
   uint32_t Enter(Recorder* r, const std::string& name, std::vector<CarriedItem> items,
@@ -135,7 +69,6 @@ struct CraftTest : ::testing::Test {
     r->Mark();
     return id;
   }
-  std::string Send(uint32_t id, const auto& m) { return world->Handle(id, net::WriteMessage(m), now); }
   void Open(uint32_t id, const char* tool = "모루") {
     net::CPointer p;
     p.code = 21;
@@ -143,15 +76,6 @@ struct CraftTest : ::testing::Test {
     p.id = tools.at(tool).id;
     Send(id, p);
   }
-  std::string Drag(uint32_t id, int from, int to, int source_slot, int destination_slot) {
-    net::CDragDrop d;
-    d.source_window = static_cast<uint8_t>(from);
-    d.destination_window = static_cast<uint8_t>(to);
-    d.source_slot = static_cast<int16_t>(source_slot);
-    d.destination_slot = static_cast<int16_t>(destination_slot);
-    return Send(id, d);
-  }
-  Things Carried(uint32_t id) const { return Of(world->Snapshot(id)); }
 };
 
 // ---- the tools -------------------------------------------------------------------------------
@@ -259,7 +183,7 @@ TEST_F(CraftTest, MakingTakesTheRecipesCountsOrRefusesAndChangesNothing) {
     std::map<int, net::SMaterialSlot> shown;
     for (const auto& m : r.Since<net::SMaterialSlot>(70)) shown[m.slot] = m;
     EXPECT_EQ(shown.at(4).name, K(c.made));
-    EXPECT_EQ(shown.at(4).image, Picture(c.made));
+    EXPECT_EQ(shown.at(4).image, SamplePicture(c.made));
     // Every material slot that changed was shown again, with what it holds now.
     for (int k = 0; k < 4; ++k) {
       if (slots.count(300 + k) && slots[300 + k] != (after.count(300 + k) ? after[300 + k] : T("", 0))) {
@@ -572,7 +496,7 @@ TEST_F(CraftTest, GroupMagicRulesAreCheckedOneByOne) {
   TempDir data;
   AccountStore accounts((data / "d").string());
   CharacterStore store(accounts.Path());
-  MakeWorld(&store);
+  MakeCraftWorld(&store);
   Recorder lead, other;
   const uint32_t leader = Enter(&lead, "leader", {});
   const uint32_t member = Enter(&other, "member", {});
@@ -651,7 +575,7 @@ TEST_F(CraftTest, GroupMagicRulesAreCheckedOneByOne) {
   other_name.name = K("백운검");
   EXPECT_NE(Send(leader, other_name), "");
   // A restarted world knows the leader and the magic.
-  MakeWorld(&store);
+  MakeCraftWorld(&store);
   Recorder again;
   Enter(&again, "leader", {});
   again.mark = 0;  // what it was sent as it entered

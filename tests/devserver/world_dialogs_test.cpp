@@ -30,88 +30,31 @@ namespace {
 
 using platform::K;
 
-constexpr uint16_t kSystem = 0x7FE0;
-
-const fs::path& Sample() {
-  static const TempDir dir("devserver-dialogs");
-  static const bool written = [] {
-    WriteSampleMaps(dir.path());
-    assetgen::Output out(dir.path().string());
-    assetgen::WriteData(out);
-    WriteText(dir.path() / "World.txt", formats::WriteWorldList(assetgen::SampleWorldList()));
-    return out.Ok();
-  }();
-  EXPECT_TRUE(written);
-  return dir.path();
+// Window-open messages (50) since the mark, for the duel lists (windows 20..22) or others.
+std::vector<net::SOpenDuelList> Lists(const Recorder& r) {
+  std::vector<net::SOpenDuelList> out;
+  for (const auto& m : r.Since<net::SOpenDuelList>(50))
+    if (m.window >= 20 && m.window <= 22) out.push_back(m);
+  return out;
+}
+std::vector<net::SOpenWindow> Windows(const Recorder& r, uint8_t window) {
+  std::vector<net::SOpenWindow> out;
+  for (const auto& m : r.Since<net::SOpenWindow>(50))
+    if (m.window == window) out.push_back(m);
+  return out;
 }
 
-struct Recorder : Viewer {
-  std::vector<std::vector<uint8_t>> records;
-  size_t mark = 0;
-  void Deliver(std::vector<uint8_t> r) override { records.push_back(std::move(r)); }
-  void Mark() { mark = records.size(); }
-  template <class M>
-  std::vector<M> Since(uint8_t code) const {
-    std::vector<M> out;
-    for (size_t i = mark; i < records.size(); ++i)
-      if (records[i].size() > 2 && records[i][2] == code) out.push_back(net::ReadMessage<M>(records[i]));
-    return out;
-  }
-  // Window-open messages (50) since the mark, for the duel lists (windows 20..22) or others.
-  std::vector<net::SOpenDuelList> Lists() const {
-    std::vector<net::SOpenDuelList> out;
-    for (const auto& m : Since<net::SOpenDuelList>(50))
-      if (m.window >= 20 && m.window <= 22) out.push_back(m);
-    return out;
-  }
-  std::vector<net::SOpenWindow> Windows(uint8_t window) const {
-    std::vector<net::SOpenWindow> out;
-    for (const auto& m : Since<net::SOpenWindow>(50))
-      if (m.window == window) out.push_back(m);
-    return out;
-  }
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> out;
-    for (const auto& l : Since<net::SChatLine>(4))
-      if (l.colour == kSystem) out.push_back(l.text);
-    return out;
-  }
-  std::string AllLines() const {
-    std::string all;
-    for (const auto& l : Lines()) all += l + "\n";
-    return all;
-  }
-  size_t Count() const { return records.size() - mark; }
-};
-
-uint16_t Picture(const std::string& utf8) {
-  const auto names = assetgen::ItemNames();
-  return static_cast<uint16_t>(std::find(names.begin(), names.end(), utf8) - names.begin());
-}
-
-struct DialogTest : ::testing::Test {
-  TempDir dir;
-  LogLines logs;
+struct DialogTest : WorldTest {
   std::unique_ptr<CharacterStore> store;
-  std::unique_ptr<platform::Files> files;
-  std::unique_ptr<GameWorld> world;
-  int64_t now = 1000;
   std::map<std::string, GameWorld::Thing> people;  // by kind
 
   void SetUp() override {
-    fs::create_directories(dir.path() / "ect");
-    for (const char* f : {"South.map", "North.map", "World.txt", "ect/manufacture.qld",
-                          "ect/Cdata.sdb", "ect/help.idx", "ect/help.chp"})
-      fs::copy_file(Sample() / f, dir.path() / f, fs::copy_options::overwrite_existing);
     store = std::make_unique<CharacterStore>((dir.path() / "accounts.db").string());
     ASSERT_TRUE(store->Ok()) << store->Error();
-    files = std::make_unique<platform::Files>(dir.path().string());
     GameWorld::Options o;
     o.wanderers = false;
     o.store = store.get();
-    world = std::make_unique<GameWorld>(logs.log, *files, o);
-    std::string error;
-    ASSERT_TRUE(world->Load(&error)) << error;
+    MakeWorld(SampleWorldList(), o);
     for (const auto& t : world->Things()) people.emplace(t.kind, t);
   }
 
@@ -130,7 +73,6 @@ struct DialogTest : ::testing::Test {
     r->Mark();
     return id;
   }
-  std::string Send(uint32_t id, const auto& m) { return world->Handle(id, net::WriteMessage(m), now); }
   void DoubleClick(uint32_t id, const char* kind) {
     net::CPointer p;
     p.code = 21;
@@ -258,7 +200,7 @@ TEST_F(DialogTest, TheGuidesQuestionIsAnsweredOnceByItsKey) {
     uint8_t key = 7;
     if (c.ask) {
       DoubleClick(id, "guide");
-      const auto asked = r.Windows(9);
+      const auto asked = Windows(r, 9);
       ASSERT_EQ(asked.size(), 1u);
       EXPECT_EQ(asked[0].caption, K("샘터지기"));
       EXPECT_NE(asked[0].text.find(K("씻어 드릴까요")), std::string::npos);
@@ -297,7 +239,7 @@ TEST_F(DialogTest, StoragePasswordIsSetAskedAndLockedAfterThreeWrongOnes) {
   };
   // Without a password the keeper opens the storage at once.
   DoubleClick(id, "keeper");
-  EXPECT_EQ(r.Windows(7).size(), 1u);
+  EXPECT_EQ(Windows(r, 7).size(), 1u);
   EXPECT_TRUE(r.Since<net::SPasswordWindow>(60).empty());
   // Set it: "/비밀번호" asks kind 1.
   r.Mark();
@@ -329,9 +271,9 @@ TEST_F(DialogTest, StoragePasswordIsSetAskedAndLockedAfterThreeWrongOnes) {
     DoubleClick(id, "keeper");
     ASSERT_EQ(r.Since<net::SPasswordWindow>(60).size(), 1u);
     EXPECT_EQ(r.Since<net::SPasswordWindow>(60)[0].kind, 2);
-    EXPECT_TRUE(r.Windows(7).empty());
+    EXPECT_TRUE(Windows(r, 7).empty());
     password(s.typed, 2);
-    EXPECT_EQ(r.Windows(7).size(), s.opens ? 1u : 0u);
+    EXPECT_EQ(Windows(r, 7).size(), s.opens ? 1u : 0u);
     if (s.line) {
       EXPECT_NE(r.AllLines().find(K(s.line)), std::string::npos) << r.AllLines();
     }
@@ -340,14 +282,14 @@ TEST_F(DialogTest, StoragePasswordIsSetAskedAndLockedAfterThreeWrongOnes) {
   r.Mark();
   DoubleClick(id, "keeper");
   EXPECT_TRUE(r.Since<net::SPasswordWindow>(60).empty());
-  EXPECT_TRUE(r.Windows(7).empty());
+  EXPECT_TRUE(Windows(r, 7).empty());
   EXPECT_FALSE(r.Lines().empty());
   now += 61000;
   r.Mark();
   DoubleClick(id, "keeper");
   ASSERT_EQ(r.Since<net::SPasswordWindow>(60).size(), 1u);
   EXPECT_EQ(password(secret, 2), "");
-  EXPECT_EQ(r.Windows(7).size(), 1u);
+  EXPECT_EQ(Windows(r, 7).size(), 1u);
 
   // Kinds outside 1..4, and a kind that was not asked, are ignored.
   for (uint8_t kind : {0, 5, 255, 2}) {
@@ -366,7 +308,7 @@ TEST_F(DialogTest, StoragePasswordIsSetAskedAndLockedAfterThreeWrongOnes) {
   r.Mark();
   DoubleClick(id, "keeper");
   password("second22", 2);
-  EXPECT_EQ(r.Windows(7).size(), 1u);
+  EXPECT_EQ(Windows(r, 7).size(), 1u);
 
   // The hash survives the store; no password was logged or returned for the log.
   const CharacterRecord left = world->Leave(id);
@@ -467,9 +409,9 @@ TEST_F(DialogTest, SearchTellsWhereAPlayerIsOrThatNobodyPlays) {
 TEST_F(DialogTest, ARightClickOnASlotAnswersTheItemsDetails) {
   Recorder r;
   const uint32_t id = Enter(&r, "looker", ".\\South.map",
-                            {{3, K("회복약"), 4, Picture("회복약"), 0},
-                             {5, K("단검"), 1, Picture("단검"), 0},
-                             {CharacterStore::kStorageFirst + 2, K("철광석"), 9, Picture("철광석"), 0}});
+                            {{3, K("회복약"), 4, SamplePicture("회복약"), 0},
+                             {5, K("단검"), 1, SamplePicture("단검"), 0},
+                             {CharacterStore::kStorageFirst + 2, K("철광석"), 9, SamplePicture("철광석"), 0}});
   struct Case {
     uint8_t window;
     uint16_t slot;
@@ -502,7 +444,7 @@ TEST_F(DialogTest, ARightClickOnASlotAnswersTheItemsDetails) {
     }
     ASSERT_EQ(details.size(), 1u);
     EXPECT_EQ(details[0].name, K(c.name));
-    EXPECT_EQ(details[0].image, Picture(c.name));
+    EXPECT_EQ(details[0].image, SamplePicture(c.name));
     EXPECT_EQ(details[0].price, c.price);
     EXPECT_EQ(details[0].grade, c.grade);
     EXPECT_NE(details[0].description.find(c.part), std::string::npos) << details[0].description;
@@ -545,7 +487,7 @@ TEST_F(DialogTest, TheDuelListFollowsPlayersComingAndGoing) {
   const uint32_t idb = Enter(&b, "beta");
   Enter(&c, "north", ".\\North.map");
   DoubleClick(ida, "arena master");
-  auto lists = a.Lists();
+  auto lists = Lists(a);
   ASSERT_EQ(lists.size(), 1u);
   EXPECT_EQ(lists[0].window, 21);
   EXPECT_EQ(lists[0].command, 0);
@@ -569,7 +511,7 @@ TEST_F(DialogTest, TheDuelListFollowsPlayersComingAndGoing) {
     SCOPED_TRACE(s.what);
     a.Mark();
     s.act();
-    lists = a.Lists();
+    lists = Lists(a);
     ASSERT_EQ(lists.size(), 1u);
     EXPECT_EQ(lists[0].window, 21);
     EXPECT_EQ(lists[0].command, s.command);
@@ -580,9 +522,9 @@ TEST_F(DialogTest, TheDuelListFollowsPlayersComingAndGoing) {
   a.Mark();
   Recorder e;
   Enter(&e, "epsilon");
-  EXPECT_TRUE(a.Lists().empty());
+  EXPECT_TRUE(Lists(a).empty());
   EXPECT_NE(Answer(ida, 21, 0, 1, 1, "epsilon:x"), "");  // not open any more
-  EXPECT_TRUE(e.Windows(9).empty());
+  EXPECT_TRUE(Windows(e, 9).empty());
 }
 
 TEST_F(DialogTest, FightAsksTheOtherPlayerWhoseAnswerStartsTheDuelOrRefusesIt) {
@@ -592,10 +534,10 @@ TEST_F(DialogTest, FightAsksTheOtherPlayerWhoseAnswerStartsTheDuelOrRefusesIt) {
     const uint32_t ida = Enter(&a, "alpha");
     const uint32_t idb = Enter(&b, "beta");
     world->Say(ida, K("/결투목록"), now);
-    ASSERT_EQ(a.Lists().size(), 1u);
+    ASSERT_EQ(Lists(a).size(), 1u);
     a.Mark();
     EXPECT_EQ(Answer(ida, 21, 0, 1, 1, "beta:" + K("레벨 0")), "");
-    const auto asked = b.Windows(9);
+    const auto asked = Windows(b, 9);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].text, K("alpha님이 결투를 신청했습니다. 받으시겠습니까?"));
     b.Mark();
@@ -631,14 +573,14 @@ TEST_F(DialogTest, DuelsFoughtToTheEndMakeTheRankingAndEachPlayersRecord) {
   fight(idb, ida, "alpha");
   a.Mark();
   EXPECT_EQ(Answer(ida, 22, 0, 1, 1, ""), "");  // Ranking from the record list
-  auto lists = a.Lists();
+  auto lists = Lists(a);
   ASSERT_EQ(lists.size(), 1u);
   EXPECT_EQ(lists[0].window, 20);
   EXPECT_EQ(lists[0].text, "alpha:2" + K("승 ") + "1" + K("패") + ",beta:1" + K("승 ") + "2" + K("패"));
   // OK on a ranked row shows that player's duels, latest first.
   a.Mark();
   EXPECT_EQ(Answer(ida, 20, 0, 1, 0, "beta:1"), "");
-  lists = a.Lists();
+  lists = Lists(a);
   ASSERT_EQ(lists.size(), 1u);
   EXPECT_EQ(lists[0].window, 22);
   EXPECT_EQ(lists[0].text, "1:alpha " + K("승리") + " 2-0,2:alpha " + K("패배") + " 0-2,3:alpha " +

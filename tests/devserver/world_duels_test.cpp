@@ -23,37 +23,13 @@ namespace {
 
 using platform::K;
 
-struct Recorder : Viewer {
-  std::vector<std::vector<uint8_t>> records;
-  void Deliver(std::vector<uint8_t> r) override { records.push_back(std::move(r)); }
-  // The records of the codes since `from`, decoded as M.
-  template <class M>
-  std::vector<M> Since(size_t from, std::initializer_list<uint8_t> codes) const {
-    std::vector<M> out;
-    for (size_t i = from; i < records.size(); ++i)
-      for (uint8_t code : codes)
-        if (records[i].size() > 2 && records[i][2] == code) out.push_back(net::ReadMessage<M>(records[i]));
-    return out;
-  }
-};
-
-struct DuelsTest : ::testing::Test {
-  TempDir dir;
-  LogLines logs;
-  std::unique_ptr<platform::Files> files;
-  std::unique_ptr<GameWorld> world;
+struct DuelsTest : WorldTest {
   int x0 = 0, y0 = 0;  // five walkable cells eastwards from here
-  int64_t now = 1000;
 
   void SetUp() override {
-    WriteSampleMaps(dir.path());
-    WriteText(dir.path() / "World.txt", SampleWorldHead());
-    files = std::make_unique<platform::Files>(dir.path().string());
     GameWorld::Options o;
     o.wanderers = false;
-    world = std::make_unique<GameWorld>(logs.log, *files, o);
-    std::string error;
-    ASSERT_TRUE(world->Load(&error)) << error;
+    MakeWorld(SampleWorldHead(), o);
     const ServerMap& south = world->Cells(world->MapIndex(".\\South.map"));
     bool found = false;
     for (int y = 20; y < south.Height() - 20 && !found; ++y)
@@ -89,14 +65,14 @@ TEST_F(DuelsTest, TwoBoutsWonOfThreeEndTheDuelAndBothSeeEveryStep) {
 
   for (Recorder* r : {&a, &b}) {
     const size_t from = r == &a ? a0 : b0;
-    const auto panels = r->Since<net::SDuelPanel>(from, {53});
+    const auto panels = r->From<net::SDuelPanel>(from, {53});
     ASSERT_EQ(panels.size(), 1u);
     EXPECT_EQ(panels[0].bouts, 3);
     EXPECT_EQ(panels[0].left_name, "alpha");
     EXPECT_EQ(panels[0].right_name, "beta");
     EXPECT_EQ(panels[0].left_health, 100);
     EXPECT_EQ(panels[0].right_health, 100);
-    const auto says = r->Since<net::SDuelMessage>(from, {54, 58});
+    const auto says = r->From<net::SDuelMessage>(from, {54, 58});
     ASSERT_EQ(says.size(), 2u);
     EXPECT_EQ(says[0].code, 54);
     EXPECT_EQ(says[0].text, K("결투 시작,") + "alpha" + K(" 대 ") + "beta");
@@ -117,17 +93,17 @@ TEST_F(DuelsTest, TwoBoutsWonOfThreeEndTheDuelAndBothSeeEveryStep) {
     const Bout& k = bouts[i];
     const size_t from = b.records.size();
     Hit(k.by, k.at);
-    const auto panels = b.Since<net::SDuelPanel>(from, {53});
+    const auto panels = b.From<net::SDuelPanel>(from, {53});
     ASSERT_EQ(panels.size(), 1u) << i;
     EXPECT_EQ(panels[0].left_wins, k.left_wins) << i;
     EXPECT_EQ(panels[0].right_wins, k.right_wins) << i;
     EXPECT_EQ(panels[0].left_health, k.left_health) << i;
     EXPECT_EQ(panels[0].right_health, k.right_health) << i;
-    const auto results = b.Since<net::SDuelResult>(from, {95});
+    const auto results = b.From<net::SDuelResult>(from, {95});
     ASSERT_EQ(results.size(), 1u) << i;
     EXPECT_EQ(results[0].first, k.winner);
     EXPECT_EQ(results[0].second, K("제 ") + std::to_string(i + 1) + K(" 회전"));
-    const auto says = b.Since<net::SDuelMessage>(from, {54, 58});
+    const auto says = b.From<net::SDuelMessage>(from, {54, 58});
     ASSERT_EQ(says.size(), 1u) << i;
     if (i < 2) {
       EXPECT_EQ(says[0].code, 58);
@@ -140,10 +116,10 @@ TEST_F(DuelsTest, TwoBoutsWonOfThreeEndTheDuelAndBothSeeEveryStep) {
   // Over: another hit is an ordinary one (people only flinch), a new duel may start.
   const size_t from = b.records.size();
   Hit(ida, idb);
-  EXPECT_TRUE(b.Since<net::SDuelPanel>(from, {53}).empty());
-  EXPECT_TRUE(b.Since<net::SDuelResult>(from, {95}).empty());
+  EXPECT_TRUE(b.From<net::SDuelPanel>(from, {53}).empty());
+  EXPECT_TRUE(b.From<net::SDuelResult>(from, {95}).empty());
   world->Say(idb, "/duel alpha", now);
-  EXPECT_EQ(a.Since<net::SDuelPanel>(from, {53}).size(), 1u);
+  EXPECT_EQ(a.From<net::SDuelPanel>(from, {53}).size(), 1u);
 }
 
 TEST_F(DuelsTest, ImpossibleChallengesAreRefusedAndALeavingFighterCallsItOff) {
@@ -158,7 +134,7 @@ TEST_F(DuelsTest, ImpossibleChallengesAreRefusedAndALeavingFighterCallsItOff) {
     return r;
   }(), now);
   world->Say(ida, "/duel beta", now);
-  ASSERT_EQ(b.Since<net::SDuelPanel>(0, {53}).size(), 1u);
+  ASSERT_EQ(b.From<net::SDuelPanel>(0, {53}).size(), 1u);
 
   struct Case {
     uint32_t who;
@@ -171,25 +147,25 @@ TEST_F(DuelsTest, ImpossibleChallengesAreRefusedAndALeavingFighterCallsItOff) {
                         Case{ida, &a, "/duel gamma"}}) {
     const size_t from = k.r->records.size();
     world->Say(k.who, k.command, now);
-    EXPECT_TRUE(k.r->Since<net::SDuelPanel>(from, {53}).empty()) << k.command;
-    EXPECT_EQ(k.r->Since<net::SChatLine>(from, {4}).size(), 1u) << k.command << ": a line says why";
+    EXPECT_TRUE(k.r->From<net::SDuelPanel>(from, {53}).empty()) << k.command;
+    EXPECT_EQ(k.r->From<net::SChatLine>(from, {4}).size(), 1u) << k.command << ": a line says why";
   }
-  EXPECT_TRUE(c.Since<net::SDuelPanel>(0, {53}).empty());
-  EXPECT_TRUE(d.Since<net::SDuelPanel>(0, {53}).empty());
+  EXPECT_TRUE(c.From<net::SDuelPanel>(0, {53}).empty());
+  EXPECT_TRUE(d.From<net::SDuelPanel>(0, {53}).empty());
 
   // gamma's hit on a fighter is no bout.
   size_t from = b.records.size();
   Hit(idc, idb);
-  EXPECT_TRUE(b.Since<net::SDuelResult>(from, {95}).empty());
+  EXPECT_TRUE(b.From<net::SDuelResult>(from, {95}).empty());
 
   // alpha leaves: beta is told, and is free to fight gamma.
   from = b.records.size();
   world->Leave(ida);
-  const auto says = b.Since<net::SDuelMessage>(from, {54});
+  const auto says = b.From<net::SDuelMessage>(from, {54});
   ASSERT_EQ(says.size(), 1u);
   EXPECT_EQ(says[0].text, K("결투 취소,") + "alpha" + K("님이 떠났습니다"));
   world->Say(idc, "/duel beta", now);
-  EXPECT_EQ(b.Since<net::SDuelPanel>(from, {53}).size(), 1u);
+  EXPECT_EQ(b.From<net::SDuelPanel>(from, {53}).size(), 1u);
 }
 
 TEST_F(DuelsTest, ABoltAtAPlayerOutOfReachFliesAndWinsABoutOnlyInADuel) {
@@ -198,21 +174,21 @@ TEST_F(DuelsTest, ABoltAtAPlayerOutOfReachFliesAndWinsABoutOnlyInADuel) {
   const uint32_t idb = Enter(&b, "beta", x0 + 4);
   size_t from = b.records.size();
   Hit(ida, idb);  // four cells: out of a blade's reach
-  const auto flights = b.Since<net::SFlyingEffect>(from, {33});
+  const auto flights = b.From<net::SFlyingEffect>(from, {33});
   ASSERT_EQ(flights.size(), 1u);
   EXPECT_EQ(flights[0].target, idb);
   now += 2000;
   world->Tick(now);
-  EXPECT_TRUE(b.Since<net::SDuelPanel>(from, {53}).empty()) << "no duel: nothing but the burst";
-  EXPECT_TRUE(b.Since<net::SHealthBar>(from, {27}).empty()) << "and nobody hurt";
+  EXPECT_TRUE(b.From<net::SDuelPanel>(from, {53}).empty()) << "no duel: nothing but the burst";
+  EXPECT_TRUE(b.From<net::SHealthBar>(from, {27}).empty()) << "and nobody hurt";
 
   world->Say(ida, "/duel beta", now);
   from = b.records.size();
   Hit(ida, idb);
-  EXPECT_TRUE(b.Since<net::SDuelPanel>(from, {53}).empty()) << "not before it lands";
+  EXPECT_TRUE(b.From<net::SDuelPanel>(from, {53}).empty()) << "not before it lands";
   now += 2000;
   world->Tick(now);
-  const auto panels = b.Since<net::SDuelPanel>(from, {53});
+  const auto panels = b.From<net::SDuelPanel>(from, {53});
   ASSERT_EQ(panels.size(), 1u);
   EXPECT_EQ(panels[0].left_wins, 1);
 }

@@ -22,47 +22,16 @@
 namespace devserver::test {
 namespace {
 
-// The sample maps, written once for this program.
-const fs::path& Maps() {
-  static const TempDir dir("devserver-fights");
-  static const bool written = [] {
-    WriteSampleMaps(dir.path());
-    return true;
-  }();
-  EXPECT_TRUE(written);
-  return dir.path();
-}
-
-struct Recorder : Viewer {
-  std::vector<std::vector<uint8_t>> records;
-  size_t seen = 0;  // records before this were looked at already
-  void Deliver(std::vector<uint8_t> r) override { records.push_back(std::move(r)); }
-  // The records of that code that came since the last call with `fresh`.
-  template <class M>
-  std::vector<M> Fresh(uint8_t code, bool fresh_only = true) const {
-    std::vector<M> out;
-    for (size_t i = fresh_only ? seen : 0; i < records.size(); ++i)
-      if (records[i].size() > 2 && records[i][2] == code) out.push_back(net::ReadMessage<M>(records[i]));
-    return out;
-  }
-};
-
-struct FightsTest : ::testing::Test {
-  TempDir dir;
-  LogLines logs;
-  std::unique_ptr<platform::Files> files;
-  std::unique_ptr<GameWorld> world;
+struct FightsTest : WorldTest {
   // A straight run of 14 walkable cells eastwards, three rows wide, far from the start.
   int x0 = 0, y0 = 0;
-  int64_t now = 1000;
-  int worlds = 0;
 
   // Finds the run, then makes a world whose only inhabitant is `monster` (a world list line
   // without its map and cell), at home two cells into the run.
-  void MakeWorld(const std::string& monster, GameWorld::Options options = {}) {
+  void MakeMonsterWorld(const std::string& monster, GameWorld::Options options = {}) {
     ServerMap south;
     std::string error;
-    ASSERT_TRUE(south.Load(platform::Files(Maps().string()), ".\\South.map", &error)) << error;
+    ASSERT_TRUE(south.Load(platform::Files(SampleWorldFiles().string()), ".\\South.map", &error)) << error;
     const auto start = assetgen::MapSets()[0];
     bool found = false;
     for (int y = 20; y < south.Height() - 20 && !found; ++y)
@@ -78,16 +47,10 @@ struct FightsTest : ::testing::Test {
         }
       }
     ASSERT_TRUE(found);
-    const fs::path folder = dir.path() / ("world" + std::to_string(++worlds));
-    fs::create_directories(folder);
-    for (const char* map : {"South.map", "North.map"}) fs::copy_file(Maps() / map, folder / map);
-    WriteText(folder / "World.txt", SampleWorldHead() + monster + " map=South.map x=" +
-                                        std::to_string(x0 + 2) + " y=" + std::to_string(y0) + "\n");
-    world.reset();
-    files = std::make_unique<platform::Files>(folder.string());
     options.seed = 5;
-    world = std::make_unique<GameWorld>(logs.log, *files, options);
-    ASSERT_TRUE(world->Load(&error)) << error;
+    MakeWorld(SampleWorldHead() + monster + " map=South.map x=" + std::to_string(x0 + 2) +
+                  " y=" + std::to_string(y0) + "\n",
+              options);
   }
   static int Chebyshev(int x1, int y1, int x2, int y2) {
     return std::max(std::abs(x1 - x2), std::abs(y1 - y2));
@@ -121,24 +84,23 @@ struct FightsTest : ::testing::Test {
   }
 };
 
-// The times (of the clock) at which `witness` saw `who` play its attack action since it last
-// looked, and marks the records as seen.
+// The times (of the clock) at which `witness` saw `who` play its attack action since its mark.
 std::vector<int64_t> Bites(Recorder& witness, uint32_t who, int64_t now) {
   std::vector<int64_t> out;
-  for (const auto& a : witness.Fresh<net::SCharacterAction>(22))
+  for (const auto& a : witness.Since<net::SCharacterAction>(22))
     if (a.id == who && a.action == 30) out.push_back(now);
   return out;
 }
 
 TEST_F(FightsTest, AWolfBitesAtItsRateUntilThePlayerFallsWhoWakesAtTheStart) {
-  MakeWorld("monster name=늑대 sprite=2 hp=60 damage=6-12 aggressive=yes");
+  MakeMonsterWorld("monster name=늑대 sprite=2 hp=60 damage=6-12 aggressive=yes");
   Recorder a, b;
   const uint32_t ida = Enter(&a, "a", x0 + 3, y0);
   const uint32_t idb = Enter(&b, "b", x0 + 5, y0 + 1);  // three cells off: watches, not bitten
   const uint32_t wolf = Monster();
   ASSERT_NE(wolf, 0u);
-  a.seen = a.records.size();
-  b.seen = b.records.size();
+  a.Mark();
+  b.Mark();
 
   std::vector<int64_t> bites;
   std::vector<int> bars;
@@ -146,11 +108,11 @@ TEST_F(FightsTest, AWolfBitesAtItsRateUntilThePlayerFallsWhoWakesAtTheStart) {
   while (died < 0 && now < 60000) {
     Step();
     for (int64_t t : Bites(b, wolf, now)) bites.push_back(t);
-    for (const auto& bar : b.Fresh<net::SHealthBar>(27))
+    for (const auto& bar : b.Since<net::SHealthBar>(27))
       if (bar.id == ida) bars.push_back(bar.percent);
-    for (const auto& f : b.Fresh<net::SFeatureChange>(18))
+    for (const auto& f : b.Since<net::SFeatureChange>(18))
       if (f.id == ida && f.feature.State() == 3) died = now;
-    b.seen = b.records.size();
+    b.Mark();
   }
   // A bite half a second after it turned on the player, then one every 1.7 s, each showing
   // the player's falling health bar to those in view, until it reaches 0: 100 health at 6 to
@@ -167,12 +129,12 @@ TEST_F(FightsTest, AWolfBitesAtItsRateUntilThePlayerFallsWhoWakesAtTheStart) {
   EXPECT_EQ(bars.back(), 0);
   // The player itself is told it fell (its client plays the fall), and hears it.
   bool self_dead = false, die_heard = false;
-  for (const auto& f : a.Fresh<net::SFeatureChange>(18, false)) self_dead |= f.id == ida && f.feature.State() == 3;
-  for (const auto& s : b.Fresh<net::SSoundEffect>(41, false)) die_heard |= s.wave == "die.wav";
+  for (const auto& f : a.From<net::SFeatureChange>(0, {18})) self_dead |= f.id == ida && f.feature.State() == 3;
+  for (const auto& s : b.From<net::SSoundEffect>(0, {41})) die_heard |= s.wave == "die.wav";
   EXPECT_TRUE(self_dead);
   EXPECT_TRUE(die_heard);
   // Its life as the player's own vitals show it went down to 0 too.
-  const auto lives = a.Fresh<net::SLife>(25);
+  const auto lives = a.Since<net::SLife>(25);
   ASSERT_FALSE(lives.empty());
   EXPECT_EQ(lives.back().life, 0);
 
@@ -188,13 +150,13 @@ TEST_F(FightsTest, AWolfBitesAtItsRateUntilThePlayerFallsWhoWakesAtTheStart) {
   const CharacterRecord stored = world->Snapshot(ida);
   EXPECT_EQ(stored.x, start.start_x);
   EXPECT_EQ(stored.y, start.start_y);
-  a.seen = a.records.size();
+  a.Mark();
   const int64_t fell = now;
   while (now < fell + 7900) {
     Step();
     EXPECT_TRUE(Bites(b, wolf, now).empty()) << "a bite at " << now;
-    for (const auto& s : b.Fresh<net::SCharacterAction>(22)) EXPECT_NE(s.id, ida) << "a swing";
-    b.seen = b.records.size();
+    for (const auto& s : b.Since<net::SCharacterAction>(22)) EXPECT_NE(s.id, ida) << "a swing";
+    b.Mark();
   }
   EXPECT_EQ(Cell(ida), std::make_pair(x0 + 3, y0));
 
@@ -203,18 +165,18 @@ TEST_F(FightsTest, AWolfBitesAtItsRateUntilThePlayerFallsWhoWakesAtTheStart) {
   Step();
   Step();
   bool stood = false, gone = false;
-  for (const auto& f : b.Fresh<net::SFeatureChange>(18)) stood |= f.id == ida && f.feature.State() == 0;
-  for (const auto& l : b.Fresh<net::SCharacterLeaves>(11)) gone |= l.id == ida;
+  for (const auto& f : b.Since<net::SFeatureChange>(18)) stood |= f.id == ida && f.feature.State() == 0;
+  for (const auto& l : b.Since<net::SCharacterLeaves>(11)) gone |= l.id == ida;
   EXPECT_TRUE(stood);
   EXPECT_TRUE(gone);
   EXPECT_EQ(Cell(ida), std::make_pair(start.start_x, start.start_y));
-  const auto entered = a.Fresh<net::SEnterMap>(9);
+  const auto entered = a.Since<net::SEnterMap>(9);
   ASSERT_EQ(entered.size(), 1u);
   EXPECT_EQ(entered[0].x, start.start_x);
-  EXPECT_EQ(a.Fresh<net::SVitals>(5).at(0).life, 2000);
-  EXPECT_EQ(a.Fresh<net::SLife>(25).back().life, 2000);
+  EXPECT_EQ(a.Since<net::SVitals>(5).at(0).life, 2000);
+  EXPECT_EQ(a.Since<net::SLife>(25).back().life, 2000);
   bool sparkles = false;  // whole again: the healing sparkles, once
-  for (const auto& e : a.Fresh<net::SCharacterEffect>(91)) sparkles |= e.id == ida && e.effect == 3 && e.param == 1;
+  for (const auto& e : a.Since<net::SCharacterEffect>(91)) sparkles |= e.id == ida && e.effect == 3 && e.param == 1;
   EXPECT_TRUE(sparkles);
   bool walked = false;
   for (int d = 0; d < 8 && !walked; ++d) {
@@ -226,7 +188,7 @@ TEST_F(FightsTest, AWolfBitesAtItsRateUntilThePlayerFallsWhoWakesAtTheStart) {
 }
 
 TEST_F(FightsTest, APlayerWhoWalksAwayIsFollowedAFewCellsThenLetGoAndHeals) {
-  MakeWorld("monster name=늑대 sprite=2 hp=60 damage=6-12 aggressive=yes");
+  MakeMonsterWorld("monster name=늑대 sprite=2 hp=60 damage=6-12 aggressive=yes");
   Recorder a;
   const uint32_t ida = Enter(&a, "a", x0 + 3, y0);
   const uint32_t wolf = Monster();
@@ -234,7 +196,7 @@ TEST_F(FightsTest, APlayerWhoWalksAwayIsFollowedAFewCellsThenLetGoAndHeals) {
   ASSERT_EQ(home, std::make_pair(x0 + 2, y0));
   while (now < 1600) Step();  // the first bite
   ASSERT_EQ(Bites(a, wolf, now).size(), 1u);
-  a.seen = a.records.size();
+  a.Mark();
 
   // Nine steps east, one every 300 ms; the wolf goes after the player.
   int x = x0 + 3, farthest = home.first;
@@ -253,14 +215,14 @@ TEST_F(FightsTest, APlayerWhoWalksAwayIsFollowedAFewCellsThenLetGoAndHeals) {
   for (int t = 0; t < 100; ++t) Step();
   EXPECT_EQ(Cell(wolf), home);
   EXPECT_LE(Bites(a, wolf, now).size(), 1u);
-  const auto lives = a.Fresh<net::SLife>(25);
+  const auto lives = a.Since<net::SLife>(25);
   ASSERT_GE(lives.size(), 2u);
   EXPECT_LT(lives.front().life, 2000);  // bitten
   for (size_t i = 1; i < lives.size(); ++i) EXPECT_GT(lives[i].life, lives[i - 1].life);
 }
 
 TEST_F(FightsTest, ASlimeBitesOnlyOnceHit) {
-  MakeWorld("monster name=슬라임 sprite=1 hp=500 damage=2-5");
+  MakeMonsterWorld("monster name=슬라임 sprite=1 hp=500 damage=2-5");
   Recorder a;
   const uint32_t ida = Enter(&a, "a", x0 + 3, y0);
   const uint32_t slime = Monster();
@@ -270,7 +232,7 @@ TEST_F(FightsTest, ASlimeBitesOnlyOnceHit) {
   hit.target = slime;
   hit.direction = 6;
   world->Hit(ida, hit, now);
-  a.seen = a.records.size();
+  a.Mark();
   for (int t = 0; t < 40; ++t) Step();  // 4 s: bites at 0.5, 2.2 and 3.9 s
   EXPECT_EQ(Bites(a, slime, now).size(), 3u);
 }
@@ -284,7 +246,7 @@ TEST_F(FightsTest, WithoutWanderersOrFightsNoMonsterBites) {
     GameWorld::Options options;
     options.wanderers = c.wanderers;
     options.fights = c.fights;
-    MakeWorld("monster name=늑대 sprite=2 damage=6-12 aggressive=yes", options);
+    MakeMonsterWorld("monster name=늑대 sprite=2 damage=6-12 aggressive=yes", options);
     Recorder a;
     const uint32_t ida = Enter(&a, "a", x0 + 3, y0);
     const uint32_t wolf = Monster();
@@ -292,10 +254,10 @@ TEST_F(FightsTest, WithoutWanderersOrFightsNoMonsterBites) {
     hit.target = wolf;
     hit.direction = 6;
     world->Hit(ida, hit, now);
-    a.seen = a.records.size();
+    a.Mark();
     for (int t = 0; t < 100; ++t) Step();
     EXPECT_TRUE(Bites(a, wolf, now).empty()) << c.wanderers << c.fights;
-    EXPECT_TRUE(a.Fresh<net::SLife>(25).empty()) << c.wanderers << c.fights;
+    EXPECT_TRUE(a.Since<net::SLife>(25).empty()) << c.wanderers << c.fights;
     EXPECT_EQ(Cell(wolf), std::make_pair(x0 + 2, y0));
   }
 }
@@ -303,7 +265,7 @@ TEST_F(FightsTest, WithoutWanderersOrFightsNoMonsterBites) {
 TEST_F(FightsTest, BoltsStrikeMonstersOutOfReachWhenTheyLandAndEveryThirdKillShowsThePillar) {
   GameWorld::Options still;
   still.wanderers = false;  // nobody moves or bites: only the bolts count
-  MakeWorld("monster name=슬라임 sprite=1 hp=30 count=3", still);
+  MakeMonsterWorld("monster name=슬라임 sprite=1 hp=30 count=3", still);
   Recorder a, b;
   const uint32_t ida = Enter(&a, "a", x0 + 10, y0);
   Enter(&b, "b", x0 + 12, y0 + 1);
@@ -311,8 +273,8 @@ TEST_F(FightsTest, BoltsStrikeMonstersOutOfReachWhenTheyLandAndEveryThirdKillSho
   for (const auto& t : world->Things())
     if (t.kind == "monster") slimes.push_back(t.id);
   ASSERT_EQ(slimes.size(), 3u);
-  a.seen = a.records.size();
-  b.seen = b.records.size();
+  a.Mark();
+  b.Mark();
 
   // The first bolt: both players see it fly from a to the slime with its burst on arrival; the
   // slime's health bar falls only when it lands, 8 cells (256 pixels) at 12 pixels per 30 ms
@@ -323,7 +285,7 @@ TEST_F(FightsTest, BoltsStrikeMonstersOutOfReachWhenTheyLandAndEveryThirdKillSho
   world->Hit(ida, hit, now);
   const int64_t cast = now;
   for (Recorder* r : {&a, &b}) {
-    const auto flights = r->Fresh<net::SFlyingEffect>(33);
+    const auto flights = r->Since<net::SFlyingEffect>(33);
     ASSERT_EQ(flights.size(), 1u);
     EXPECT_EQ(flights[0].source, ida);
     EXPECT_EQ(flights[0].target, slimes[0]);
@@ -332,7 +294,7 @@ TEST_F(FightsTest, BoltsStrikeMonstersOutOfReachWhenTheyLandAndEveryThirdKillSho
   int64_t struck = -1;
   while (struck < 0 && now < cast + 3000) {
     Step();
-    for (const auto& bar : b.Fresh<net::SHealthBar>(27))
+    for (const auto& bar : b.Since<net::SHealthBar>(27))
       if (bar.id == slimes[0]) struck = now;
   }
   EXPECT_EQ(struck, cast + 800) << "lands 710 ms after the cast, seen at the next tick";
@@ -341,8 +303,8 @@ TEST_F(FightsTest, BoltsStrikeMonstersOutOfReachWhenTheyLandAndEveryThirdKillSho
   std::set<uint32_t> dead;
   int64_t last = now;
   bool pillar_a = false, pillar_b = false;
-  a.seen = a.records.size();
-  b.seen = b.records.size();
+  a.Mark();
+  b.Mark();
   while (dead.size() < 3 && now < 120000) {
     if (now - last >= 1000) {
       for (uint32_t id : slimes)
@@ -354,15 +316,15 @@ TEST_F(FightsTest, BoltsStrikeMonstersOutOfReachWhenTheyLandAndEveryThirdKillSho
         }
     }
     Step();
-    for (const auto& f : b.Fresh<net::SFeatureChange>(18))
+    for (const auto& f : b.Since<net::SFeatureChange>(18))
       if (f.feature.State() == 3) dead.insert(f.id);
-    for (const auto& e : a.Fresh<net::SCharacterEffect>(91)) pillar_a |= e.id == ida && e.effect == 4;
-    for (const auto& e : b.Fresh<net::SCharacterEffect>(91)) pillar_b |= e.id == ida && e.effect == 4;
+    for (const auto& e : a.Since<net::SCharacterEffect>(91)) pillar_a |= e.id == ida && e.effect == 4;
+    for (const auto& e : b.Since<net::SCharacterEffect>(91)) pillar_b |= e.id == ida && e.effect == 4;
     if (dead.size() < 3) {
       EXPECT_FALSE(pillar_a) << "before the third kill";
     }
-    a.seen = a.records.size();
-    b.seen = b.records.size();
+    a.Mark();
+    b.Mark();
   }
   EXPECT_EQ(dead.size(), 3u);
   EXPECT_TRUE(pillar_a);
@@ -370,24 +332,24 @@ TEST_F(FightsTest, BoltsStrikeMonstersOutOfReachWhenTheyLandAndEveryThirdKillSho
 
   // A fallen monster takes no bolt.
   hit.target = slimes[0];
-  a.seen = a.records.size();
+  a.Mark();
   world->Hit(ida, hit, now + 1000);
-  EXPECT_TRUE(a.Fresh<net::SFlyingEffect>(33).empty()) << "it lies dead";
+  EXPECT_TRUE(a.Since<net::SFlyingEffect>(33).empty()) << "it lies dead";
 }
 
 // Not a fight, but this world is at hand: music by area, the old piece ended before the next.
 TEST_F(FightsTest, AreaMusicEndsTheOldPieceBeforeTheNext) {
-  MakeWorld("monster name=슬라임 sprite=1");
+  MakeMonsterWorld("monster name=슬라임 sprite=1");
   Recorder a;
   const auto start = world->Map(0);
   const uint32_t ida = Enter(&a, "a", start.start_x, start.start_y);
   std::vector<std::string> pieces;
-  for (const auto& m : a.Fresh<net::SMusic>(39)) pieces.push_back(m.file);
+  for (const auto& m : a.Since<net::SMusic>(39)) pieces.push_back(m.file);
   EXPECT_EQ(pieces, std::vector<std::string>{"village.wav"}) << "the first piece alone";
-  a.seen = a.records.size();
+  a.Mark();
   world->Say(ida, "/go North", now);
   pieces.clear();
-  for (const auto& m : a.Fresh<net::SMusic>(39)) pieces.push_back(m.file);
+  for (const auto& m : a.Since<net::SMusic>(39)) pieces.push_back(m.file);
   EXPECT_EQ(pieces, (std::vector<std::string>{"", "forest.wav"}));
 }
 

@@ -292,18 +292,6 @@ TEST(WorldList, EveryMistakeStopsLoadNamingTheFileAndLine) {
   }
 }
 
-struct Recorder : Viewer {
-  std::vector<std::vector<uint8_t>> records;
-  void Deliver(std::vector<uint8_t> r) override { records.push_back(std::move(r)); }
-  template <class M>
-  std::vector<M> All(uint8_t code) const {
-    std::vector<M> out;
-    for (const auto& r : records)
-      if (r.size() > 2 && r[2] == code) out.push_back(net::ReadMessage<M>(r));
-    return out;
-  }
-};
-
 // `text` with `from` replaced by `to`, which must be there.
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
   const size_t at = text.find(from);
@@ -346,7 +334,7 @@ TEST(WorldList, TheWorldIsTheInstallationsOwnStartNamesFiguresAndHelpPages) {
   ASSERT_TRUE(world.Where(id, &map, &x, &y));
   EXPECT_EQ(map, 0);
   EXPECT_LE(std::max(std::abs(x - 128), std::abs(y - 138)), 1) << x << "," << y;
-  const auto entry = r.All<net::SEnterMap>(9);
+  const auto entry = r.From<net::SEnterMap>(0, {9});
   ASSERT_EQ(entry.size(), 1u);
   EXPECT_EQ(entry[0].map, ".\\South.map");
   EXPECT_EQ(entry[0].tiles, ".\\Southtil.til");
@@ -355,7 +343,7 @@ TEST(WorldList, TheWorldIsTheInstallationsOwnStartNamesFiguresAndHelpPages) {
 
   // People and the player in the person set, monsters in the monster set.
   std::map<std::string, int> sets;
-  for (const auto& m : r.All<net::SCharacterEnters>(10)) sets[m.name] = m.feature.AnimationSet();
+  for (const auto& m : r.From<net::SCharacterEnters>(0, {10})) sets[m.name] = m.feature.AnimationSet();
   EXPECT_EQ(sets[platform::K("나그네")], 3);
   EXPECT_EQ(sets[platform::K("슬라임")], 4);
   EXPECT_EQ(sets["newcomer"], 3);
@@ -363,7 +351,7 @@ TEST(WorldList, TheWorldIsTheInstallationsOwnStartNamesFiguresAndHelpPages) {
   // Items drawn with the picture their name has in this list: 홍옥 is 29, 사과 no longer is.
   std::map<std::string, int> pictures;
   uint32_t sign = 0;
-  for (const auto& m : r.All<net::SItemEnters>(28)) {
+  for (const auto& m : r.From<net::SItemEnters>(0, {28})) {
     pictures[m.name] = m.picture;
     if (m.name == platform::K("안내판")) sign = m.id;
   }
@@ -378,7 +366,7 @@ TEST(WorldList, TheWorldIsTheInstallationsOwnStartNamesFiguresAndHelpPages) {
   click.id = sign;
   world.Pointer(id, click, 2000);
   world.Command(id, "open");
-  const auto pages = r.All<net::SHelp>(63);
+  const auto pages = r.From<net::SHelp>(0, {63});
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(pages[0].file, "Second");
   EXPECT_EQ(pages[1].file, "first");

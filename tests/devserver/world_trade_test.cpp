@@ -31,65 +31,10 @@ namespace {
 
 using platform::K;
 
-constexpr uint16_t kSystem = 0x7FE0;  // the world's own lines
-
-// The sample maps, written once for this program.
-const fs::path& Maps() {
-  static const TempDir dir("devserver-trade");
-  static const bool written = [] {
-    WriteSampleMaps(dir.path());
-    return true;
-  }();
-  EXPECT_TRUE(written);
-  return dir.path();
-}
-
-struct Recorder : Viewer {
-  std::vector<std::vector<uint8_t>> records;
-  size_t mark = 0;
-  void Deliver(std::vector<uint8_t> r) override { records.push_back(std::move(r)); }
-  void Mark() { mark = records.size(); }
-  template <class M>
-  std::vector<M> Since(uint8_t code) const {
-    std::vector<M> out;
-    for (size_t i = mark; i < records.size(); ++i)
-      if (records[i].size() > 2 && records[i][2] == code)
-        out.push_back(net::ReadMessage<M>(records[i]));
-    return out;
-  }
-  std::vector<int> Codes() const {
-    std::vector<int> out;
-    for (size_t i = mark; i < records.size(); ++i) out.push_back(records[i][2]);
-    return out;
-  }
-  // The world's own lines since the mark.
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> out;
-    for (const auto& l : Since<net::SChatLine>(4))
-      if (l.colour == kSystem) out.push_back(l.text);
-    return out;
-  }
-};
-
-// The picture of an item in the sample's item library, as the world gives it.
-uint16_t Picture(const char* utf8) {
-  const auto names = assetgen::ItemNames();
-  return static_cast<uint16_t>(std::find(names.begin(), names.end(), utf8) - names.begin());
-}
-
 // An item as the world makes it (money is drawn as the gold coin).
 CarriedItem Item(int slot, const char* utf8, uint32_t count) {
   const bool money = std::string(utf8) == "전";
-  return {slot, K(utf8), count, Picture(money ? "금화" : utf8), 0};
-}
-
-// slot -> name (CP949) and count.
-using Things = std::map<int, std::pair<std::string, uint32_t>>;
-
-Things Of(const CharacterRecord& r) {
-  Things out;
-  for (const CarriedItem& it : r.items) out[it.slot] = {it.name, it.count};
-  return out;
+  return {slot, K(utf8), count, SamplePicture(money ? "금화" : utf8), 0};
 }
 
 // Everything two players own together, by name: an exchange must keep it.
@@ -100,18 +45,13 @@ std::map<std::string, uint32_t> Totals(const Things& a, const Things& b) {
   return out;
 }
 
-struct TradeTest : ::testing::Test {
-  TempDir dir;
-  LogLines logs;
-  std::unique_ptr<platform::Files> files;
-  std::unique_ptr<GameWorld> world;
-  int64_t now = 1000;
+struct TradeTest : WorldTest {
   int sx = 0, sy = 0;  // South's start
   uint32_t merchant = 0, hunter = 0, keeper = 0;
 
   // A merchant, a villager who keeps a shop and the storage keeper by South's start; `more`
   // adds world list lines ("{x}" and "{y}" stand for the start cell).
-  void MakeWorld(const std::string& more = "", GameWorld::Options options = {}) {
+  void MakeTradeWorld(const std::string& more = "", GameWorld::Options options = {}) {
     const auto start = assetgen::MapSets()[0];
     sx = start.start_x;
     sy = start.start_y;
@@ -127,14 +67,8 @@ struct TradeTest : ::testing::Test {
       for (size_t at; (at = line.find(mark)) != std::string::npos;)
         line.replace(at, mark.size(), std::to_string(value));
     list += line + "\n";
-    WriteText(dir.path() / "World.txt", list);
-    for (const char* map : {"South.map", "North.map"})
-      fs::copy_file(Maps() / map, dir.path() / map, fs::copy_options::overwrite_existing);
-    files = std::make_unique<platform::Files>(dir.path().string());
     options.seed = 3;
-    world = std::make_unique<GameWorld>(logs.log, *files, options);
-    std::string error;
-    ASSERT_TRUE(world->Load(&error)) << error;
+    MakeWorld(list, options);
     for (const auto& t : world->Things()) {
       if (t.kind == "merchant") merchant = t.id;
       if (t.kind == "villager") hunter = t.id;
@@ -144,7 +78,7 @@ struct TradeTest : ::testing::Test {
   void SetUp() override {
     GameWorld::Options o;
     o.wanderers = false;
-    MakeWorld("", o);
+    MakeTradeWorld("", o);
   }
 
   // A player by the start (or a new character when `fresh`) with these things.
@@ -159,18 +93,6 @@ struct TradeTest : ::testing::Test {
     const uint32_t id = world->Enter(r, c, now);
     r->Mark();
     return id;
-  }
-  Things Carried(uint32_t id) const { return Of(world->Snapshot(id)); }
-  std::string Send(uint32_t id, const auto& m) { return world->Handle(id, net::WriteMessage(m), now); }
-  std::string Drag(uint32_t id, int from, int to, int source_slot, int destination_slot,
-                   uint32_t destination_id = 0) {
-    net::CDragDrop d;
-    d.source_window = static_cast<uint8_t>(from);
-    d.destination_window = static_cast<uint8_t>(to);
-    d.destination_id = destination_id;
-    d.source_slot = static_cast<int16_t>(source_slot);
-    d.destination_slot = static_cast<int16_t>(destination_slot);
-    return Send(id, d);
   }
   void Click(uint32_t id, uint8_t code, uint8_t window, uint16_t slot, uint32_t object = 0) {
     net::CPointer p;
@@ -321,7 +243,7 @@ TEST_F(TradeTest, WhatCannotBeWornOrTakenOffIsRefusedAndNothingMoves) {
 
 TEST_F(TradeTest, APotionHealsAndIsUsedUpAndWhatCannotBeUsedSaysSo) {
   // A wolf next to the start bites, so there is something to heal.
-  MakeWorld("monster map=South.map x={x} y={y} name=늑대 sprite=2 damage=20-20 aggressive=yes");
+  MakeTradeWorld("monster map=South.map x={x} y={y} name=늑대 sprite=2 damage=20-20 aggressive=yes");
   Recorder a;
   const uint32_t ida = Enter(&a, "a", {Item(2, "회복약", 2), Item(6, "나무", 1)});
   // Whole, it does not drink: the potion stays.
@@ -431,7 +353,7 @@ TEST_F(TradeTest, TheShopBuysItsOwnGoodsForHalfTheirPriceOnlyWhileOpenAndNear) {
   ASSERT_EQ(buying.size(), 1u);
   EXPECT_EQ(buying[0].mode, 1);
   const std::string list = a.Since<net::SMerchantPrices>(67).back().goods;
-  EXPECT_NE(list.find(K("단검") + ":" + std::to_string(Picture("단검")) + ":0:60" + K("전")),
+  EXPECT_NE(list.find(K("단검") + ":" + std::to_string(SamplePicture("단검")) + ":0:60" + K("전")),
             std::string::npos) << list;
 
   a.Mark();
@@ -509,8 +431,8 @@ TEST_F(ExchangeTest, BothConfirmAndTheThingsChangeHandsWithNothingLostOrMadeTwic
   // Each sees its own side first.
   EXPECT_EQ(ta.back().text, "a,b," + K("단검") + ",,,,,,,");
   EXPECT_EQ(tb.back().text, "b,a,,,,," + K("단검") + ",,,");
-  EXPECT_EQ(ta.back().images[0], Picture("단검"));
-  EXPECT_EQ(tb.back().images[4], Picture("단검"));
+  EXPECT_EQ(ta.back().images[0], SamplePicture("단검"));
+  EXPECT_EQ(tb.back().images[4], SamplePicture("단검"));
   EXPECT_TRUE(a.Since<net::SCloseExchange>(43).empty());
   // The table is what the inventories keep showing: nothing has moved yet.
   EXPECT_TRUE(a.Since<net::SInventorySlot>(6).empty());

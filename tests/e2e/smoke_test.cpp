@@ -93,9 +93,9 @@ TEST(SmokeTest, DevserverUpdaterAndClientTogether) {
   EXPECT_EQ(b[0], 1);
   EXPECT_TRUE(fs::exists(dir / "Updater.png"));
 
-  // Client was started by the updater and writes its last frame when it ends.
+  // Client was started by the updater and writes its last frame when it ends (whole: it is
+  // renamed into place once written).
   EXPECT_TRUE(WaitFor([&] { return fs::exists(dir / "Client.png"); }, 30));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   auto frame = platform::ReadPng((dir / "Client.png").string());
   ASSERT_TRUE(frame);
   EXPECT_EQ(frame->width, 640);

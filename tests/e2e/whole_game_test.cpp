@@ -34,16 +34,19 @@ std::string FirstPlayer(const std::string& shots) {
          "dblclick 64 92\nwait 800\ndrag 194 215 519 163\nwait 500\ntype 2\nkey enter\nwait 500\n"
          "shot " + shots + "/bought.png\n"
          "click 355 280\nwait 300\n"
-         // Seven cells up and left, to 93,97: the ore and the wood lie by the anvil.
-         "down 40 40 right\nwait 2600\nup 40 40 right\nwait 800\n"
+         // Seven cells up and left, to 93,97 (held until the server has put the figure there):
+         // the ore and the wood lie by the anvil.
+         "down 40 40 right\nawaitcell 93 97 15000\nup 40 40 right\nwait 800\n"
          "dblclick 160 228\nwait 500\ndblclick 128 228\nwait 500\ndblclick 160 252\nwait 600\n"
          // The anvil's skill window; the recipe book picks the dagger; six seconds of making.
          "dblclick 192 178\nwait 800\ndblclick 408 44\nwait 600\nclick 76 174\nwait 400\n"
          "click 60 322\nwait 800\nclick 128 322\nwait 7000\n"
          "shot " + shots + "/made.png\n"
+         // The second player starts now, comes up beside (94,98) and says so.
+         "await 12 90000\nwait 300\n"
          // The dagger into the inventory (slot 2), the skill window closed.
          "dblclick 335 153\nwait 600\nclick 336 123\nwait 2000\n"
-         // The second player has come up beside (94,98): a word, then a duel of two strikes.
+         // A word, then a duel of two strikes.
          "type 안녕하세요 두번째님\nkey enter\nwait 300\n"
          "type /duel 두번째\nkey enter\nawait 53 5000\nwait 500\n"
          "click 256 210 ctrl\nwait 2200\nclick 256 210 ctrl\nwait 1500\n"
@@ -59,11 +62,13 @@ std::string FirstPlayer(const std::string& shots) {
          "wait 5000\nawait 255 100\n";
 }
 
-// The second player comes late, when the first has left the start cell, and walks up and left
-// until the first player stands in its way; it confirms the exchange it is offered.
+// The second player comes once the first has made the dagger by the anvil, walks up and left
+// until it stands beside the first player (94,98), says so, and confirms the exchange it is
+// offered.
 std::string SecondPlayer(const std::string& shots) {
-  return "wait 14000\n" + Enter("bravo01", "두번째") +
-         "down 40 40 right\nwait 3200\nup 40 40 right\n"
+  return "wait 400\n" + Enter("bravo01", "두번째") +
+         "down 40 40 right\nawaitcell 94 98 15000\nup 40 40 right\nwait 300\n"
+         "type 여기 있습니다\nkey enter\n"
          "await 44 60000\nwait 800\nclick 35 120\nawait 43 10000\nwait 800\n"
          "shot " + shots + "/second.png\nquit\n";
 }
@@ -94,8 +99,19 @@ TEST_F(ClientProgram, AWholeGameWithASecondPlayerIsStoredByTheServer) {
   const char* keep = std::getenv("WHOLE_GAME_SHOTS");
   const std::string shots = keep ? keep : dir.path().string();
   const pid_t first = Start("first", FirstPlayer(shots), "MORVANE_RECORD=" + (e2e::fs::path(shots) / "first.rec").string());
-  const pid_t second = Start("second", SecondPlayer(shots), "MORVANE_RECORD=" + (e2e::fs::path(shots) / "second.rec").string());
   ASSERT_GT(first, 0);
+  // The second player starts once the first has made the dagger (its picture of it is written
+  // whole, under another name first), or when the first has ended without it.
+  const e2e::fs::path made_shot = e2e::fs::path(shots) / "made.png";
+  for (int i = 0; i < 1800 && !e2e::fs::exists(made_shot); ++i) {
+    if (waitpid(first, nullptr, WNOHANG) == first) {
+      clients.clear();
+      FAIL() << "the first player ended before making the dagger:\n" << ReadText(dir / "first.out");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(e2e::fs::exists(made_shot)) << ReadText(dir / "first.out");
+  const pid_t second = Start("second", SecondPlayer(shots), "MORVANE_RECORD=" + (e2e::fs::path(shots) / "second.rec").string());
   ASSERT_GT(second, 0);
   const int first_status = Finish(first);
   const int second_status = Finish(second);

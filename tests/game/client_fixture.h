@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "assetgen/generate.h"
+#include "common/closed_port.h"
 #include "common/temp_dir.h"
 #include "devserver/account_store.h"
 #include "devserver/character_store.h"
@@ -255,7 +256,7 @@ struct ClientTest : ::testing::Test {
   }
 };
 
-// A client whose "addr.txt" names a port where nobody listens: no server, the messages are fed
+// A client whose "addr.txt" names a closed port: no server, the messages are fed
 // to it straight.
 struct OfflineTest : ::testing::Test {
   ::test::TempDir tmp;
@@ -263,7 +264,7 @@ struct OfflineTest : ::testing::Test {
   platform::EventLoop loop{clock};
   std::unique_ptr<Client> c;
   void SetUp() override {
-    LinkInstallation(tmp / "install", 1);
+    LinkInstallation(tmp / "install", ::test::ClosedPort());
     c = std::make_unique<Client>(clock, loop, tmp / "install");
     loop.Advance(300);
   }

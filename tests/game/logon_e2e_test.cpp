@@ -2,6 +2,7 @@
 // against the devserver's log-on and game servers over loopback.
 #include "client_fixture.h"
 
+#include "common/closed_port.h"
 #include "logon/logon_window.h"
 #include "logon/selchar_window.h"
 #include "net/connection.h"
@@ -334,7 +335,7 @@ TEST_F(ClientTest, ARecordedSessionReplayedWithoutAServerReachesTheSameScene) {
   }
   servers->Stop();
   // No server now: the recording plays the server's side.
-  LinkInstallation(tmp / "replay", 1);
+  LinkInstallation(tmp / "replay", ::test::ClosedPort());
   Client replay(clock, loop, tmp / "replay");
   std::ifstream in(recording, std::ios::binary);
   std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};

@@ -3,6 +3,7 @@
 #include "client_fixture.h"
 
 #include <cstdlib>
+#include "common/closed_port.h"
 #include "windows/sound_window.h"
 #include "sound/base_sound.h"
 #include "assetgen/sample_entry.h"
@@ -28,8 +29,8 @@ using platform::K;
 // clock and random numbers; the one that goes takes nothing of the other's with it.
 TEST(TwoClients, EachKeepsItsOwnTextTablesAndClock) {
   ::test::TempDir tmp;
-  LinkInstallation(tmp / "a", 1);
-  LinkInstallation(tmp / "b", 1);
+  LinkInstallation(tmp / "a", ::test::ClosedPort());
+  LinkInstallation(tmp / "b", ::test::ClosedPort());
   // B's own translation table, word list and font.
   const fs::path b = tmp / "b";
   fs::remove(b / "nclMorvane.acs");

@@ -3,6 +3,7 @@
 // connection records).
 #include "client_fixture.h"
 
+#include "common/closed_port.h"
 #include "game/dispatcher.h"
 #include "game/player_input.h"
 #include "net/connection.h"
@@ -25,7 +26,7 @@ struct InputTest : ::testing::Test {
   std::unique_ptr<platform::ClientSocket> peer;
 
   void SetUp() override {
-    LinkInstallation(tmp / "install", 1);
+    LinkInstallation(tmp / "install", ::test::ClosedPort());
     c = std::make_unique<Client>(clock, loop, tmp / "install");
     listener = std::make_unique<platform::ListenSocket>(loop);
     ASSERT_TRUE(listener->Listen("127.0.0.1", 0));

@@ -1,6 +1,9 @@
 // The script format: what it reads, and the line and reason of what it cannot.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+
 #include "game/script.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
@@ -59,6 +62,8 @@ TEST(ScriptParser, NamesTheLineItCannotRead) {
       {"wait -5\n", 1},
       {"wait 1\nwait x\n", 2},
       {"await 300\n", 1},
+      {"awaitcell 5\n", 1},
+      {"awaitcell 5 6 7 8\n", 1},
       {"click 1\n", 1},
       {"click 1 2 3\n", 1},
       {"down 1 2 middle\n", 1},
@@ -138,6 +143,38 @@ TEST(ScriptRunner, PlaysInputInOrderWaitsAndFailsOnTimeOut) {
   EXPECT_EQ(failed, 3);
   EXPECT_NE(why.find("line 2"), std::string::npos) << why;
   EXPECT_TRUE(seen.empty()) << "nothing after the failed line";
+}
+
+TEST(ScriptRunner, AwaitCellHoldsUntilTheFigureStandsThere) {
+  platform::ManualClock clock;
+  platform::EventLoop loop(clock);
+  platform::Input input;
+  int ups = 0;
+  input.OnEvent = [&](const platform::InputEvent& e) { ups += e.kind == platform::InputEvent::Kind::kMouseUp; };
+  std::optional<std::pair<int, int>> cell;
+  int failed = 0;
+  std::string why;
+  TScriptRunner::Hooks hooks;
+  hooks.cell = [&] { return cell; };
+  hooks.fail = [&](int status, const std::string& w) {
+    failed = status;
+    why = w;
+  };
+  auto script = ParseScript("awaitcell 93 97 1000\nup 1 1 right\nawaitcell 1 1 300\n", nullptr, nullptr);
+  ASSERT_TRUE(script);
+  TScriptRunner runner(std::move(*script), loop, input, hooks);
+  runner.Start();
+  loop.Advance(100);
+  EXPECT_EQ(ups, 0) << "no figure yet";
+  cell = std::pair(94, 98);
+  loop.Advance(100);
+  EXPECT_EQ(ups, 0) << "another cell";
+  cell = std::pair(93, 97);
+  loop.Advance(20);
+  EXPECT_EQ(ups, 1);
+  loop.Advance(400);
+  EXPECT_EQ(failed, 3) << "never on 1,1";
+  EXPECT_NE(why.find("line 3"), std::string::npos) << why;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "common/closed_port.h"
 #include "game/player_input.h"
 #include "logon/logon_window.h"
 #include "logon/selchar_window.h"
@@ -351,7 +352,7 @@ TEST_F(WorldTest, ARecordedSessionReplaysTheSameFramesAtTheSameTicks) {
   platform::EventLoop replay_loop{replay_clock};
   std::map<int64_t, uint64_t> replayed;
   {
-    LinkInstallation(tmp / "replay", 1);
+    LinkInstallation(tmp / "replay", ::test::ClosedPort());
     Client r(replay_clock, replay_loop, tmp / "replay");
     watch(r, replay_clock, start, replayed);
     std::ifstream in(recording, std::ios::binary);

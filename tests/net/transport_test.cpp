@@ -104,7 +104,9 @@ TEST(CheckValueTest, IsCrc32AndStable) {
   const auto s = Bytes("123456789");
   EXPECT_EQ(CheckValue(s.data(), s.size()), 0xCBF43926u);
   const uint8_t eleven[11] = {11, 2, 0, 5, 0, 6, 0, 0, 0, 0, 0};
-  EXPECT_EQ(CheckValue(eleven, 11), CheckValue(eleven, 11));
+  // The first 11 bytes of a walk message, as a walk carries their check value (reckoned apart
+  // with another CRC-32 implementation).
+  EXPECT_EQ(CheckValue(eleven, 11), 0xD2EA0BECu);
   uint8_t b[3] = {0x12, 0xAB, 0x0F};
   SwapNibbles(b, 3);
   EXPECT_EQ(b[0], 0x21);

@@ -305,21 +305,29 @@ class SdlAudioTest : public ::testing::Test {
     ASSERT_NE(audio_, nullptr) << error;
   }
 
-  // The output peaks of what the mixer puts out from now on: lets what was mixed before drain
-  // (the dummy device takes 1024 frames, 23 ms, at a time), then listens for a while.
-  static StereoGain PeaksFromNow() {
-    std::this_thread::sleep_for(120ms);
-    TakeSdlOutputPeaks();
-    std::this_thread::sleep_for(150ms);
-    return TakeSdlOutputPeaks();
-  }
-
-  // Waits up to three seconds for `done`.
+  // Waits up to ten seconds for `done`.
   template <typename F>
   static bool Eventually(F done) {
-    for (int i = 0; i < 300 && !done(); ++i) std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < 1000 && !done(); ++i) std::this_thread::sleep_for(10ms);
     return done();
   }
+
+  // Waits until the mixer has put out `frames` more sample frames.
+  static void AwaitMixed(uint64_t frames) {
+    const uint64_t until = SdlFramesMixed() + frames;
+    ASSERT_TRUE(Eventually([until] { return SdlFramesMixed() >= until; })) << "the mixer stopped";
+  }
+
+  // The output peaks of what the mixer puts out from now on: the chunk being mixed while a
+  // setting changed is let go (the mixer takes 1024 frames at a time), then four whole chunks
+  // are listened to.
+  static StereoGain PeaksFromNow() {
+    AwaitMixed(2 * kChunk);
+    TakeSdlOutputPeaks();
+    AwaitMixed(4 * kChunk);
+    return TakeSdlOutputPeaks();
+  }
+  static constexpr uint64_t kChunk = 1024;
 
   ManualClock clock_;
   std::unique_ptr<Audio> audio_;
@@ -389,7 +397,7 @@ TEST_F(SdlAudioTest, VolumeAndPanSetBeforePlayApplyFromTheFirstSample) {
   buffer->SetPan(-10000);
   TakeSdlOutputPeaks();
   buffer->Play();
-  std::this_thread::sleep_for(200ms);
+  AwaitMixed(4 * kChunk);
   const StereoGain got = TakeSdlOutputPeaks();
   EXPECT_GT(got.left, 0.4);
   EXPECT_EQ(got.right, 0.0);

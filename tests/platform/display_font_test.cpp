@@ -57,11 +57,24 @@ TEST(HeadlessDisplayTest, TransparentZeroPng) {
   const std::string path = dir.Str("alpha.png");
   ASSERT_TRUE(WritePng555(path, px, 2, 1, 2, true));
   auto img = ReadPng(path);
-  std::remove(path.c_str());
   ASSERT_TRUE(img);
   EXPECT_EQ(img->rgba[3], 0);
   EXPECT_EQ(img->rgba[7], 255);
   EXPECT_EQ(img->rgba[4], 255);
+  // A picture written again replaces the file whole and leaves no temporary file; one that
+  // cannot be written leaves the old file as it was.
+  const uint16_t other[2] = {0x7C00, 0x7C00};
+  ASSERT_TRUE(WritePng555(path, other, 2, 1, 2, false));
+  EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+  img = ReadPng(path);
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->rgba[0], 255);
+  EXPECT_EQ(img->rgba[3], 255);
+  std::filesystem::create_directory(path + ".part");  // the temporary name is taken
+  EXPECT_FALSE(WritePng555(path, px, 2, 1, 2, true));
+  img = ReadPng(path);
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->rgba[0], 255) << "the old picture stays";
 }
 
 TEST(SdlDisplayTest, DummyDriverWindowPresents) {

@@ -20,13 +20,14 @@ TEST(ProcessTest, StartsAProgramWithoutAShell) {
   const fs::path script = dir / "spawn.sh";
   {
     std::ofstream s(script);
-    s << "#!/bin/sh\nprintf '%s|' \"$@\" > " << out.string() << "\n";
+    // Written under another name and renamed: the file appears whole.
+    s << "#!/bin/sh\nprintf '%s|' \"$@\" > " << out.string() << ".part && mv " << out.string() << ".part "
+      << out.string() << "\n";
   }
   fs::permissions(script, fs::perms::owner_all);
   ASSERT_TRUE(StartProgram(script.string(), {"a b", "$(id)", ";", "x"}));
-  for (int i = 0; i < 200 && !fs::exists(out); ++i)
+  for (int i = 0; i < 1000 && !fs::exists(out); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   std::ifstream in(out);
   std::string got((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(got, "a b|$(id)|;|x|");

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/closed_port.h"
 #include "common/temp_dir.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
@@ -75,16 +76,14 @@ inline void WriteFile(const fs::path& p, const std::string& s) {
   std::ofstream(p, std::ios::binary) << s;
 }
 
-// Waits (real time) for a file a started program writes.
+// Waits (real time) for a file a started program writes. The programs the tests start write
+// under another name and rename, so a file that is there is whole.
 inline bool WaitForFile(const fs::path& p, int ms = 3000) {
   for (int i = 0; i < ms / 10; ++i) {
-    if (fs::exists(p) && fs::file_size(p) > 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      return true;
-    }
+    if (fs::exists(p)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return false;
+  return fs::exists(p);
 }
 
 struct SessionTest : ::testing::Test {
@@ -97,6 +96,8 @@ struct SessionTest : ::testing::Test {
   platform::ManualClock clock;
   platform::EventLoop loop{clock};
   std::unique_ptr<TPatchSession> session;
+  const int default_div_port = ClosedPort();
+  const int default_patch_port = ClosedPort();
   bool ended = false;
 
   // The patch server: accepted connections and the texts received from the updater.
@@ -119,6 +120,9 @@ struct SessionTest : ::testing::Test {
     o.install_dir = inst.string();
     o.program_dir = prog.string();
     o.params = std::move(params);
+    // Without a CPatch.ini the session would try the built-in ports; nothing listens on these.
+    o.default_div_port = default_div_port;
+    o.default_patch_port = default_patch_port;
     session = std::make_unique<TPatchSession>(loop, o);
     session->OnEnd = [this] { ended = true; };
   }
@@ -132,13 +136,7 @@ struct SessionTest : ::testing::Test {
   }
 
   // A port on which nothing listens.
-  int ClosedPort() {
-    platform::ListenSocket s(loop);
-    EXPECT_TRUE(s.Listen("127.0.0.1", 0));
-    const int port = s.Port();
-    s.Close();
-    return port;
-  }
+  static int ClosedPort() { return ::test::ClosedPort(); }
 
   void ListenPatch() {
     ASSERT_TRUE(patch_server.Listen("127.0.0.1", 0)) << patch_server.LastError();

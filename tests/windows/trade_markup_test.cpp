@@ -47,6 +47,7 @@ TEST(TradeMarkup, BrokenAndOddMarkup) {
     EXPECT_EQ(t.commands.size(), c.commands) << c.markup;
   }
   const TTradeMarkup q = ParseTradeMarkup("<t><command send='a b'>A</command><command>D</command></t>");
+  ASSERT_EQ(q.commands.size(), 2u);
   EXPECT_EQ(q.commands[0].send, "a b") << "a quoted value keeps its blanks";
   EXPECT_EQ(q.commands[1].send, "") << "no send attribute: an empty command";
 }
@@ -73,7 +74,9 @@ TEST(Goods, EntriesWithMissingFieldsGetEmptyTextsAndZeros) {
   EXPECT_EQ(g[1].Icon, 0);
   EXPECT_EQ(g[1].Info, "");
   EXPECT_EQ(g[2].Icon, 0) << "not a number";
-  EXPECT_EQ(ParseGoods("sword:3:2:good:5:9", 1)[0].Extra, 0) << "no extra number for this kind";
+  const auto one = ParseGoods("sword:3:2:good:5:9", 1);
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(one[0].Extra, 0) << "no extra number for this kind";
   EXPECT_TRUE(ParseGoods("", 0).empty());
 }
 
