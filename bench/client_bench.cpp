@@ -13,9 +13,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -23,14 +23,13 @@
 #include <vector>
 
 #include "assetgen/generate.h"
+#include "assetgen/sample_entry.h"
 #include "bench_util.h"
 #include "game/client.h"
 #include "game/main_window.h"
 #include "logon/logon_window.h"
-#include "assetgen/sample_entry.h"
 #include "net/layout.h"
 #include "net/server_messages.h"
-#include "scene/char_list.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -39,6 +38,7 @@
 #include "platform/font.h"
 #include "platform/input.h"
 #include "scene/back_screen.h"
+#include "scene/char_list.h"
 #include "ui/a2_edit.h"
 #include "windows/attrib_window.h"
 #include "windows/mini_map.h"
@@ -193,7 +193,8 @@ void PlazaFrame(benchmark::State& state, Plaza level) {
     }
     net::SMapMarks marks;
     for (int i = 0; i < 40; ++i)
-      marks.marks += (i ? "," : "") + std::string("mark:") + std::to_string(60 + i * 2) + ":" + std::to_string(70 + i);
+      marks.marks += (i ? "," : "") + std::string("mark:") + std::to_string(60 + i * 2) + ":" +
+                     std::to_string(70 + i);
     m.Dispatch(net::WriteMessage(marks));
   }
   int presented = 0;
@@ -206,7 +207,8 @@ void PlazaFrame(benchmark::State& state, Plaza level) {
   if (busy) {
     m.OnStep = [&](const char* name) {
       const auto now = std::chrono::steady_clock::now();
-      if (!last_step.empty()) step_us[last_step] += std::chrono::duration<double, std::micro>(now - last_at).count();
+      if (!last_step.empty())
+        step_us[last_step] += std::chrono::duration<double, std::micro>(now - last_at).count();
       last_step = name;
       last_at = now;
     };
@@ -238,14 +240,16 @@ void PlazaFrame(benchmark::State& state, Plaza level) {
     benchmark::DoNotOptimize(m.Frame().Bits());
   }
   for (const auto& [name, us] : step_us)
-    if (us / static_cast<double>(state.iterations()) >= 5) state.counters[name] = us / static_cast<double>(state.iterations());
+    if (us / static_cast<double>(state.iterations()) >= 5)
+      state.counters[name] = us / static_cast<double>(state.iterations());
   if (presented < static_cast<int>(state.iterations()) * 9 / 10)
     state.SkipWithError("frames were not presented at every step");
   if (busy && !(m.MiniMap().Visible() && m.BackScreen().WeatherOn && m.Attrib().Visible()))
     state.SkipWithError("the busy frame is missing its rain, mini map or attribute window");
   if (effects) {  // what was running at the end, so the run shows it drew what it says
     size_t running = 0;
-    for (const auto& c : m.Scene().Characters()) running += c->Active ? c->Effects.Effects().size() : 0;
+    for (const auto& c : m.Scene().Characters())
+      running += c->Active ? c->Effects.Effects().size() : 0;
     state.counters["effects"] = static_cast<double>(running);
     state.counters["flying"] = static_cast<double>(m.Scene().FlyingMagicCount());
   }
@@ -331,14 +335,18 @@ void ReportProgram() {
   }
   std::sort(runs.begin(), runs.end());
   std::sort(firsts.begin(), firsts.end());
-  std::printf("Client program, start to its first presented frame (41 runs): minimum %.3f s, "
-              "median %.3f s, maximum %.3f s (goal 0.3 s)\n",
-              firsts.front(), firsts[firsts.size() / 2], firsts.back());
-  std::printf("Client program, start to first frame and exit: minimum %.3f s, median %.3f s, "
-              "maximum %.3f s\n", runs.front(), runs[runs.size() / 2], runs.back());
+  std::printf(
+      "Client program, start to its first presented frame (41 runs): minimum %.3f s, "
+      "median %.3f s, maximum %.3f s (goal 0.3 s)\n",
+      firsts.front(), firsts[firsts.size() / 2], firsts.back());
+  std::printf(
+      "Client program, start to first frame and exit: minimum %.3f s, median %.3f s, "
+      "maximum %.3f s\n",
+      runs.front(), runs[runs.size() / 2], runs.back());
   if (RunClient(66, &s, &rss))
-    std::printf("Client at its log-on screen for 2 s: largest resident memory %.1f MB (goal 60 MB)\n",
-                rss / 1024.0);
+    std::printf(
+        "Client at its log-on screen for 2 s: largest resident memory %.1f MB (goal 60 MB)\n",
+        rss / 1024.0);
 }
 
 }  // namespace

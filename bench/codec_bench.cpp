@@ -23,9 +23,10 @@ std::vector<std::vector<uint8_t>> Corpus() {
   std::vector<std::vector<uint8_t>> blocks;
   std::mt19937 rng(11);
   // Text: sentences from a small vocabulary.
-  static const char* words[] = {"the", "village", "guard", "walks", "north", "to", "a", "river",
-                                "merchant", "sells", "bread", "and", "iron", "swords", "at",
-                                "dawn", "while", "players", "chat", "about", "quests"};
+  static const char* words[] = {"the",  "village", "guard",    "walks", "north", "to",
+                                "a",    "river",   "merchant", "sells", "bread", "and",
+                                "iron", "swords",  "at",       "dawn",  "while", "players",
+                                "chat", "about",   "quests"};
   std::string text;
   while (text.size() < 4u * kBlock) {
     text += words[rng() % 21];
@@ -39,9 +40,12 @@ std::vector<std::vector<uint8_t>> Corpus() {
     for (int i = 0; i < kBlock / 2; ++i) {
       const int x = i % 128, y = i / 128;
       uint16_t p;
-      if ((x / 32 + y / 24 + b) % 3 == 0) p = 0;  // transparent area
-      else if ((x / 32 + y / 24) % 3 == 1) p = static_cast<uint16_t>(0x2108 * (b + 1));
-      else p = static_cast<uint16_t>(((x / 4) << 10) | ((y / 8) << 5) | (rng() % 3));
+      if ((x / 32 + y / 24 + b) % 3 == 0)
+        p = 0;  // transparent area
+      else if ((x / 32 + y / 24) % 3 == 1)
+        p = static_cast<uint16_t>(0x2108 * (b + 1));
+      else
+        p = static_cast<uint16_t>(((x / 4) << 10) | ((y / 8) << 5) | (rng() % 3));
       pic[2 * i] = static_cast<uint8_t>(p);
       pic[2 * i + 1] = static_cast<uint8_t>(p >> 8);
     }
@@ -51,7 +55,8 @@ std::vector<std::vector<uint8_t>> Corpus() {
   std::ifstream self("/proc/self/exe", std::ios::binary);
   std::vector<uint8_t> exe((std::istreambuf_iterator<char>(self)), {});
   for (size_t off = exe.size() / 4; blocks.size() < 12 && off + kBlock <= exe.size(); off += kBlock)
-    blocks.emplace_back(exe.begin() + static_cast<long>(off), exe.begin() + static_cast<long>(off + kBlock));
+    blocks.emplace_back(exe.begin() + static_cast<long>(off),
+                        exe.begin() + static_cast<long>(off + kBlock));
   return blocks;
 }
 
@@ -128,7 +133,8 @@ void BM_Lzrw_Decompress(benchmark::State& state) {
   std::vector<uint8_t> out(kBlock);
   for (auto _ : state)
     for (const auto& c : comp)
-      benchmark::DoNotOptimize(codec::Decompression(c.data(), out.data(), static_cast<int>(c.size())));
+      benchmark::DoNotOptimize(
+          codec::Decompression(c.data(), out.data(), static_cast<int>(c.size())));
   Report(state, total);
 }
 BENCHMARK(BM_Lzrw_Decompress);

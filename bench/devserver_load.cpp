@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
   const platform::Files files(install.string());
   devserver::ServerMap maps[2];
   std::string error;
-  if (!maps[0].Load(files, ".\\South.map", &error) || !maps[1].Load(files, ".\\North.map", &error)) {
+  if (!maps[0].Load(files, ".\\South.map", &error) ||
+      !maps[1].Load(files, ".\\North.map", &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
@@ -110,8 +111,8 @@ int main(int argc, char** argv) {
     prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlives this program
     if (!freopen(log_path.c_str(), "w", stderr)) _exit(126);
     execl(DEVSERVER_PATH, "devserver", "--install", install.c_str(), "--data", data.c_str(),
-          "--patches", patches.c_str(), "--div-port", "0", "--patch-port", "0", "--logon-port",
-          "0", "--game-port", "0", static_cast<char*>(nullptr));
+          "--patches", patches.c_str(), "--div-port", "0", "--patch-port", "0", "--logon-port", "0",
+          "--game-port", "0", static_cast<char*>(nullptr));
     _exit(127);
   }
   int logon_port = 0, game_port = 0;
@@ -269,18 +270,20 @@ int main(int argc, char** argv) {
   const std::string log = ReadText(log_path);
   std::smatch m;
   long long handled = -1, refused = -1;
-  if (std::regex_search(log, m, std::regex("game server handled (\\d+) messages, refused (\\d+)"))) {
+  if (std::regex_search(log, m,
+                        std::regex("game server handled (\\d+) messages, refused (\\d+)"))) {
     handled = std::stoll(m[1]);
     refused = std::stoll(m[2]);
   }
 
   std::printf("clients: %d logged on, characters chosen and placed in %.1f s\n", clients, setup_s);
   std::printf("load: %.1f s, %llu walks and %llu chat lines sent: %.0f client messages/s\n",
-              elapsed, static_cast<unsigned long long>(walks), static_cast<unsigned long long>(says),
-              static_cast<double>(walks + says) / elapsed);
-  std::printf("server: %lld messages handled in all (%lld refused: steps onto taken cells and "
-              "the like), %.0f server messages/s received by the clients\n",
-              handled, refused, static_cast<double>(received) / elapsed);
+              elapsed, static_cast<unsigned long long>(walks),
+              static_cast<unsigned long long>(says), static_cast<double>(walks + says) / elapsed);
+  std::printf(
+      "server: %lld messages handled in all (%lld refused: steps onto taken cells and "
+      "the like), %.0f server messages/s received by the clients\n",
+      handled, refused, static_cast<double>(received) / elapsed);
   std::printf("server CPU: %.2f s in %.1f s = %.1f %% of one core\n", cpu, elapsed,
               100.0 * cpu / elapsed);
   std::printf("clients dropped: %d\n", dropped);

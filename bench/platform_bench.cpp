@@ -34,9 +34,9 @@ void BM_HeadlessPresent(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * kW * kH * 2);
   static const double memcpy_rate = bench::MemcpyBytesPerSecond(kW * kH * 2);
-  state.counters["vs_memcpy"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kW * kH * 2 / memcpy_rate,
-      benchmark::Counter::kIsRate);
+  state.counters["vs_memcpy"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kW * kH * 2 / memcpy_rate,
+                         benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HeadlessPresent);
 

@@ -35,14 +35,15 @@ using bench::ReportMemcpys;
 
 constexpr size_t kFrameBytes = 640 * 480 * 2;
 constexpr int kMapCells = 200;
-constexpr int kGroundTiles = 64;    // ids 1..64, 4 variants each
-constexpr int kOverlayTiles = 16;   // ids 65..80, left half transparent
-constexpr int kRoofs = 32;          // ids 1..32, 64 x 48
-constexpr int kManyPictures = 1000; // of each library for the memory measure
+constexpr int kGroundTiles = 64;     // ids 1..64, 4 variants each
+constexpr int kOverlayTiles = 16;    // ids 65..80, left half transparent
+constexpr int kRoofs = 32;           // ids 1..32, 64 x 48
+constexpr int kManyPictures = 1000;  // of each library for the memory measure
 
 void Put(const fs::path& p, const std::vector<uint8_t>& bytes) {
   std::ofstream(p, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 // The scratch installation, written once and removed at exit.

@@ -12,8 +12,8 @@
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/files.h"
-#include "windows/item_help_window.h"
 #include "windows/dialog_parts.h"
+#include "windows/item_help_window.h"
 
 namespace {
 void Check(bool ok) {

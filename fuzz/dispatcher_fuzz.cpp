@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "assetgen/generate.h"
+#include "assetgen/sample_entry.h"
 #include "game/client.h"
 #include "game/main_window.h"
-#include "assetgen/sample_entry.h"
 #include "net/layout.h"
 #include "net/server_messages.h"
 #include "platform/audio.h"

@@ -1,6 +1,8 @@
 // Arbitrary bytes as a map file: the window is loaded at a few centres and moved across a block
 // boundary, every cell of it (and a ring around it) is read and its ground and roofs drawn, and
 // nothing reads outside the window or the file's bytes. Cells outside the map are always empty.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -8,7 +10,6 @@
 #include <fstream>
 #include <span>
 #include <string>
-#include <unistd.h>
 
 #include "graphics/image.h"
 #include "platform/files.h"
@@ -25,7 +26,9 @@ namespace fs = std::filesystem;
 // Counts what is drawn (the pictures are the libraries' business, fuzzed on their own).
 class CountingCanvas : public world::TWorldCanvas {
  public:
-  void DrawAt(const graphics::TA2Image* image, int, int, bool) override { count += image != nullptr; }
+  void DrawAt(const graphics::TA2Image* image, int, int, bool) override {
+    count += image != nullptr;
+  }
   void DrawShadowedAt(const graphics::TA2Image* image, int, int) override {
     count += image != nullptr;
   }

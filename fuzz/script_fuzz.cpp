@@ -9,8 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int line = 0;
   std::string why;
-  const auto script = game::ParseScript(std::string(reinterpret_cast<const char*>(data), size),
-                                        &line, &why);
+  const auto script =
+      game::ParseScript(std::string(reinterpret_cast<const char*>(data), size), &line, &why);
   if (!script && (line <= 0 || why.empty())) __builtin_trap();
   return 0;
 }

@@ -1,12 +1,13 @@
 // Arbitrary bytes as a tile library, as an object library (either form), and as the index
 // beside a valid small tile or object library: every image handed out for the identifiers found
 // has all the pixels its size says (each is read), and the sweep releases them without harm.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "graphics/image.h"

@@ -75,7 +75,7 @@ int main() {
   // player's run fresh ones (the on-screen keyboard's place among them).
   const uint32_t seed = script ? 1u : std::random_device{}();
   shell::TSessionServices services{host.clock(), host.loop(), host.input(), host.display(),
-                                   audio.get(), files, fonts, seed};
+                                   audio.get(),  files,       fonts,        seed};
   game::TClient client(services);
   game::TFrmM& main_window = client.Main();
   client.Session().OpenBrowser = [](const std::string& address) {

@@ -20,7 +20,9 @@ uint32_t U32(const std::vector<uint8_t>& b, size_t off) {
 
 TQtcClass::TQtcClass() : image_(kHeader, 0) {}
 
-void TQtcClass::SetImage(std::span<const uint8_t> image) { image_.assign(image.begin(), image.end()); }
+void TQtcClass::SetImage(std::span<const uint8_t> image) {
+  image_.assign(image.begin(), image.end());
+}
 
 std::string TQtcClass::StoredName() const {
   if (image_.size() < 4) return {};
@@ -50,7 +52,8 @@ bool TQtcClass::Expand(std::vector<uint8_t>* contents, std::string* error) const
     if (s > static_cast<size_t>(kMaxBlock) + 1 || s > image_.size() - pos)
       return fail("block " + std::to_string(i) + " has a bad size " + std::to_string(s));
     bool refused = false;
-    const int n = DecompressionChecked(image_.data() + pos, block.data(), static_cast<int>(s), &refused);
+    const int n =
+        DecompressionChecked(image_.data() + pos, block.data(), static_cast<int>(s), &refused);
     if (refused) return fail("block " + std::to_string(i) + " does not expand");
     out.insert(out.end(), block.begin(), block.begin() + n);
     pos += s;

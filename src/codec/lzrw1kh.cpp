@@ -38,12 +38,9 @@ struct Cursor {
 // measured against `end`. Where the output cannot have passed `out_limit` yet (kWatchOutput
 // false) it is not looked at.
 template <bool kNearEnd, bool kWatchOutput>
-inline __attribute__((always_inline)) void CodeItems(Cursor& cursor, const uint8_t* const src,
-                                                     const uint8_t* const end,
-                                                     const uint8_t* const stop,
-                                                     const uint8_t* const out_limit,
-                                                     const uint16_t* const hashes,
-                                                     uint16_t* const table) {
+inline __attribute__((always_inline)) void CodeItems(
+    Cursor& cursor, const uint8_t* const src, const uint8_t* const end, const uint8_t* const stop,
+    const uint8_t* const out_limit, const uint16_t* const hashes, uint16_t* const table) {
   const uint8_t* ip = cursor.ip;
   uint8_t* op = cursor.op;
   uint8_t* cp = cursor.cp;
@@ -107,7 +104,8 @@ inline __attribute__((always_inline)) void CodeItems(Cursor& cursor, const uint8
     // either way, instead of two.
     const uint32_t distance = static_cast<uint32_t>(x - entry);
     const uint8_t* const a = ip - (distance & 0xFFF);
-    const int limit = kNearEnd ? static_cast<int>(std::min<ptrdiff_t>(kMaxCopy, end - ip)) : kMaxCopy;
+    const int limit =
+        kNearEnd ? static_cast<int>(std::min<ptrdiff_t>(kMaxCopy, end - ip)) : kMaxCopy;
     if (!kNearEnd || limit >= 8) {
       uint64_t va, vc;
       std::memcpy(&va, a, 8);
@@ -141,7 +139,7 @@ inline __attribute__((always_inline)) void CodeItems(Cursor& cursor, const uint8
       while (match < limit && a[match] == ip[match]) ++match;
       if (match < 3) goto literal;
     }
-  counted: {
+  counted : {
     const uint32_t key = (distance << 4) + static_cast<uint32_t>(match - 3);
     op[0] = static_cast<uint8_t>(key >> 8);
     op[1] = static_cast<uint8_t>(key);
@@ -188,8 +186,8 @@ int Compression(const uint8_t* src, uint8_t* dst, int n) {
   const ptrdiff_t quiet = std::max(0, (n - 3) * 8 / 9);
   if (n > kMaxCopy) {
     const uint8_t* const safe_end = end - kMaxCopy;
-    CodeItems<false, false>(cursor, src, end, std::min(safe_end, src + quiet), out_limit,
-                            hashes, table);
+    CodeItems<false, false>(cursor, src, end, std::min(safe_end, src + quiet), out_limit, hashes,
+                            table);
     CodeItems<false, true>(cursor, src, end, safe_end, out_limit, hashes, table);
   }
   CodeItems<true, true>(cursor, src, end, end, out_limit, hashes, table);

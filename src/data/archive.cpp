@@ -67,7 +67,8 @@ bool TQuellonZip::Expand(std::span<const uint8_t> archive, std::vector<uint8_t>*
     comp.resize(c);
     for (size_t k = 0; k < c; ++k) comp[k] = static_cast<uint8_t>(255 - archive[pos + k]);
     bool refused = false;
-    const int n = codec::DecompressionChecked(comp.data(), plain.data(), static_cast<int>(c), &refused);
+    const int n =
+        codec::DecompressionChecked(comp.data(), plain.data(), static_cast<int>(c), &refused);
     if (refused) return fail("block " + std::to_string(i) + " does not expand");
     out.insert(out.end(), plain.begin(), plain.begin() + n);
     pos += c;
@@ -77,7 +78,8 @@ bool TQuellonZip::Expand(std::span<const uint8_t> archive, std::vector<uint8_t>*
   return true;
 }
 
-TCIBFile::TCIBFile(std::vector<uint8_t> bitmap, const CaptureFacts& f) : bitmap_(std::move(bitmap)) {
+TCIBFile::TCIBFile(std::vector<uint8_t> bitmap, const CaptureFacts& f)
+    : bitmap_(std::move(bitmap)) {
   lines_ = f.history;
   if (f.history.size() < 4)
     for (int i = 0; i < 3; ++i) lines_.push_back(std::string(19, ' '));
@@ -126,7 +128,8 @@ bool TCIBFile::Read(std::span<const uint8_t> file, std::vector<uint8_t>* bitmap,
   }
   std::vector<uint8_t> t;
   if (!TQuellonZip::Expand(file.subspan(12, static_cast<size_t>(a)), bitmap, error)) return false;
-  if (!TQuellonZip::Expand(file.subspan(12 + static_cast<size_t>(a), static_cast<size_t>(b)), &t, error))
+  if (!TQuellonZip::Expand(file.subspan(12 + static_cast<size_t>(a), static_cast<size_t>(b)), &t,
+                           error))
     return false;
   text->assign(t.begin(), t.end());
   return true;

@@ -101,9 +101,11 @@ std::vector<MarkupToken> TokenizeMarkup(std::string_view page) {
         break;
       }
       if (i + 1 < page.size() && page[i + 1] == '/')
-        tokens.push_back({MarkupToken::Kind::kClose, std::string(page.substr(i + 2, close - i - 2))});
+        tokens.push_back(
+            {MarkupToken::Kind::kClose, std::string(page.substr(i + 2, close - i - 2))});
       else
-        tokens.push_back({MarkupToken::Kind::kOpen, std::string(page.substr(i + 1, close - i - 1))});
+        tokens.push_back(
+            {MarkupToken::Kind::kOpen, std::string(page.substr(i + 1, close - i - 1))});
       i = close + 1;
     } else {
       const size_t next = page.find('<', i);
@@ -139,7 +141,8 @@ std::optional<std::string> TagAttribute(std::string_view tag, std::string_view n
     return std::string(tag.substr(v + 1, end - v - 1));
   }
   const size_t end = tag.find(' ', v);
-  return std::string(tag.substr(v, end == std::string_view::npos ? std::string_view::npos : end - v));
+  return std::string(
+      tag.substr(v, end == std::string_view::npos ? std::string_view::npos : end - v));
 }
 
 }  // namespace data

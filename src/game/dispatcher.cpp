@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "data/word_filter.h"
-#include "graphics/image.h"
 #include "game/main_window.h"
+#include "graphics/image.h"
 #include "logon/logon_window.h"
 #include "net/client_messages.h"
 #include "net/connection.h"
@@ -17,30 +17,30 @@
 #include "scene/char_list.h"
 #include "scene/person_bat.h"
 #include "shell/session.h"
-#include "world/geometry.h"
-#include "world/map.h"
 #include "windows/attrib_window.h"
-#include "windows/bottom_bar.h"
-#include "windows/quantity_window.h"
-#include "windows/screen_capture.h"
-#include "windows/exchange_window.h"
-#include "windows/magic_creation.h"
-#include "windows/best_magic_window.h"
-#include "windows/char_attrib_window.h"
-#include "windows/special_magic_window.h"
 #include "windows/battle_list.h"
-#include "windows/help_window.h"
+#include "windows/best_magic_window.h"
+#include "windows/bottom_bar.h"
+#include "windows/char_attrib_window.h"
+#include "windows/chat_manager.h"
 #include "windows/energy_window.h"
-#include "windows/item_help_window.h"
-#include "windows/mini_map.h"
-#include "windows/skill_window.h"
 #include "windows/event_input_window.h"
+#include "windows/exchange_window.h"
+#include "windows/help_window.h"
+#include "windows/item_help_window.h"
+#include "windows/magic_creation.h"
+#include "windows/mini_map.h"
 #include "windows/password_window.h"
+#include "windows/quantity_window.h"
 #include "windows/question_window.h"
+#include "windows/screen_capture.h"
 #include "windows/search_window.h"
+#include "windows/skill_window.h"
+#include "windows/special_magic_window.h"
 #include "windows/storage_window.h"
 #include "windows/trade_window.h"
-#include "windows/chat_manager.h"
+#include "world/geometry.h"
+#include "world/map.h"
 
 namespace game {
 
@@ -75,8 +75,9 @@ void TDispatcher::Log(uint8_t code, Trouble trouble) {
                                                     : "names an identifier not in view";
   std::string line = "message " + std::to_string(code);
   if (table_[code].name) line += std::string(" (") + table_[code].name + ")";
-  line += " " + std::string(what) + " and was dropped (the message before it: " +
-          std::to_string(previous_code_) + "); further ones are not logged";
+  line += " " + std::string(what) +
+          " and was dropped (the message before it: " + std::to_string(previous_code_) +
+          "); further ones are not logged";
   problems_.push_back(line);
   if (OnLog) OnLog(line);
 }
@@ -90,8 +91,8 @@ TDispatcher::TDispatcher(TFrmM& main) : main_(main) {
     return true;
   });
   On<net::SCharacterEnters>([&m, &scene](const net::SCharacterEnters& e) {
-    scene.AddCharacter(static_cast<int32_t>(e.id), e.name, scene::FeatureFrom(e.feature.bytes),
-                       e.x, e.y, e.direction);
+    scene.AddCharacter(static_cast<int32_t>(e.id), e.name, scene::FeatureFrom(e.feature.bytes), e.x,
+                       e.y, e.direction);
     (void)m;
     return true;
   });
@@ -106,7 +107,8 @@ TDispatcher::TDispatcher(TFrmM& main) : main_(main) {
     // lines are shown.
     const size_t colon = e.text.find(':');
     const std::string name = e.text.substr(0, colon);
-    const std::string speech = colon == std::string::npos ? std::string() : m.Ui().Filter(e.text.substr(colon + 1));
+    const std::string speech =
+        colon == std::string::npos ? std::string() : m.Ui().Filter(e.text.substr(colon + 1));
     m.Chat().AddLine(name + " :" + speech, graphics::Pack(28, 28, 28), 0);
     scene::TCharClass* c = scene.FindCharacter(static_cast<int32_t>(e.id));
     if (!c) return true;  // not on screen: the line only
@@ -166,9 +168,9 @@ TDispatcher::TDispatcher(TFrmM& main) : main_(main) {
       ty = t->CellY;
     }
     const int heading = world::HeadingBetween(source->CellX, source->CellY, tx, ty);
-    scene::TMovingMagicClass* magic =
-        scene.AddFlyingMagic(static_cast<int32_t>(e.source), static_cast<int32_t>(e.target), e.kind,
-                             Now(m), e.sprite, ty, tx, source->CellY, source->CellX, e.speed, heading);
+    scene::TMovingMagicClass* magic = scene.AddFlyingMagic(
+        static_cast<int32_t>(e.source), static_cast<int32_t>(e.target), e.kind, Now(m), e.sprite,
+        ty, tx, source->CellY, source->CellX, e.speed, heading);
     if (e.source_effect != 0) {
       source->Feature[46] = static_cast<uint8_t>(e.source_effect);
       source->Feature[47] = static_cast<uint8_t>(e.source_effect >> 8);
@@ -249,10 +251,14 @@ TDispatcher::TDispatcher(TFrmM& main) : main_(main) {
   });
   On<net::SRename>([&scene](const net::SRename& e) {
     const int32_t id = static_cast<int32_t>(e.id);
-    if (scene::TCharClass* c = scene.FindCharacter(id)) c->SetName(e.name);
-    else if (scene::TItemClass* i = scene.FindItem(id)) i->Name = e.name;
-    else if (scene::TDynamicObject* o = scene.FindDynamicObject(id)) o->Name = e.name;
-    else return false;
+    if (scene::TCharClass* c = scene.FindCharacter(id))
+      c->SetName(e.name);
+    else if (scene::TItemClass* i = scene.FindItem(id))
+      i->Name = e.name;
+    else if (scene::TDynamicObject* o = scene.FindDynamicObject(id))
+      o->Name = e.name;
+    else
+      return false;
     return true;
   });
   On<net::SObjectEnters>([&scene](const net::SObjectEnters& e) {
@@ -260,8 +266,10 @@ TDispatcher::TDispatcher(TFrmM& main) : main_(main) {
     const int n = e.ExtraCells();
     occupied[0] = static_cast<uint8_t>(n);
     for (int i = 0; i < n; ++i) {
-      occupied[static_cast<size_t>(1 + i)] = static_cast<uint8_t>(e.extra_x[static_cast<size_t>(i)]);
-      occupied[static_cast<size_t>(11 + i)] = static_cast<uint8_t>(e.extra_y[static_cast<size_t>(i)]);
+      occupied[static_cast<size_t>(1 + i)] =
+          static_cast<uint8_t>(e.extra_x[static_cast<size_t>(i)]);
+      occupied[static_cast<size_t>(11 + i)] =
+          static_cast<uint8_t>(e.extra_y[static_cast<size_t>(i)]);
     }
     scene.AddDynamicObject(static_cast<int32_t>(e.id), e.name, e.x, e.y, e.sprite, e.mode,
                            e.first_frame, e.last_frame, occupied);
@@ -483,7 +491,8 @@ TDispatcher::TDispatcher(TFrmM& main) : main_(main) {
 
   // What lives in the scene (figures, items, scenery, effects, weather) has nowhere to go
   // before the first map entry, which empties the scene anyway; everything else acts at once.
-  for (uint8_t code : {10, 11, 13, 15, 16, 18, 22, 27, 28, 30, 33, 36, 38, 46, 47, 48, 49, 74, 91, 92, 93})
+  for (uint8_t code :
+       {10, 11, 13, 15, 16, 18, 22, 27, 28, 30, 33, 36, 38, 46, 47, 48, 49, 74, 91, 92, 93})
     table_[code].scene = true;
 }
 
@@ -498,9 +507,14 @@ void TDispatcher::HandleServerMessage(std::span<const uint8_t> record) {
       Log(code, Trouble::kShort);
     } else {
       switch (e.apply(record)) {
-        case Outcome::kShort: Log(code, Trouble::kShort); break;
-        case Outcome::kUnknownId: Log(code, Trouble::kUnknownId); break;
-        case Outcome::kDone: break;
+        case Outcome::kShort:
+          Log(code, Trouble::kShort);
+          break;
+        case Outcome::kUnknownId:
+          Log(code, Trouble::kUnknownId);
+          break;
+        case Outcome::kDone:
+          break;
       }
     }
   }

@@ -6,9 +6,8 @@
 #include "game/dispatcher.h"
 #include "game/message_box.h"
 #include "game/player_input.h"
-#include "graphics/sprite_cache.h"
-#include "scene/char_list.h"
 #include "graphics/glyph_font.h"
+#include "graphics/sprite_cache.h"
 #include "logon/logon_window.h"
 #include "logon/selchar_window.h"
 #include "net/client_messages.h"
@@ -21,44 +20,45 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "scene/back_screen.h"
+#include "scene/char_list.h"
 #include "scene/person_bat.h"
 #include "shell/ini_file.h"
 #include "shell/log.h"
 #include "shell/session.h"
 #include "shell/text_helpers.h"
 #include "sound/base_sound.h"
-#include "windows/manufacture_window.h"
-#include "windows/quantity_window.h"
-#include "windows/sound_window.h"
 #include "sound/wave_lib.h"
 #include "toolkit/edit.h"
 #include "ui/a2_listbox.h"
 #include "windows/attrib_window.h"
-#include "windows/exchange_window.h"
-#include "windows/game_keys.h"
-#include "windows/screen_capture.h"
-#include "windows/storage_window.h"
-#include "windows/trade_window.h"
+#include "windows/battle_list.h"
+#include "windows/best_magic_window.h"
 #include "windows/bottom_bar.h"
+#include "windows/char_attrib_window.h"
 #include "windows/chat_log.h"
 #include "windows/chat_manager.h"
-#include "windows/history_window.h"
-#include "windows/magic_creation.h"
-#include "windows/best_magic_window.h"
-#include "windows/char_attrib_window.h"
-#include "windows/special_magic_window.h"
-#include "windows/battle_list.h"
-#include "windows/help_window.h"
 #include "windows/energy_window.h"
-#include "windows/item_help_window.h"
-#include "windows/mini_map.h"
-#include "windows/skill_window.h"
 #include "windows/event_input_window.h"
+#include "windows/exchange_window.h"
+#include "windows/game_keys.h"
+#include "windows/help_window.h"
+#include "windows/history_window.h"
+#include "windows/item_help_window.h"
+#include "windows/magic_creation.h"
+#include "windows/manufacture_window.h"
+#include "windows/mini_map.h"
 #include "windows/password_window.h"
+#include "windows/quantity_window.h"
 #include "windows/question_window.h"
+#include "windows/screen_capture.h"
 #include "windows/search_window.h"
-#include "world/map_file.h"
+#include "windows/skill_window.h"
+#include "windows/sound_window.h"
+#include "windows/special_magic_window.h"
+#include "windows/storage_window.h"
+#include "windows/trade_window.h"
 #include "world/map.h"
+#include "world/map_file.h"
 #include "world/object_data.h"
 #include "world/tile_data.h"
 
@@ -69,8 +69,8 @@ constexpr int kLogOnAction = 51;
 constexpr int kStatusMaxChars = 20;
 }  // namespace
 
-TFrmM::TFrmM(shell::TSession& session, graphics::TFonts& fonts, const data::TAnsStringClass& translation,
-             const data::TWordFilter& words)
+TFrmM::TFrmM(shell::TSession& session, graphics::TFonts& fonts,
+             const data::TAnsStringClass& translation, const data::TWordFilter& words)
     : session_(session),
       ctx_{session.loop, session.files, fonts, &translation, &words},
       frame_timer_(std::make_unique<platform::Timer>(session.loop, kFrameMs)),
@@ -213,20 +213,32 @@ TFrmM::TFrmM(shell::TSession& session, graphics::TFonts& fonts, const data::TAns
   // Windows 4 to 26 of the window set, registered in the set's order.
   sound_window_ = std::make_unique<windows::TFrmSound>(session_, ctx, *music_);
   const std::pair<const char*, ui::TWindow*> window_set[] = {
-      {"TFrmBottom", &bottom_bar_->Window()},         {"TFrmAttrib", &attrib_window_->Window()},
-      {"TFrmExchange", &exchange_->Window()},         {"TFrmSearch", &search_->Window()},
-      {"TFrmQuantity", &quantity_->Window()},         {"TFrmSound", &sound_window_->Window()},
-      {"TFrmDepository", &storage_->Window()},        {"TFrmMiniMap", &mini_map_->Window()},
-      {"TFrmbatList", &battle_list_->Window()},       {"TFrmMuMagicOffer", &magic_creation_->Window()},
-      {"TFrmPassEtc", &password_->Window()},          {"TFrmEnergy", &energy_->Window()},
-      {"TfrmHelp", &help_->Window()},                 {"TfrmNPCTrade", &trade_->Window()},
-      {"TfrmItemHelp", &item_help_->Window()},        {"TFrmcMessageBox", &question_->Window()},
-      {"TfrmSkill", &skill_->Window()},               {"TfrmHistory", &history_->Window()},
-      {"TfrmEventInput", &event_input_->Window()},    {"TfrmSkillManufact", &manufacture_->Window()},
-      {"TfrmCharAttrib", &char_attrib_->Window()},    {"TfrmSpecialMagic", &special_magic_->Window()},
+      {"TFrmBottom", &bottom_bar_->Window()},
+      {"TFrmAttrib", &attrib_window_->Window()},
+      {"TFrmExchange", &exchange_->Window()},
+      {"TFrmSearch", &search_->Window()},
+      {"TFrmQuantity", &quantity_->Window()},
+      {"TFrmSound", &sound_window_->Window()},
+      {"TFrmDepository", &storage_->Window()},
+      {"TFrmMiniMap", &mini_map_->Window()},
+      {"TFrmbatList", &battle_list_->Window()},
+      {"TFrmMuMagicOffer", &magic_creation_->Window()},
+      {"TFrmPassEtc", &password_->Window()},
+      {"TFrmEnergy", &energy_->Window()},
+      {"TfrmHelp", &help_->Window()},
+      {"TfrmNPCTrade", &trade_->Window()},
+      {"TfrmItemHelp", &item_help_->Window()},
+      {"TFrmcMessageBox", &question_->Window()},
+      {"TfrmSkill", &skill_->Window()},
+      {"TfrmHistory", &history_->Window()},
+      {"TfrmEventInput", &event_input_->Window()},
+      {"TfrmSkillManufact", &manufacture_->Window()},
+      {"TfrmCharAttrib", &char_attrib_->Window()},
+      {"TfrmSpecialMagic", &special_magic_->Window()},
       {"TfrmBestMagic", &best_magic_->Window()},
   };
-  for (const auto& [name, window] : window_set) RegisterWindow(&window->Form(), &window->Painter(), name);
+  for (const auto& [name, window] : window_set)
+    RegisterWindow(&window->Form(), &window->Painter(), name);
   bottom_ = WindowOf("TFrmBottom");
   attrib_ = WindowOf("TFrmAttrib");
   LinkBottomBar();
@@ -238,7 +250,8 @@ TFrmM::TFrmM(shell::TSession& session, graphics::TFonts& fonts, const data::TAns
   message_box_ = std::make_unique<TMessageBox>(ctx, &munetc_);
   desktop_.AddBack(&message_box_->Window().Form());
   session_.ShowMessageHook = [this](const std::string& text, const std::string& caption,
-                                    shell::TMessageButtons buttons, std::function<void(bool)> done) {
+                                    shell::TMessageButtons buttons,
+                                    std::function<void(bool)> done) {
     message_box_->Show(text, caption, buttons, std::move(done));
     desktop_.BringToFront(&message_box_->Window().Form());
     desktop_.Modal = &message_box_->Window().Form();
@@ -389,11 +402,13 @@ void TFrmM::HandleInput(const platform::InputEvent& e) {
   if (bottom_ && bottom_->Visible && !desktop_.Modal) {
     // The keyboard reaches the game through the chat line: keys pressed on the game view or
     // the history go there; a window's own text field or list keeps its keys.
-    if (e.kind == K::kKeyDown || e.kind == K::kKeyUp || e.kind == K::kText || e.kind == K::kComposition) {
+    if (e.kind == K::kKeyDown || e.kind == K::kKeyUp || e.kind == K::kText ||
+        e.kind == K::kComposition) {
       const toolkit::TForm* active = desktop_.ActiveForm();
       const toolkit::TControl* focused = active ? active->ActiveControl() : nullptr;
-      const bool keys_elsewhere = active && active != bottom_ && active != &history_->Window().Form() &&
-                                  focused && focused->Showing() &&
+      const bool keys_elsewhere = active && active != bottom_ &&
+                                  active != &history_->Window().Form() && focused &&
+                                  focused->Showing() &&
                                   (dynamic_cast<const toolkit::TEdit*>(focused) != nullptr ||
                                    dynamic_cast<const ui::TA2ListBox*>(focused) != nullptr);
       if (!keys_elsewhere) bottom_bar_->FocusChat();

@@ -24,7 +24,7 @@ class TAnimater;
 class TAnsStringClass;
 class TEffectDataList;
 class TWordFilter;
-}
+}  // namespace data
 namespace platform {
 class MusicPlayer;
 class Timer;
@@ -39,7 +39,7 @@ namespace scene {
 class TBackScreen;
 class TCharList;
 class TPersonBat;
-}
+}  // namespace scene
 namespace world {
 class TMap;
 class TObjectDataList;
@@ -51,7 +51,7 @@ class TSession;
 namespace sound {
 class TBaseSound;
 class TQLWaveLib;
-}
+}  // namespace sound
 namespace logon {
 class TFrmLogOn;
 class TFrmSelChar;
@@ -84,7 +84,7 @@ class TFrmEnergy;
 class TFrmMiniMap;
 class TFrmbatList;
 class TfrmHelp;
-}
+}  // namespace windows
 
 namespace game {
 

@@ -1,10 +1,9 @@
 // The main window's wiring: how its windows reach one another. Each window names what it needs
 // of the others as links (small functions); here they are installed, once, when the main window
 // is made.
-#include "game/main_window.h"
-
 #include <optional>
 
+#include "game/main_window.h"
 #include "game/player_input.h"
 #include "graphics/sprite_cache.h"
 #include "logon/logon_window.h"
@@ -15,28 +14,28 @@
 #include "shell/session.h"
 #include "windows/attrib_window.h"
 #include "windows/battle_list.h"
+#include "windows/best_magic_window.h"
 #include "windows/bottom_bar.h"
+#include "windows/char_attrib_window.h"
 #include "windows/energy_window.h"
+#include "windows/event_input_window.h"
 #include "windows/exchange_window.h"
 #include "windows/game_keys.h"
 #include "windows/help_window.h"
 #include "windows/history_window.h"
 #include "windows/item_help_window.h"
 #include "windows/magic_creation.h"
-#include "windows/best_magic_window.h"
-#include "windows/char_attrib_window.h"
 #include "windows/magic_window_base.h"
-#include "windows/special_magic_window.h"
 #include "windows/manufacture_window.h"
 #include "windows/mini_map.h"
-#include "windows/quantity_window.h"
-#include "windows/screen_capture.h"
-#include "windows/skill_window.h"
-#include "windows/event_input_window.h"
 #include "windows/password_window.h"
+#include "windows/quantity_window.h"
 #include "windows/question_window.h"
+#include "windows/screen_capture.h"
 #include "windows/search_window.h"
+#include "windows/skill_window.h"
 #include "windows/sound_window.h"
+#include "windows/special_magic_window.h"
 #include "windows/storage_window.h"
 #include "windows/trade_window.h"
 #include "world/map.h"
@@ -64,9 +63,7 @@ void TFrmM::LinkTradeWindows() {
   windows::TFrmExchange& e = *exchange_;
   e.ItemImage = item_image;
   e.FocusChat = focus_chat;
-  e.Keys = [this] {
-    return PointerKeys(bottom_bar_->LastShift());
-  };
+  e.Keys = [this] { return PointerKeys(bottom_bar_->LastShift()); };
   windows::TFrmQuantity& q = *quantity_;
   q.LockExchange = [this](bool locked) { exchange_->Locked = locked; };
   q.FocusChat = focus_chat;
@@ -105,7 +102,9 @@ void TFrmM::LinkDialogs() {
   };
   mini_map_->MapFile = [this] { return map_name_; };
   mini_map_->MapSize = [this] { return std::pair<int, int>(map_->MapWidth(), map_->MapHeight()); };
-  mini_map_->PlayerCell = [this] { return std::pair<int, int>(session_.PlayerX, session_.PlayerY); };
+  mini_map_->PlayerCell = [this] {
+    return std::pair<int, int>(session_.PlayerX, session_.PlayerY);
+  };
   mini_map_->AttribVisible = attrib_visible;
   windows::TFrmbatList& b = *battle_list_;
   b.AttribVisible = attrib_visible;
@@ -135,7 +134,9 @@ void TFrmM::LinkCraftAndMagicWindows() {
   s.ItemImage = [this](int index) -> const graphics::TA2Image* {
     return sprites_ ? sprites_->ItemImage(index) : nullptr;
   };
-  s.OpenManufacture = [&m](const std::string& craft, const std::string& grade) { m.OpenManufacture(craft, grade); };
+  s.OpenManufacture = [&m](const std::string& craft, const std::string& grade) {
+    m.OpenManufacture(craft, grade);
+  };
   s.OnHidden = [&m] {
     if (m.Visible()) m.Window().Form().Hide();
   };
@@ -150,8 +151,9 @@ void TFrmM::LinkCraftAndMagicWindows() {
   auto magic_icon = [this](int icon) -> const graphics::TA2Image* {
     return sprites_ ? sprites_->MagicImage(icon) : nullptr;
   };
-  for (windows::TMagicWindowBase* w : {static_cast<windows::TMagicWindowBase*>(best_magic_.get()),
-                                       static_cast<windows::TMagicWindowBase*>(special_magic_.get())}) {
+  for (windows::TMagicWindowBase* w :
+       {static_cast<windows::TMagicWindowBase*>(best_magic_.get()),
+        static_cast<windows::TMagicWindowBase*>(special_magic_.get())}) {
     w->MagicIcon = magic_icon;
     w->HideItemHelp = hide_item_help;
   }
@@ -183,7 +185,9 @@ void TFrmM::LinkAttribWindow() {
   a.MagicImage = [this](int index) -> const graphics::TA2Image* {
     return sprites_ ? sprites_->MagicImage(index) : nullptr;
   };
-  a.Player = [this]() -> const scene::TCharClass* { return scene_->FindCharacter(session_.PlayerId); };
+  a.Player = [this]() -> const scene::TCharClass* {
+    return scene_->FindCharacter(session_.PlayerId);
+  };
   a.TradeOpen = [this] {
     const toolkit::TForm* f = WindowOf("TfrmNPCTrade");
     return f && f->Visible;
@@ -199,13 +203,13 @@ void TFrmM::LinkAttribWindow() {
   };
 }
 
-
 void TFrmM::LinkBottomBar() {
   windows::TBottomLinks& l = bottom_bar_->Links;
   windows::TFrmAttrib& a = *attrib_window_;
   l.FindMagic = [&a](const std::string& name) { return a.FindMagic(name); };
   l.MagicAt = [&a](int index) -> std::optional<windows::TMagicEntry> {
-    if (index < 0 || index >= windows::TFrmAttrib::kMagics || a.Magic(index).IconNumber == 0) return std::nullopt;
+    if (index < 0 || index >= windows::TFrmAttrib::kMagics || a.Magic(index).IconNumber == 0)
+      return std::nullopt;
     const windows::TMagicRecord& m = a.Magic(index);
     return windows::TMagicEntry{m.Name, m.IconNumber, m.Description};
   };
@@ -253,7 +257,8 @@ void TFrmM::LinkGameKeys() {
     if (toolkit::TForm* f = WindowOf("TfrmSkill")) f->Hide();
   };
   l.SkillBlocked = [visible] {
-    return visible("TfrmHelp") || visible("TfrmNPCTrade") || visible("TFrmDepository") || visible("TFrmExchange");
+    return visible("TfrmHelp") || visible("TfrmNPCTrade") || visible("TFrmDepository") ||
+           visible("TFrmExchange");
   };
   l.AskQuit = [this] { question_->AskQuit(); };
   l.ToggleFullScreen = [this] { ToggleFullScreen(); };

@@ -30,8 +30,8 @@ const ui::TWindowDesc kWindow = {
     .controls = kControls,
 };
 
-void UseImages(const ui::TUiContext& ui, ui::TA2Button& b, const graphics::TA2ImageLib* lib, int up, int down,
-               const char* caption) {
+void UseImages(const ui::TUiContext& ui, ui::TA2Button& b, const graphics::TA2ImageLib* lib, int up,
+               int down, const char* caption) {
   const graphics::TA2Image* u = lib ? lib->Images(up) : nullptr;
   const graphics::TA2Image* d = lib ? lib->Images(down) : nullptr;
   if (u && d && u->Width() > 4) {
@@ -115,15 +115,17 @@ bool TMessageBox::Answer(bool ok) {
 void TMessageBox::Paint(graphics::TA2Image& image) {
   // The caption in the dark band, the text on the parchment, wrapped and centred.
   const int w = window_->Form().Width;
-  window_->Ui().Font().DrawText(image, (w - window_->Ui().Font().TextWidth(caption_)) / 2 + 1, 9, caption_, 1057);
-  window_->Ui().Font().DrawText(image, (w - window_->Ui().Font().TextWidth(caption_)) / 2, 8, caption_,
-                     graphics::Pack(31, 28, 18));
+  window_->Ui().Font().DrawText(image, (w - window_->Ui().Font().TextWidth(caption_)) / 2 + 1, 9,
+                                caption_, 1057);
+  window_->Ui().Font().DrawText(image, (w - window_->Ui().Font().TextWidth(caption_)) / 2, 8,
+                                caption_, graphics::Pack(31, 28, 18));
   std::string rest = text_;
   int y = 52;
   while (!rest.empty() && y < 140) {
     auto [head, tail] = window_->Ui().Font().SplitToWidth(rest, w - 48);
     if (head.empty()) break;
-    window_->Ui().Font().DrawText(image, (w - window_->Ui().Font().TextWidth(head)) / 2, y, head, kInk);
+    window_->Ui().Font().DrawText(image, (w - window_->Ui().Font().TextWidth(head)) / 2, y, head,
+                                  kInk);
     y += 16;
     rest = std::move(tail);
   }

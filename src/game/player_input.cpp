@@ -17,7 +17,8 @@
 namespace game {
 
 uint8_t PointerKeys(uint32_t shift) {
-  return static_cast<uint8_t>(((shift & platform::kShift) ? 1 : 0) | ((shift & platform::kAlt) ? 2 : 0) |
+  return static_cast<uint8_t>(((shift & platform::kShift) ? 1 : 0) |
+                              ((shift & platform::kAlt) ? 2 : 0) |
                               ((shift & platform::kCtrl) ? 4 : 0));
 }
 
@@ -36,7 +37,8 @@ void TPlayerInput::CellAt(int x, int y, int* cx, int* cy) const {
 int TPlayerInput::AimDirection() const {
   const shell::TSession& s = main_.Session();
   int ax = 0, ay = 0;
-  const scene::TCharClass* target = main_.Scene().FindCharacter(static_cast<int32_t>(main_.Scene().HoverChar));
+  const scene::TCharClass* target =
+      main_.Scene().FindCharacter(static_cast<int32_t>(main_.Scene().HoverChar));
   if (target) {
     ax = target->CellX;
     ay = target->CellY;
@@ -50,14 +52,16 @@ int TPlayerInput::AimDirection() const {
 void TPlayerInput::UpdateHover(bool dragging) {
   scene::TCharList& scene = main_.Scene();
   const scene::TBackScreen& back = main_.BackScreen();
-  scene.PickAt(back.CameraX + MouseX - back.ViewWidth / 2, back.CameraY + MouseY - back.ViewHeight / 2);
+  scene.PickAt(back.CameraX + MouseX - back.ViewWidth / 2,
+               back.CameraY + MouseY - back.ViewHeight / 2);
   std::string status;
   if (const scene::TCharClass* c = scene.FindCharacter(scene.HoverChar);
       c && (dragging || c->Visibility() == 0))
     status = c->Name;
   if (const scene::TItemClass* i = scene.FindItem(scene.HoverItem)) status = i->Name;
   if (!dragging)
-    if (const scene::TDynamicObject* o = scene.FindDynamicObject(scene.HoverObject)) status = o->Name;
+    if (const scene::TDynamicObject* o = scene.FindDynamicObject(scene.HoverObject))
+      status = o->Name;
   main_.Session().StatusText = status;
 }
 
@@ -247,11 +251,14 @@ void TPlayerInput::DragDrop(toolkit::TDragObject& source, int x, int y) {
   if (item->SourceKind != ui::drag::kInventory && item->SourceKind != ui::drag::kGameView) return;
   const scene::TCharList& scene = main_.Scene();
   net::CDragDrop m = ui::DropMessage(*item, ui::drag::kGameView);
-  m.destination_id = scene.HoverChar ? scene.HoverChar : scene.HoverItem ? scene.HoverItem : scene.HoverObject;
+  m.destination_id = scene.HoverChar   ? scene.HoverChar
+                     : scene.HoverItem ? scene.HoverItem
+                                       : scene.HoverObject;
   m.destination_x = static_cast<int16_t>(MouseCellX);
   m.destination_y = static_cast<int16_t>(MouseCellY);
   m.source_slot = item->SourceKind == ui::drag::kInventory || item->SourceKind == ui::drag::kWorn
-                      ? static_cast<int16_t>(item->SourceSlot) : int16_t{0};
+                      ? static_cast<int16_t>(item->SourceSlot)
+                      : int16_t{0};
   main_.Session().SendData(net::WriteMessage(m));
 }
 

@@ -31,14 +31,14 @@ std::string Lower(std::string s) {
 // A Windows key name: its virtual-key code and the character it gives unshifted.
 bool KeyName(const std::string& name, int* vk, char* ch) {
   static const std::map<std::string, std::pair<int, char>> named = {
-      {"enter", {platform::vk::kReturn, 0}},   {"esc", {platform::vk::kEscape, 0}},
-      {"tab", {platform::vk::kTab, 0}},        {"back", {platform::vk::kBack, 0}},
-      {"space", {platform::vk::kSpace, ' '}},  {"up", {platform::vk::kUp, 0}},
-      {"down", {platform::vk::kDown, 0}},      {"left", {platform::vk::kLeft, 0}},
-      {"right", {platform::vk::kRight, 0}},    {"printscreen", {platform::vk::kSnapshot, 0}},
-      {"hangul", {platform::vk::kHangul, 0}},  {"home", {platform::vk::kHome, 0}},
-      {"end", {platform::vk::kEnd, 0}},        {"delete", {platform::vk::kDelete, 0}},
-      {"slash", {platform::vk::kOem2, '/'}},   {"backquote", {platform::vk::kOem3, '`'}},
+      {"enter", {platform::vk::kReturn, 0}},  {"esc", {platform::vk::kEscape, 0}},
+      {"tab", {platform::vk::kTab, 0}},       {"back", {platform::vk::kBack, 0}},
+      {"space", {platform::vk::kSpace, ' '}}, {"up", {platform::vk::kUp, 0}},
+      {"down", {platform::vk::kDown, 0}},     {"left", {platform::vk::kLeft, 0}},
+      {"right", {platform::vk::kRight, 0}},   {"printscreen", {platform::vk::kSnapshot, 0}},
+      {"hangul", {platform::vk::kHangul, 0}}, {"home", {platform::vk::kHome, 0}},
+      {"end", {platform::vk::kEnd, 0}},       {"delete", {platform::vk::kDelete, 0}},
+      {"slash", {platform::vk::kOem2, '/'}},  {"backquote", {platform::vk::kOem3, '`'}},
   };
   const std::string l = Lower(name);
   if (auto it = named.find(l); it != named.end()) {
@@ -68,7 +68,8 @@ bool KeyName(const std::string& name, int* vk, char* ch) {
 }  // namespace
 
 // The modifier words from w[first] on (shift, ctrl, alt); false with the reason for another.
-static bool Modifiers(const std::vector<std::string>& w, size_t first, uint32_t* shift, std::string* why) {
+static bool Modifiers(const std::vector<std::string>& w, size_t first, uint32_t* shift,
+                      std::string* why) {
   for (size_t i = first; i < w.size(); ++i) {
     const std::string m = Lower(w[i]);
     if (m == "shift")
@@ -148,7 +149,8 @@ std::optional<TScript> ParseScript(const std::string& text, int* error_line, std
       c.b = n[1];
       if (!Modifiers(w, 3, &c.shift, &why_modifier)) return fail(why_modifier);
     } else if (verb == "down" || verb == "up") {
-      if ((w.size() != 3 && w.size() != 4) || !nums(1, 2, n)) return fail(verb + " takes X Y [left|right]");
+      if ((w.size() != 3 && w.size() != 4) || !nums(1, 2, n))
+        return fail(verb + " takes X Y [left|right]");
       if (w.size() == 4) {
         const std::string b = Lower(w[3]);
         if (b != "left" && b != "right") return fail("the button is left or right");
@@ -293,7 +295,8 @@ bool TScriptRunner::Run(const TScriptCommand& c) {
     case Op::kWait:
       return elapsed >= c.a;
     case Op::kAwait:
-      if (std::find(seen_.begin(), seen_.end(), static_cast<uint8_t>(c.a)) != seen_.end()) return true;
+      if (std::find(seen_.begin(), seen_.end(), static_cast<uint8_t>(c.a)) != seen_.end())
+        return true;
       if (elapsed >= c.b)
         Fail(c, "no message " + std::to_string(c.a) + " within " + std::to_string(c.b) + " ms");
       return false;
@@ -308,7 +311,8 @@ bool TScriptRunner::Run(const TScriptCommand& c) {
       return true;
     case Op::kClick:
     case Op::kRClick: {
-      const auto b = c.op == Op::kRClick ? platform::MouseButton::kRight : platform::MouseButton::kLeft;
+      const auto b =
+          c.op == Op::kRClick ? platform::MouseButton::kRight : platform::MouseButton::kLeft;
       HoldModifiers(c.shift, true);
       input_.FeedMouseMove(c.a, c.b);
       input_.FeedMouseButton(true, b, c.a, c.b, 1);

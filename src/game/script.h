@@ -34,8 +34,23 @@ class Timer;
 namespace game {
 
 struct TScriptCommand {
-  enum class Op { kWait, kAwait, kAwaitCell, kMove, kClick, kRClick, kDblClick, kDown, kUp, kDrag, kKey,
-                  kType, kAnswer, kShot, kQuit };
+  enum class Op {
+    kWait,
+    kAwait,
+    kAwaitCell,
+    kMove,
+    kClick,
+    kRClick,
+    kDblClick,
+    kDown,
+    kUp,
+    kDrag,
+    kKey,
+    kType,
+    kAnswer,
+    kShot,
+    kQuit
+  };
   Op op = Op::kWait;
   int line = 0;
   int a = 0, b = 0, c = 0, d = 0;  // numbers: ms, code and ms, x y, x1 y1 x2 y2, key code
@@ -59,7 +74,7 @@ class TScriptRunner {
   static constexpr int kDefaultAwaitMs = 10000;
 
   struct Hooks {
-    std::function<bool(bool ok)> answer;              // false: no box open (retried)
+    std::function<bool(bool ok)> answer;  // false: no box open (retried)
     std::function<bool(const std::string& file)> shot;
     std::function<void()> quit;
     // The player's figure's map cell (nullopt before the map is entered).

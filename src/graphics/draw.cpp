@@ -369,7 +369,6 @@ Pixels ViewOf(const TXDib& dib) { return {dib.Bits(), dib.Width(), dib.Height()}
 
 }  // namespace
 
-
 // A picture drawn onto itself is first copied, so that no pixel is read after it was written.
 
 void TA2Image::Draw(const TA2Image* source, int x, int y, bool transparent) {
@@ -413,11 +412,14 @@ void TA2Image::DrawWithShadow(const TA2Image* source, int x, int y, const uint16
   const Pixels src = ViewOf(*source);
   const uint16_t tc = source->TransparentColor;
   if (table == tables.shadow)
-    Run(!PlainLoops, bits_.data(), width_, src, a, ShadowKernel<ShadeKind::kShadow>{table, tc, shadow_value});
+    Run(!PlainLoops, bits_.data(), width_, src, a,
+        ShadowKernel<ShadeKind::kShadow>{table, tc, shadow_value});
   else if (table == tables.darken4)
-    Run(!PlainLoops, bits_.data(), width_, src, a, ShadowKernel<ShadeKind::kDarken4>{table, tc, shadow_value});
+    Run(!PlainLoops, bits_.data(), width_, src, a,
+        ShadowKernel<ShadeKind::kDarken4>{table, tc, shadow_value});
   else if (table == tables.darken5)
-    Run(!PlainLoops, bits_.data(), width_, src, a, ShadowKernel<ShadeKind::kDarken5>{table, tc, shadow_value});
+    Run(!PlainLoops, bits_.data(), width_, src, a,
+        ShadowKernel<ShadeKind::kDarken5>{table, tc, shadow_value});
   else
     RunRows<false>(bits_.data(), width_, src, a,
                    ShadowKernel<ShadeKind::kTable>{table, tc, shadow_value});

@@ -11,9 +11,10 @@ namespace {
 constexpr int kGlyphArea = 64;
 }  // namespace
 
-TA2FontClass::TA2FontClass(platform::FontRenderer* renderer, std::string font_name,
-                           int point_size)
-    : renderer_(renderer), font_name_(std::move(font_name)), point_size_(point_size),
+TA2FontClass::TA2FontClass(platform::FontRenderer* renderer, std::string font_name, int point_size)
+    : renderer_(renderer),
+      font_name_(std::move(font_name)),
+      point_size_(point_size),
       slots_(65536) {}
 
 TA2FontClass::~TA2FontClass() = default;
@@ -46,7 +47,8 @@ std::vector<uint16_t> CharacterCodes(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
     const size_t next = shell::NextCharStart(text, i);
     const uint8_t b = static_cast<uint8_t>(text[i]);
-    codes.push_back(next - i == 2 ? static_cast<uint16_t>(b | (static_cast<uint8_t>(text[i + 1]) << 8)) : b);
+    codes.push_back(
+        next - i == 2 ? static_cast<uint16_t>(b | (static_cast<uint8_t>(text[i + 1]) << 8)) : b);
     i = next;
   }
   return codes;
@@ -113,7 +115,8 @@ TTextCanvas::TTextCanvas(platform::FontRenderer* renderer)
 void TTextCanvas::Fill(int x, int y, int width, int height, uint16_t colour) {
   const int x0 = std::max(0, x), y0 = std::max(0, y);
   const int x1 = std::min(kWidth, x + width), y1 = std::min(kHeight, y + height);
-  for (int r = y0; r < y1; ++r) std::fill(pixels_.Row(r) + x0, pixels_.Row(r) + std::max(x0, x1), colour);
+  for (int r = y0; r < y1; ++r)
+    std::fill(pixels_.Row(r) + x0, pixels_.Row(r) + std::max(x0, x1), colour);
 }
 
 const TTextCanvas::Rendered& TTextCanvas::Render(std::string_view text) {
@@ -141,8 +144,9 @@ const TTextCanvas::Rendered& TTextCanvas::Render(std::string_view text) {
     return cache_.back();
   }
   // The one used longest ago makes room.
-  auto oldest = std::min_element(cache_.begin(), cache_.end(),
-                                 [](const Rendered& a, const Rendered& b) { return a.used < b.used; });
+  auto oldest =
+      std::min_element(cache_.begin(), cache_.end(),
+                       [](const Rendered& a, const Rendered& b) { return a.used < b.used; });
   *oldest = std::move(fresh);
   return *oldest;
 }
@@ -172,7 +176,8 @@ int TTextCanvas::TextHeight() {
   return renderer_ ? renderer_->LineHeight(font_name_, point_size_) : 0;
 }
 
-void TTextCanvas::CopyTo(TA2Image& target, int x, int y, bool transparent, int height, int width) const {
+void TTextCanvas::CopyTo(TA2Image& target, int x, int y, bool transparent, int height,
+                         int width) const {
   if (width <= 0 || height <= 0) return;
   width = std::min(width, kWidth);
   height = std::min(height, kHeight);

@@ -63,8 +63,7 @@ void TA2Image::Resize(int new_width, int new_height) {
   for (int i = 0; i < new_height; ++i) {
     const uint16_t* src = Row(static_cast<int>(static_cast<int64_t>(height_) * i / new_height));
     uint16_t* dst = out.data() + static_cast<size_t>(i) * new_width;
-    for (int j = 0; j < new_width; ++j)
-      dst[j] = src[static_cast<int64_t>(width_) * j / new_width];
+    for (int j = 0; j < new_width; ++j) dst[j] = src[static_cast<int64_t>(width_) * j / new_width];
   }
   PivotX = static_cast<int>(static_cast<int64_t>(PivotX) * new_width / width_);
   PivotY = static_cast<int>(static_cast<int64_t>(PivotY) * new_height / height_);
@@ -142,7 +141,8 @@ void TA2Image::TrimWidth() {
   const int w = max_x - min_x + 1;
   std::vector<uint16_t> out(static_cast<size_t>(w) * height_);
   for (int y = 0; y < height_; ++y)
-    std::memcpy(out.data() + static_cast<size_t>(y) * w, Row(y) + min_x, static_cast<size_t>(w) * 2);
+    std::memcpy(out.data() + static_cast<size_t>(y) * w, Row(y) + min_x,
+                static_cast<size_t>(w) * 2);
   PivotX += min_x;
   width_ = w;
   bits_ = std::move(out);
@@ -189,8 +189,8 @@ bool TA2Image::LoadFromBitmapBytes(std::span<const uint8_t> bytes, std::string* 
   uint16_t palette[256] = {};
   const size_t pal = 14 + static_cast<size_t>(header_size);
   for (uint32_t i = 0; i < colours; ++i)
-    palette[i] = PaletteToPixel(r.U8At(pal + i * 4 + 2), r.U8At(pal + i * 4 + 1),
-                                r.U8At(pal + i * 4));
+    palette[i] =
+        PaletteToPixel(r.U8At(pal + i * 4 + 2), r.U8At(pal + i * 4 + 1), r.U8At(pal + i * 4));
   std::vector<uint16_t> out(static_cast<size_t>(width) * height);
   for (int64_t y = 0; y < height; ++y) {
     const int64_t src_row = stored_height > 0 ? height - 1 - y : y;  // positive: bottom-up

@@ -24,7 +24,9 @@ constexpr uint16_t kShadowMarker = 31;
 inline int Red(uint16_t p) { return (p >> 10) & 31; }
 inline int Green(uint16_t p) { return (p >> 5) & 31; }
 inline int Blue(uint16_t p) { return p & 31; }
-inline uint16_t Pack(int r, int g, int b) { return static_cast<uint16_t>((r << 10) | (g << 5) | b); }
+inline uint16_t Pack(int r, int g, int b) {
+  return static_cast<uint16_t>((r << 10) | (g << 5) | b);
+}
 
 // An 8-bit palette colour as a pixel: each channel v / 8, but a non-zero v below 8 gives 1, so
 // dark colours never turn transparent.

@@ -17,7 +17,6 @@ std::string Lower(std::string_view s) {
   return r;
 }
 
-
 bool IdleAt(const TA2ImageLib& lib, int32_t now) {
   return int64_t{lib.LastUsed} + TQlnClass::kIdleTicks < now;
 }
@@ -45,7 +44,8 @@ void TQlnClass::Preload() {
   bool from_list = false;
   if (files_.FileSize(directory_ + kPreloadList) >= 0) {
     if (auto bytes = files_.ReadAll(directory_ + kPreloadList)) {
-      names = shell::SplitLines(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+      names = shell::SplitLines(
+          std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
       from_list = true;
     }
   }

@@ -36,19 +36,61 @@ const uint16_t kKeyPressed = graphics::Pack(25, 6, 5);
 
 const TControlDesc kControls[] = {
     {.kind = TKind::kLabel, .name = "PnInfo", .left = 211, .top = 161, .width = 326, .height = 14},
-    {.kind = TKind::kComboBox, .name = "ComboBoxR", .left = 348, .top = 208, .width = 40, .height = 18},
-    {.kind = TKind::kComboBox, .name = "ComboBox", .left = 392, .top = 208, .width = 138, .height = 18,
+    {.kind = TKind::kComboBox,
+     .name = "ComboBoxR",
+     .left = 348,
+     .top = 208,
+     .width = 40,
+     .height = 18},
+    {.kind = TKind::kComboBox,
+     .name = "ComboBox",
+     .left = 392,
+     .top = 208,
+     .width = 138,
+     .height = 18,
      .picture = PK::kComboArrow},
-    {.kind = TKind::kEdit, .name = "EdID", .left = 348, .top = 242, .width = 138, .height = 16,
+    {.kind = TKind::kEdit,
+     .name = "EdID",
+     .left = 348,
+     .top = 242,
+     .width = 138,
+     .height = 16,
      .max_length = 12},
-    {.kind = TKind::kEdit, .name = "EdPass", .left = 348, .top = 277, .width = 138, .height = 16,
-     .max_length = 12, .pass_char = '*'},
-    {.kind = TKind::kButton, .name = "BtnLogin", .left = 250, .top = 313, .width = 78, .height = 24,
-     .caption = "접속", .up = PK::kButtonUp, .down = PK::kButtonDown},
-    {.kind = TKind::kButton, .name = "BtnNewUser", .left = 335, .top = 313, .width = 84, .height = 24,
-     .caption = "새이름", .up = PK::kButtonUp, .down = PK::kButtonDown},
-    {.kind = TKind::kButton, .name = "BtnExit", .left = 427, .top = 313, .width = 78, .height = 24,
-     .caption = "종료", .up = PK::kButtonUp, .down = PK::kButtonDown},
+    {.kind = TKind::kEdit,
+     .name = "EdPass",
+     .left = 348,
+     .top = 277,
+     .width = 138,
+     .height = 16,
+     .max_length = 12,
+     .pass_char = '*'},
+    {.kind = TKind::kButton,
+     .name = "BtnLogin",
+     .left = 250,
+     .top = 313,
+     .width = 78,
+     .height = 24,
+     .caption = "접속",
+     .up = PK::kButtonUp,
+     .down = PK::kButtonDown},
+    {.kind = TKind::kButton,
+     .name = "BtnNewUser",
+     .left = 335,
+     .top = 313,
+     .width = 84,
+     .height = 24,
+     .caption = "새이름",
+     .up = PK::kButtonUp,
+     .down = PK::kButtonDown},
+    {.kind = TKind::kButton,
+     .name = "BtnExit",
+     .left = 427,
+     .top = 313,
+     .width = 78,
+     .height = 24,
+     .caption = "종료",
+     .up = PK::kButtonUp,
+     .down = PK::kButtonDown},
 };
 
 const ui::TWindowDesc kWindow = {
@@ -98,7 +140,8 @@ TFrmLogOn::TFrmLogOn(shell::TSession& session, const ui::TUiContext& ctx,
   reconnect_->OnTimer = [this] { Reconnect(); };
 
   // The last server and the list.
-  const std::string last = session_.Ini.ReadString("CLIENT", "NAMEOFLEND", window_->Ui().Text(kDefaultServer));
+  const std::string last =
+      session_.Ini.ReadString("CLIENT", "NAMEOFLEND", window_->Ui().Text(kDefaultServer));
   servers_ = net::THostAddressClass(session_.files, "addr.txt");
   combo_group_->Items = servers_.Groups();
   int at = servers_.IndexOfName(last);
@@ -189,8 +232,8 @@ void TFrmLogOn::Connect() {
 void TFrmLogOn::FirstActivation(bool data_ok) {
   if (!data_ok) {
     // The program ends once the player has read it.
-    session_.ShowMessage(window_->Ui().Text("버전이틀립니다"), "Morvane", shell::TMessageButtons::kOk,
-                         [this](bool) { session_.QuitFlag = true; });
+    session_.ShowMessage(window_->Ui().Text("버전이틀립니다"), "Morvane",
+                         shell::TMessageButtons::kOk, [this](bool) { session_.QuitFlag = true; });
     return;
   }
   const int at = servers_.IndexOfName(combo_server_->Text);
@@ -348,16 +391,18 @@ void TFrmLogOn::DrawKeyboard(graphics::TA2Image& image) {
   for (const TKeyLabel& k : KeyboardLabels()) {
     const std::string label = shift ? ShiftedLabel(k.text) : std::string(k.text);
     const bool pressed = k.text == PressedKey || (shift && std::string(k.text) == "Shift");
-    window_->Ui().Font().DrawText(image, KeyboardX + k.x, KeyboardY + k.y, label, pressed ? kKeyPressed : kKeyInk);
+    window_->Ui().Font().DrawText(image, KeyboardX + k.x, KeyboardY + k.y, label,
+                                  pressed ? kKeyPressed : kKeyInk);
   }
 }
 
 bool TFrmLogOn::HandleMessage(std::span<const uint8_t> record) {
   bool go_on = true;
   const net::TDecoded decoded =
-      net::DecodeServerMessage<net::SShowWindow, net::SStatusText, net::SCharacterList, net::SClosingNotice,
-                               net::SMoveServer, net::SLogOnAccepted, net::SVersionCheck>(
-          record, [&](const auto& m) { go_on = Apply(m); });
+      net::DecodeServerMessage<net::SShowWindow, net::SStatusText, net::SCharacterList,
+                               net::SClosingNotice, net::SMoveServer, net::SLogOnAccepted,
+                               net::SVersionCheck>(record,
+                                                   [&](const auto& m) { go_on = Apply(m); });
   // Any other message is the game's; one of these cut short is dropped.
   if (decoded == net::TDecoded::kNone && OnGameMessage) OnGameMessage(record);
   return go_on;

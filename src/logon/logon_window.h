@@ -28,7 +28,7 @@ struct SMoveServer;
 struct SLogOnAccepted;
 struct SVersionCheck;
 class TConnection;
-}
+}  // namespace net
 
 namespace platform {
 class Timer;

@@ -1,5 +1,4 @@
 #include "logon/selchar_window.h"
-#include "shell/text_helpers.h"
 
 #include "net/client_messages.h"
 #include "net/layout.h"
@@ -8,6 +7,7 @@
 #include "shell/ini_file.h"
 #include "shell/log.h"
 #include "shell/session.h"
+#include "shell/text_helpers.h"
 #include "ui/a2_controls.h"
 #include "ui/a2_edit.h"
 #include "ui/a2_listbox.h"
@@ -23,25 +23,88 @@ namespace {
 constexpr uint16_t kGold = (31 << 10) | (27 << 5) | 14;
 
 const TControlDesc kControls[] = {
-    {.kind = TKind::kListBox, .name = "ListBox1", .left = 166, .top = 152, .width = 84, .height = 102},
-    {.kind = TKind::kButton, .name = "BtnSelect", .left = 256, .top = 150, .width = 68, .height = 24,
-     .caption = "선택", .up = PK::kButtonUp, .down = PK::kButtonDown},
-    {.kind = TKind::kButton, .name = "BtnDelete", .left = 256, .top = 222, .width = 68, .height = 24,
-     .caption = "지우기", .up = PK::kButtonUp, .down = PK::kButtonDown},
-    {.kind = TKind::kButton, .name = "BtnChangePass", .left = 201, .top = 262, .width = 100,
-     .height = 24, .caption = "비밀번호 변경", .up = PK::kButtonUp, .down = PK::kButtonDown},
-    {.kind = TKind::kEdit, .name = "EditChar", .left = 374, .top = 175, .width = 126, .height = 16,
+    {.kind = TKind::kListBox,
+     .name = "ListBox1",
+     .left = 166,
+     .top = 152,
+     .width = 84,
+     .height = 102},
+    {.kind = TKind::kButton,
+     .name = "BtnSelect",
+     .left = 256,
+     .top = 150,
+     .width = 68,
+     .height = 24,
+     .caption = "선택",
+     .up = PK::kButtonUp,
+     .down = PK::kButtonDown},
+    {.kind = TKind::kButton,
+     .name = "BtnDelete",
+     .left = 256,
+     .top = 222,
+     .width = 68,
+     .height = 24,
+     .caption = "지우기",
+     .up = PK::kButtonUp,
+     .down = PK::kButtonDown},
+    {.kind = TKind::kButton,
+     .name = "BtnChangePass",
+     .left = 201,
+     .top = 262,
+     .width = 100,
+     .height = 24,
+     .caption = "비밀번호 변경",
+     .up = PK::kButtonUp,
+     .down = PK::kButtonDown},
+    {.kind = TKind::kEdit,
+     .name = "EditChar",
+     .left = 374,
+     .top = 175,
+     .width = 126,
+     .height = 16,
      .max_length = 12},
-    {.kind = TKind::kComboBox, .name = "CBVillage", .left = 377, .top = 205, .width = 126,
-     .height = 18, .picture = PK::kComboArrow},
-    {.kind = TKind::kLabel, .name = "LbSex", .left = 431, .top = 233, .width = 22, .height = 20,
-     .font_color = kGold, .centred = true},
-    {.kind = TKind::kButton, .name = "BtnWaMan", .left = 352, .top = 258, .width = 50, .height = 24,
-     .caption = "여자", .up = PK::kButtonUp, .down = PK::kButtonDown},
-    {.kind = TKind::kButton, .name = "BtnMan", .left = 408, .top = 258, .width = 50, .height = 24,
-     .caption = "남자", .up = PK::kButtonUp, .down = PK::kButtonDown},
-    {.kind = TKind::kButton, .name = "BtnCreateChar", .left = 367, .top = 310, .width = 110,
-     .height = 24, .caption = "만들기", .up = PK::kButtonUp, .down = PK::kButtonDown},
+    {.kind = TKind::kComboBox,
+     .name = "CBVillage",
+     .left = 377,
+     .top = 205,
+     .width = 126,
+     .height = 18,
+     .picture = PK::kComboArrow},
+    {.kind = TKind::kLabel,
+     .name = "LbSex",
+     .left = 431,
+     .top = 233,
+     .width = 22,
+     .height = 20,
+     .font_color = kGold,
+     .centred = true},
+    {.kind = TKind::kButton,
+     .name = "BtnWaMan",
+     .left = 352,
+     .top = 258,
+     .width = 50,
+     .height = 24,
+     .caption = "여자",
+     .up = PK::kButtonUp,
+     .down = PK::kButtonDown},
+    {.kind = TKind::kButton,
+     .name = "BtnMan",
+     .left = 408,
+     .top = 258,
+     .width = 50,
+     .height = 24,
+     .caption = "남자",
+     .up = PK::kButtonUp,
+     .down = PK::kButtonDown},
+    {.kind = TKind::kButton,
+     .name = "BtnCreateChar",
+     .left = 367,
+     .top = 310,
+     .width = 110,
+     .height = 24,
+     .caption = "만들기",
+     .up = PK::kButtonUp,
+     .down = PK::kButtonDown},
     {.kind = TKind::kLabel, .name = "Pninfo", .left = 170, .top = 374, .width = 354, .height = 14},
 };
 
@@ -83,8 +146,8 @@ TFrmSelChar::TFrmSelChar(shell::TSession& session, const ui::TUiContext& ctx)
   click("BtnMan", [this] { sex_->SetCaption(window_->Ui().Text("남")); });
   click("BtnChangePass", [this] {
     shell::TIniFile page(session_.files, ".\\page.ini");
-    const std::string address = page.ReadString("HOMEPAGE", "CHANGEPASSWORD",
-                                                "https://www.morvane.example/password");
+    const std::string address =
+        page.ReadString("HOMEPAGE", "CHANGEPASSWORD", "https://www.morvane.example/password");
     if (session_.OpenBrowser) session_.OpenBrowser(address);
   });
   list_->OnDblClick = [this] { Select(); };
@@ -175,8 +238,9 @@ void TFrmSelChar::Select() {
 void TFrmSelChar::Delete() {
   const std::string entry = list_->GetItem(list_->ItemIndex);
   if (entry.empty()) return;
-  session_.ShowMessage(entry + " " + window_->Ui().Text("아이디를 지웁니다."), window_->Ui().Text("지우기"),
-                       shell::TMessageButtons::kOkCancel, [this, entry](bool ok) {
+  session_.ShowMessage(entry + " " + window_->Ui().Text("아이디를 지웁니다."),
+                       window_->Ui().Text("지우기"), shell::TMessageButtons::kOkCancel,
+                       [this, entry](bool ok) {
                          if (!ok) return;
                          net::CDeleteCharacter m;
                          m.name = entry;

@@ -37,4 +37,3 @@ bool TPacketBuffer::GetPacket(void* destination, uint32_t room, uint32_t* length
 }
 
 }  // namespace net
-

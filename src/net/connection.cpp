@@ -127,8 +127,8 @@ bool TConnection::SendData(const uint8_t* message, int length) {
     reported.assign(work_.begin(), work_.begin() + length + 2);
     if (!BlankClientSecrets(std::span<uint8_t>(reported).subspan(2))) reported.clear();
   }
-  const bool framed = sender_.PutPacket(static_cast<uint32_t>(sequence_), 0, 0, work_.data(), length + 2,
-                                        reported.empty() ? nullptr : reported.data());
+  const bool framed = sender_.PutPacket(static_cast<uint32_t>(sequence_), 0, 0, work_.data(),
+                                        length + 2, reported.empty() ? nullptr : reported.data());
   sequence_ = (sequence_ + 1) % 10000;
   // A message that could not be framed was dropped: say so, so that nothing is shown on screen
   // for it (a walk is not started for a step the server never hears of).

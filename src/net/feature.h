@@ -10,9 +10,9 @@ struct FeatureRecord {
   static constexpr int kSize = 51;
   std::array<uint8_t, kSize> bytes{};
 
-  uint8_t Kind() const { return bytes[0]; }           // 3 single sprite, 1 stateful composed
+  uint8_t Kind() const { return bytes[0]; }  // 3 single sprite, 1 stateful composed
   uint8_t AnimationSet() const { return bytes[1]; }
-  uint8_t State() const { return bytes[2]; }          // 0 normal, 2 seated, 3 dead
+  uint8_t State() const { return bytes[2]; }  // 0 normal, 2 seated, 3 dead
   uint8_t PartFamily() const { return bytes[3]; }
   uint8_t AttackAction() const { return bytes[4]; }
   uint8_t PartSprite(int p) const { return p >= 0 && p < 10 ? bytes[5 + 2 * p] : 0; }

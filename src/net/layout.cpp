@@ -17,11 +17,9 @@ constexpr const char* kNoZero =
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-
 std::string Range(int64_t min, int64_t max) {
   return std::to_string(min) + ".." + std::to_string(max);
 }
-
 
 // Converts a run of UTF-8 characters to CP949 onto `out`.
 bool AppendCp949(std::string_view utf8, std::string* out, std::string* why) {
@@ -209,13 +207,16 @@ bool ParseInteger(std::string_view s, int64_t min, int64_t max, int64_t* out, st
   uint64_t v = 0;
   bool huge = false;
   for (; i < s.size(); ++i) {
-    const int d = base == 16 ? shell::HexDigitValue(s[i]) : (s[i] >= '0' && s[i] <= '9' ? s[i] - '0' : -1);
+    const int d =
+        base == 16 ? shell::HexDigitValue(s[i]) : (s[i] >= '0' && s[i] <= '9' ? s[i] - '0' : -1);
     if (d < 0) {
       *why = "\"" + Shown(s) + "\" is not a number (decimal or 0x hex)";
       return false;
     }
-    if (v > (uint64_t{1} << 40)) huge = true;  // far outside any member; stop growing
-    else v = v * base + d;
+    if (v > (uint64_t{1} << 40))
+      huge = true;  // far outside any member; stop growing
+    else
+      v = v * base + d;
   }
   const int64_t value = negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
   if (huge || value < min || value > max) {
@@ -238,8 +239,8 @@ bool ParseIntegerList(std::string_view s, size_t max_count, int64_t min, int64_t
   size_t start = 0;
   for (;;) {
     const size_t comma = inner.find(',', start);
-    const std::string_view element =
-        shell::TrimBlanks(inner.substr(start, comma == std::string_view::npos ? inner.npos : comma - start));
+    const std::string_view element = shell::TrimBlanks(
+        inner.substr(start, comma == std::string_view::npos ? inner.npos : comma - start));
     const std::string where = "element " + std::to_string(out->size() + 1);
     if (out->size() == max_count) {
       *why = "more than " + std::to_string(max_count) + " elements, the field holds " +
@@ -290,7 +291,8 @@ bool Unquote(std::string_view s, std::string* cp949, std::string* why) {
       ++i;
     } else if (e == 'x' && i + 3 < inner.size() && shell::HexDigitValue(inner[i + 2]) >= 0 &&
                shell::HexDigitValue(inner[i + 3]) >= 0) {
-      const char byte = static_cast<char>(shell::HexDigitValue(inner[i + 2]) * 16 + shell::HexDigitValue(inner[i + 3]));
+      const char byte = static_cast<char>(shell::HexDigitValue(inner[i + 2]) * 16 +
+                                          shell::HexDigitValue(inner[i + 3]));
       if (byte == '\0') {
         *why = kNoZero;
         return false;
@@ -312,8 +314,8 @@ bool Unquote(std::string_view s, std::string* cp949, std::string* why) {
 
 bool ParseHexBytes(std::string_view s, std::span<uint8_t> out, std::string* why) {
   if (s.size() > out.size() * 2) {
-    *why = std::to_string(s.size()) + " hex digits, the field holds " +
-           std::to_string(out.size() * 2);
+    *why =
+        std::to_string(s.size()) + " hex digits, the field holds " + std::to_string(out.size() * 2);
     return false;
   }
   if (s.size() % 2 != 0) {
@@ -328,16 +330,21 @@ bool ParseHexBytes(std::string_view s, std::span<uint8_t> out, std::string* why)
   }
   std::fill(out.begin(), out.end(), uint8_t{0});
   for (size_t i = 0; i < s.size() / 2; ++i)
-    out[i] = static_cast<uint8_t>(shell::HexDigitValue(s[2 * i]) * 16 + shell::HexDigitValue(s[2 * i + 1]));
+    out[i] = static_cast<uint8_t>(shell::HexDigitValue(s[2 * i]) * 16 +
+                                  shell::HexDigitValue(s[2 * i + 1]));
   return true;
 }
 
 size_t TextCapacity(Kind kind, uint16_t size) {
   switch (kind) {
-    case Kind::kName: return 18;
-    case Kind::kFixedText: return size > 0 ? size - 1u : 0;
-    case Kind::kShortText: return size;
-    default: return kLongestText;
+    case Kind::kName:
+      return 18;
+    case Kind::kFixedText:
+      return size > 0 ? size - 1u : 0;
+    case Kind::kShortText:
+      return size;
+    default:
+      return kLongestText;
   }
 }
 

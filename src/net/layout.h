@@ -91,24 +91,39 @@ void ReadField(const shell::ByteReader& r, T& msg, const Field<T, M>& f) {
   M& v = msg.*(f.member);
   if constexpr (std::is_same_v<M, std::string>) {
     switch (f.kind) {
-      case Kind::kName: v = r.FixedTextAt(f.offset, 19); break;
-      case Kind::kFixedText: v = r.FixedTextAt(f.offset, f.size); break;
-      case Kind::kWordText: v = r.WordTextAt(f.offset); break;
-      case Kind::kShortText: v = r.ShortTextAt(f.offset, f.size); break;
-      default: v = r.ZTextAt(f.offset); break;
+      case Kind::kName:
+        v = r.FixedTextAt(f.offset, 19);
+        break;
+      case Kind::kFixedText:
+        v = r.FixedTextAt(f.offset, f.size);
+        break;
+      case Kind::kWordText:
+        v = r.WordTextAt(f.offset);
+        break;
+      case Kind::kShortText:
+        v = r.ShortTextAt(f.offset, f.size);
+        break;
+      default:
+        v = r.ZTextAt(f.offset);
+        break;
     }
   } else if constexpr (std::is_same_v<M, FeatureRecord>) {
     r.BytesAt(f.offset, v.bytes);
   } else if constexpr (std::is_integral_v<M>) {
-    if constexpr (sizeof(M) == 1) v = static_cast<M>(r.U8At(f.offset));
-    else if constexpr (sizeof(M) == 2) v = static_cast<M>(r.U16At(f.offset));
-    else v = static_cast<M>(r.U32At(f.offset));
+    if constexpr (sizeof(M) == 1)
+      v = static_cast<M>(r.U8At(f.offset));
+    else if constexpr (sizeof(M) == 2)
+      v = static_cast<M>(r.U16At(f.offset));
+    else
+      v = static_cast<M>(r.U32At(f.offset));
   } else {
     using E = typename M::value_type;
     for (size_t i = 0; i < v.size(); ++i) {
       const size_t off = f.offset + i * sizeof(E);
-      if constexpr (sizeof(E) == 1) v[i] = static_cast<E>(r.U8At(off));
-      else v[i] = static_cast<E>(r.U16At(off));
+      if constexpr (sizeof(E) == 1)
+        v[i] = static_cast<E>(r.U8At(off));
+      else
+        v[i] = static_cast<E>(r.U16At(off));
     }
   }
 }
@@ -119,26 +134,39 @@ size_t WriteField(shell::ByteWriter& w, const T& msg, const Field<T, M>& f) {
   const M& v = msg.*(f.member);
   if constexpr (std::is_same_v<M, std::string>) {
     switch (f.kind) {
-      case Kind::kName: w.FixedTextAt(f.offset, v, 19); return f.offset + 19u;
-      case Kind::kFixedText: w.FixedTextAt(f.offset, v, f.size); return f.offset + f.size;
-      case Kind::kWordText: return f.offset + w.WordTextAt(f.offset, v);  // zero byte not counted
-      case Kind::kShortText: w.ShortTextAt(f.offset, v, f.size); return f.offset + f.size + 1u;
-      default: return f.offset + w.ZTextAt(f.offset, v);
+      case Kind::kName:
+        w.FixedTextAt(f.offset, v, 19);
+        return f.offset + 19u;
+      case Kind::kFixedText:
+        w.FixedTextAt(f.offset, v, f.size);
+        return f.offset + f.size;
+      case Kind::kWordText:
+        return f.offset + w.WordTextAt(f.offset, v);  // zero byte not counted
+      case Kind::kShortText:
+        w.ShortTextAt(f.offset, v, f.size);
+        return f.offset + f.size + 1u;
+      default:
+        return f.offset + w.ZTextAt(f.offset, v);
     }
   } else if constexpr (std::is_same_v<M, FeatureRecord>) {
     w.BytesAt(f.offset, v.bytes);
     return f.offset + FeatureRecord::kSize;
   } else if constexpr (std::is_integral_v<M>) {
-    if constexpr (sizeof(M) == 1) w.U8At(f.offset, static_cast<uint8_t>(v));
-    else if constexpr (sizeof(M) == 2) w.U16At(f.offset, static_cast<uint16_t>(v));
-    else w.U32At(f.offset, static_cast<uint32_t>(v));
+    if constexpr (sizeof(M) == 1)
+      w.U8At(f.offset, static_cast<uint8_t>(v));
+    else if constexpr (sizeof(M) == 2)
+      w.U16At(f.offset, static_cast<uint16_t>(v));
+    else
+      w.U32At(f.offset, static_cast<uint32_t>(v));
     return f.offset + sizeof(M);
   } else {
     using E = typename M::value_type;
     for (size_t i = 0; i < v.size(); ++i) {
       const size_t off = f.offset + i * sizeof(E);
-      if constexpr (sizeof(E) == 1) w.U8At(off, static_cast<uint8_t>(v[i]));
-      else w.U16At(off, static_cast<uint16_t>(v[i]));
+      if constexpr (sizeof(E) == 1)
+        w.U8At(off, static_cast<uint8_t>(v[i]));
+      else
+        w.U16At(off, static_cast<uint16_t>(v[i]));
     }
     return f.offset + sizeof(M);
   }
@@ -157,8 +185,10 @@ void DescribeField(std::string& out, const T& msg, const Field<T, M>& f) {
   out += '=';
   if constexpr (std::is_same_v<M, std::string>) {
     // A password is never shown: the inspector and the logs print that one was there.
-    if (IsSecretField(f.name)) out += kHiddenValue;
-    else out += Quote(v);
+    if (IsSecretField(f.name))
+      out += kHiddenValue;
+    else
+      out += Quote(v);
   } else if constexpr (std::is_same_v<M, FeatureRecord>) {
     static const char* hex = "0123456789abcdef";
     for (uint8_t b : v.bytes) {
@@ -229,8 +259,7 @@ bool ParseField(std::string_view value, T& msg, const Field<T, M>& f, std::strin
     return ParseHexBytes(value, v.bytes, why);
   } else if constexpr (std::is_integral_v<M>) {
     int64_t n = 0;
-    if (!ParseInteger(value, std::numeric_limits<M>::min(), std::numeric_limits<M>::max(), &n,
-                      why))
+    if (!ParseInteger(value, std::numeric_limits<M>::min(), std::numeric_limits<M>::max(), &n, why))
       return false;
     v = static_cast<M>(n);
   } else {
@@ -254,10 +283,14 @@ constexpr size_t FieldMinEnd(const Field<T, M>& f) {
     if (f.offset >= T::kOptionalFrom) return 0;
   }
   switch (f.kind) {
-    case Kind::kWordText: return f.offset + 2u;
-    case Kind::kShortText: return f.offset + 1u;
-    case Kind::kZText: return f.offset;
-    default: return static_cast<size_t>(f.offset) + f.size;
+    case Kind::kWordText:
+      return f.offset + 2u;
+    case Kind::kShortText:
+      return f.offset + 1u;
+    case Kind::kZText:
+      return f.offset;
+    default:
+      return static_cast<size_t>(f.offset) + f.size;
   }
 }
 }  // namespace detail

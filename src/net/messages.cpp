@@ -65,17 +65,30 @@ bool BlankSecrets(std::span<uint8_t> bytes) {
     if (!IsSecretField(f.name)) return;
     size_t width = 0;
     switch (f.kind) {
-      case Kind::kName: width = 19; break;
-      case Kind::kFixedText: width = f.size; break;
-      case Kind::kShortText: width = f.size + 1u; break;
-      case Kind::kWordText: width = 2u + r.U16At(f.offset) + 1u; break;
-      case Kind::kZText: width = bytes.size(); break;
-      default: width = f.size; break;
+      case Kind::kName:
+        width = 19;
+        break;
+      case Kind::kFixedText:
+        width = f.size;
+        break;
+      case Kind::kShortText:
+        width = f.size + 1u;
+        break;
+      case Kind::kWordText:
+        width = 2u + r.U16At(f.offset) + 1u;
+        break;
+      case Kind::kZText:
+        width = bytes.size();
+        break;
+      default:
+        width = f.size;
+        break;
     }
     const size_t from = std::min<size_t>(f.offset, bytes.size());
     const size_t to = std::min(bytes.size(), from + width);
     if (from >= to) return;
-    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(to), 0);
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+              bytes.begin() + static_cast<std::ptrdiff_t>(to), 0);
     any = true;
   };
   std::apply([&](const auto&... f) { (blank(f), ...); }, T::Fields());

@@ -71,16 +71,19 @@ struct Ssse3Decoder {
   // Decodes in[0..15] into out[0..15]; returns the mask of characters outside the alphabet.
   __attribute__((target("ssse3"))) uint32_t Step(const uint8_t* in, uint8_t* out) const {
     const __m128i zero = _mm_setzero_si128(), low4 = _mm_set1_epi8(0x0F);
-    const __m128i idx = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)),
-                                     _mm_set1_epi8(59));
+    const __m128i idx =
+        _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), _mm_set1_epi8(59));
     const __m128i invalid =
         _mm_or_si128(_mm_cmplt_epi8(idx, zero), _mm_cmpgt_epi8(idx, _mm_set1_epi8(63)));
     const __m128i lo = _mm_and_si128(idx, low4);
     const __m128i hi = _mm_and_si128(_mm_srli_epi16(idx, 4), low4);
     __m128i v = _mm_and_si128(_mm_shuffle_epi8(t0, lo), _mm_cmpeq_epi8(hi, zero));
-    v = _mm_or_si128(v, _mm_and_si128(_mm_shuffle_epi8(t1, lo), _mm_cmpeq_epi8(hi, _mm_set1_epi8(1))));
-    v = _mm_or_si128(v, _mm_and_si128(_mm_shuffle_epi8(t2, lo), _mm_cmpeq_epi8(hi, _mm_set1_epi8(2))));
-    v = _mm_or_si128(v, _mm_and_si128(_mm_shuffle_epi8(t3, lo), _mm_cmpeq_epi8(hi, _mm_set1_epi8(3))));
+    v = _mm_or_si128(v,
+                     _mm_and_si128(_mm_shuffle_epi8(t1, lo), _mm_cmpeq_epi8(hi, _mm_set1_epi8(1))));
+    v = _mm_or_si128(v,
+                     _mm_and_si128(_mm_shuffle_epi8(t2, lo), _mm_cmpeq_epi8(hi, _mm_set1_epi8(2))));
+    v = _mm_or_si128(v,
+                     _mm_and_si128(_mm_shuffle_epi8(t3, lo), _mm_cmpeq_epi8(hi, _mm_set1_epi8(3))));
     // v0 * 64 + v1 and v2 * 64 + v3, then (v0v1) << 12 | v2v3 in each 32-bit lane.
     const __m128i packed = _mm_madd_epi16(_mm_maddubs_epi16(v, _mm_set1_epi32(0x01400140)),
                                           _mm_set1_epi32(0x00011000));

@@ -19,8 +19,8 @@ struct SixBitAlphabet {
   static constexpr uint32_t kAddend = 12345u;
   static constexpr uint64_t kModulus = 1ull << 31;
 
-  std::array<uint8_t, 64> encode_char{};   // value -> character
-  std::array<uint8_t, 256> decode_value{}; // character -> value, 0xFF when not in the alphabet
+  std::array<uint8_t, 64> encode_char{};    // value -> character
+  std::array<uint8_t, 256> decode_value{};  // character -> value, 0xFF when not in the alphabet
   // Two characters at once, for speed: value pair (12 bits) -> two characters (low byte first),
   // and two characters (as a little-endian 16-bit number) -> 12 bits, 0xFFFF when invalid.
   std::array<uint16_t, 4096> encode_pair{};

@@ -68,7 +68,9 @@ std::string Format(const char* fmt, const std::string& name, int a, int b) {
 }  // namespace
 
 TPacketSender::TPacketSender(std::string name, int32_t capacity, const platform::Files* files)
-    : name_(std::move(name)), send_buffer_(OrDefault(capacity)), log_(files, name_ + "Sender.Log") {}
+    : name_(std::move(name)),
+      send_buffer_(OrDefault(capacity)),
+      log_(files, name_ + "Sender.Log") {}
 
 void TPacketSender::Clear() {
   send_buffer_.Clear();
@@ -116,13 +118,15 @@ void TPacketSender::ApplyReported(uint8_t* bytes, int32_t n) {
     const uint64_t end = r.start + r.frame.size();
     if (r.start >= to) break;
     const uint64_t a = std::max(from, r.start), b = std::min(to, end);
-    if (a < b) std::memcpy(bytes + (a - from), r.frame.data() + (a - r.start), static_cast<size_t>(b - a));
+    if (a < b)
+      std::memcpy(bytes + (a - from), r.frame.data() + (a - r.start), static_cast<size_t>(b - a));
   }
 }
 
 void TPacketSender::UpdateRate(int64_t now_ms) {
   if (now_ms - last_rate_ms_ >= 1000) {
-    kbytes_per_second_ = static_cast<int32_t>(std::min<int64_t>(bytes_this_second_ / 1024, INT32_MAX));
+    kbytes_per_second_ =
+        static_cast<int32_t>(std::min<int64_t>(bytes_this_second_ / 1024, INT32_MAX));
     bytes_this_second_ = 0;
     last_rate_ms_ = now_ms;
   }
@@ -141,7 +145,8 @@ void TPacketSender::Flush(int64_t now_ms) {
     }
     send_buffer_.Skip(sent);
     sent_total_ += static_cast<uint64_t>(sent);
-    while (!reported_.empty() && reported_.front().start + reported_.front().frame.size() <= sent_total_)
+    while (!reported_.empty() &&
+           reported_.front().start + reported_.front().frame.size() <= sent_total_)
       reported_.pop_front();
     bytes_this_second_ += sent;
     if (sent < n) {
@@ -188,7 +193,8 @@ void TPacketReceiver::TakePacket(long n) {
   }
   const uint32_t length = decoded_[0] | (decoded_[1] << 8);
   // The length field must lie in 1..4104 and within what the frame held.
-  if (length < 1 || length > static_cast<uint32_t>(kMaxPacket) || length > static_cast<uint32_t>(n)) {
+  if (length < 1 || length > static_cast<uint32_t>(kMaxPacket) ||
+      length > static_cast<uint32_t>(n)) {
     ++discarded_;
     return;
   }
@@ -224,12 +230,14 @@ void TPacketReceiver::Process(int64_t now_ms) {
         // stranger, the end of the window or of the longest text) goes to the scan below.
         size_t read = 0;
         const size_t decoded = DecodeSixBitRun(
-            window + open + 1, static_cast<size_t>(std::min(n - open - 1, kMaxFrameText)),
-            decoded_, &read);
+            window + open + 1, static_cast<size_t>(std::min(n - open - 1, kMaxFrameText)), decoded_,
+            &read);
         const int32_t stop = open + 1 + static_cast<int32_t>(read);
         if (stop < n && window[stop] == ')') {
-          if (read % 4 != 0) ++discarded_;
-          else if (read > 0) TakePacket(static_cast<long>(decoded));
+          if (read % 4 != 0)
+            ++discarded_;
+          else if (read > 0)
+            TakePacket(static_cast<long>(decoded));
           pos = stop + 1;
           continue;
         }
@@ -263,7 +271,8 @@ void TPacketReceiver::Process(int64_t now_ms) {
     }
   }
   if (now_ms - last_rate_ms_ >= 1000) {
-    kbytes_per_second_ = static_cast<int32_t>(std::min<int64_t>(bytes_this_second_ / 1024, INT32_MAX));
+    kbytes_per_second_ =
+        static_cast<int32_t>(std::min<int64_t>(bytes_this_second_ / 1024, INT32_MAX));
     bytes_this_second_ = 0;
     last_rate_ms_ = now_ms;
   }

@@ -22,9 +22,9 @@ class Files;
 
 namespace net {
 
-constexpr int kMaxPayload = 4096;       // a packet's payload, from offset 8
-constexpr int kMaxPacket = 4104;        // header and payload
-constexpr int kMaxFrameText = 5472;     // EncodedSize(kMaxPacket)
+constexpr int kMaxPayload = 4096;    // a packet's payload, from offset 8
+constexpr int kMaxPacket = 4104;     // header and payload
+constexpr int kMaxFrameText = 5472;  // EncodedSize(kMaxPacket)
 constexpr int kPeekWindow = 8192;
 
 // Appends "[date time] text" CR LF to ".\Log\" + name + suffix when that folder exists; errors
@@ -93,7 +93,7 @@ class TPacketSender {
   int64_t bytes_this_second_ = 0;  // wide: a caller that never lets a second pass must not wrap it
   int32_t kbytes_per_second_ = 0;
   TransportLog log_;
-  uint8_t packet_[kMaxPacket + 3];           // header and payload, and the encoder's fill
+  uint8_t packet_[kMaxPacket + 3];  // header and payload, and the encoder's fill
   uint8_t frame_[kMaxFrameText + 2];
   uint8_t peek_[kPeekWindow];
 };

@@ -91,8 +91,8 @@ std::vector<SWireRecord> ReadWireRecording(std::span<const uint8_t> file, std::s
     message = "version " + std::to_string(version) + "; this reader knows versions 1 and " +
               std::to_string(kWireRecordVersion);
   } else if (header < least || header > file.size()) {
-    message = "header size " + std::to_string(header) + ", expected " + std::to_string(least) + " to " +
-              std::to_string(file.size()) + " (the file's size)";
+    message = "header size " + std::to_string(header) + ", expected " + std::to_string(least) +
+              " to " + std::to_string(file.size()) + " (the file's size)";
   } else {
     if (flags && version >= 2) *flags = r.U32At(8);
     r.Seek(header);
@@ -157,10 +157,17 @@ void TWireReplayer::Step() {
   while (next_ < records_.size() && records_[next_].time_ms <= elapsed) {
     const SWireRecord& r = records_[next_++];
     switch (static_cast<WireEvent>(r.kind)) {
-      case WireEvent::kConnected: connection_.ReplayConnect(); break;
-      case WireEvent::kDisconnected: connection_.ReplayDisconnect(); break;
-      case WireEvent::kReceived: connection_.ReplayReceived(r.bytes); break;
-      default: break;  // the client's own bytes and errors are not played
+      case WireEvent::kConnected:
+        connection_.ReplayConnect();
+        break;
+      case WireEvent::kDisconnected:
+        connection_.ReplayDisconnect();
+        break;
+      case WireEvent::kReceived:
+        connection_.ReplayReceived(r.bytes);
+        break;
+      default:
+        break;  // the client's own bytes and errors are not played
     }
   }
   if (Done()) timer_->SetEnabled(false);

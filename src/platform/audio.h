@@ -15,9 +15,9 @@ namespace platform {
 class Clock;
 
 struct PcmFormat {
-  int channels = 1;      // 1 or 2
-  int rate = 22050;      // samples a second
-  int bits = 16;         // 8 (unsigned) or 16 (signed little-endian)
+  int channels = 1;  // 1 or 2
+  int rate = 22050;  // samples a second
+  int bits = 16;     // 8 (unsigned) or 16 (signed little-endian)
 };
 
 // Left and right gains in 0..1 for a volume and a pan.
@@ -133,7 +133,9 @@ class NullAudio final : public Audio {
 
   const std::vector<Request>& Requests() const { return requests_; }
   void ClearRequests() { requests_.clear(); }
-  void Record(std::string what, int id, int value = 0) { requests_.push_back({std::move(what), id, value}); }
+  void Record(std::string what, int id, int value = 0) {
+    requests_.push_back({std::move(what), id, value});
+  }
   const Clock& clock() const { return clock_; }
 
  private:

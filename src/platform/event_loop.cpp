@@ -99,9 +99,9 @@ void EventLoop::SetWatchEvents(WatchId id, short events) {
 }
 
 void EventLoop::RemoveWatch(WatchId id) {
-  watches_.erase(std::remove_if(watches_.begin(), watches_.end(),
-                                [id](const Watch& w) { return w.id == id; }),
-                 watches_.end());
+  watches_.erase(
+      std::remove_if(watches_.begin(), watches_.end(), [id](const Watch& w) { return w.id == id; }),
+      watches_.end());
 }
 
 void EventLoop::WaitAndDispatch(int timeout_ms) {

@@ -74,9 +74,7 @@ bool IsConfinedName(std::string_view p) {
 bool MatchesPattern(std::string_view name, std::string_view pat) {
   // Iterative wildcard match with one backtrack point.
   size_t n = 0, p = 0, star = std::string_view::npos, mark = 0;
-  auto eq = [](char a, char b) {
-    return LowerAscii(a) == LowerAscii(b);
-  };
+  auto eq = [](char a, char b) { return LowerAscii(a) == LowerAscii(b); };
   while (n < name.size()) {
     if (p < pat.size() && (pat[p] == '?' || eq(pat[p], name[n]))) {
       ++n;

@@ -30,15 +30,14 @@ enum class MouseButton { kLeft = 1, kRight = 2, kMiddle = 3 };
 namespace vk {
 constexpr int kBack = 0x08, kTab = 0x09, kReturn = 0x0D, kShift = 0x10, kControl = 0x11,
               kMenu = 0x12, kPause = 0x13, kCapital = 0x14, kHangul = 0x15, kHanja = 0x19,
-              kEscape = 0x1B, kSpace = 0x20, kPrior = 0x21, kNext = 0x22, kEnd = 0x23,
-              kHome = 0x24, kLeft = 0x25, kUp = 0x26, kRight = 0x27, kDown = 0x28,
-              kSnapshot = 0x2C, kInsert = 0x2D, kDelete = 0x2E, kF1 = 0x70, kF12 = 0x7B,
-              kNumpad0 = 0x60, kMultiply = 0x6A, kAdd = 0x6B, kSubtract = 0x6D,
-              kDecimal = 0x6E, kDivide = 0x6F, kNumLock = 0x90, kScroll = 0x91,
-              kLShift = 0xA0, kRShift = 0xA1, kLControl = 0xA2, kRControl = 0xA3,
-              kLMenu = 0xA4, kRMenu = 0xA5, kOem1 = 0xBA, kOemPlus = 0xBB, kOemComma = 0xBC,
-              kOemMinus = 0xBD, kOemPeriod = 0xBE, kOem2 = 0xBF, kOem3 = 0xC0, kOem4 = 0xDB,
-              kOem5 = 0xDC, kOem6 = 0xDD, kOem7 = 0xDE, kProcessKey = 0xE5;
+              kEscape = 0x1B, kSpace = 0x20, kPrior = 0x21, kNext = 0x22, kEnd = 0x23, kHome = 0x24,
+              kLeft = 0x25, kUp = 0x26, kRight = 0x27, kDown = 0x28, kSnapshot = 0x2C,
+              kInsert = 0x2D, kDelete = 0x2E, kF1 = 0x70, kF12 = 0x7B, kNumpad0 = 0x60,
+              kMultiply = 0x6A, kAdd = 0x6B, kSubtract = 0x6D, kDecimal = 0x6E, kDivide = 0x6F,
+              kNumLock = 0x90, kScroll = 0x91, kLShift = 0xA0, kRShift = 0xA1, kLControl = 0xA2,
+              kRControl = 0xA3, kLMenu = 0xA4, kRMenu = 0xA5, kOem1 = 0xBA, kOemPlus = 0xBB,
+              kOemComma = 0xBC, kOemMinus = 0xBD, kOemPeriod = 0xBE, kOem2 = 0xBF, kOem3 = 0xC0,
+              kOem4 = 0xDB, kOem5 = 0xDC, kOem6 = 0xDD, kOem7 = 0xDE, kProcessKey = 0xE5;
 }  // namespace vk
 
 // Keys that only qualify other keys (Shift, Ctrl, Alt, the lock keys, the Windows keys):
@@ -61,9 +60,9 @@ struct InputEvent {
   Kind kind = Kind::kMouseMove;
   int x = 0, y = 0;  // mouse position in picture pixels
   MouseButton button = MouseButton::kLeft;
-  int wheel = 0;      // notches, positive away from the player
-  int key = 0;        // virtual-key code; vk::kProcessKey for keys the Hangul composer took
-  uint32_t shift = 0; // ShiftBits held at the event
+  int wheel = 0;       // notches, positive away from the player
+  int key = 0;         // virtual-key code; vk::kProcessKey for keys the Hangul composer took
+  uint32_t shift = 0;  // ShiftBits held at the event
   bool repeat = false;
   std::string text;
 };

@@ -8,7 +8,8 @@ namespace platform {
 
 namespace {
 
-bool WriteRowsTo(const std::string& path, int w, int h, bool alpha, const std::vector<uint8_t>& data) {
+bool WriteRowsTo(const std::string& path, int w, int h, bool alpha,
+                 const std::vector<uint8_t>& data) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -28,8 +29,7 @@ bool WriteRowsTo(const std::string& path, int w, int h, bool alpha, const std::v
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   const size_t stride = static_cast<size_t>(w) * (alpha ? 4 : 3);
-  for (int y = 0; y < h; ++y)
-    png_write_row(png, const_cast<png_bytep>(data.data() + y * stride));
+  for (int y = 0; y < h; ++y) png_write_row(png, const_cast<png_bytep>(data.data() + y * stride));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return std::fclose(f) == 0;
@@ -38,10 +38,12 @@ bool WriteRowsTo(const std::string& path, int w, int h, bool alpha, const std::v
 // The picture is written under a temporary name beside the file and renamed into place, so
 // that whoever watches for the file never reads half of it, and an old file stays whole when
 // the writing fails.
-bool WriteRows(const std::string& path, int w, int h, bool alpha, const std::vector<uint8_t>& data) {
+bool WriteRows(const std::string& path, int w, int h, bool alpha,
+               const std::vector<uint8_t>& data) {
   if (w <= 0 || h <= 0) return false;
   const std::string part = path + ".part";
-  if (WriteRowsTo(part, w, h, alpha, data) && std::rename(part.c_str(), path.c_str()) == 0) return true;
+  if (WriteRowsTo(part, w, h, alpha, data) && std::rename(part.c_str(), path.c_str()) == 0)
+    return true;
   std::remove(part.c_str());
   return false;
 }

@@ -134,9 +134,10 @@ bool SafeDir::WriteAtomically(std::string_view name, std::span<const uint8_t> da
   int dir = -1;
   std::string leaf;
   if (!SplitParent(*rel, &dir, &leaf)) return false;
-  const std::string tmp = "." + leaf + ".part-" + std::to_string(::getpid()) + "-" +
-                          std::to_string(Counter());
-  const int fd = ::openat(dir, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  const std::string tmp =
+      "." + leaf + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(Counter());
+  const int fd =
+      ::openat(dir, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) {
     ::close(dir);
     return Fail("cannot create a file beside " + *rel + ": " + std::strerror(errno));

@@ -19,7 +19,9 @@ struct SdlDisplay::Impl {
 };
 
 SdlDisplay::SdlDisplay(int width, int height, std::string title_utf8, Input* input)
-    : Display(width, height), impl_(std::make_unique<Impl>()), title_(std::move(title_utf8)),
+    : Display(width, height),
+      impl_(std::make_unique<Impl>()),
+      title_(std::move(title_utf8)),
       input_(input) {}
 
 SdlDisplay::~SdlDisplay() {
@@ -61,8 +63,10 @@ bool SdlDisplay::Initialize(bool full_screen) {
     scale_ = std::max(1, std::min(fx, fy));
   }
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
-  if (full_screen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  else if (borderless_) flags |= SDL_WINDOW_BORDERLESS;
+  if (full_screen)
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  else if (borderless_)
+    flags |= SDL_WINDOW_BORDERLESS;
   impl_->window = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    Width() * scale_, Height() * scale_, flags);
   if (!impl_->window) {
@@ -70,7 +74,8 @@ bool SdlDisplay::Initialize(bool full_screen) {
     return false;
   }
   impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_ACCELERATED);
-  if (!impl_->renderer) impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
+  if (!impl_->renderer)
+    impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
   if (!impl_->renderer) {
     error_ = std::string("cannot draw in the window: ") + SDL_GetError();
     Finalize();

@@ -16,26 +16,50 @@ namespace platform {
 
 int WsaErrorFromErrno(int err) {
   switch (err) {
-    case EINTR: return wsa::kInterrupted;
-    case EACCES: case EPERM: return wsa::kAccess;
-    case EINVAL: return wsa::kInvalid;
-    case EMFILE: case ENFILE: return wsa::kTooManyFiles;
-    case EAGAIN: return wsa::kWouldBlock;
-    case EINPROGRESS: return wsa::kInProgress;
-    case EALREADY: return wsa::kAlready;
-    case EADDRINUSE: return wsa::kAddrInUse;
-    case EADDRNOTAVAIL: return wsa::kAddrNotAvail;
-    case ENETDOWN: return wsa::kNetDown;
-    case ENETUNREACH: return wsa::kNetUnreachable;
-    case ECONNABORTED: return wsa::kConnAborted;
-    case ECONNRESET: case EPIPE: return wsa::kConnReset;
-    case ENOBUFS: case ENOMEM: return wsa::kNoBuffers;
-    case ENOTCONN: return wsa::kNotConnected;
-    case ETIMEDOUT: return wsa::kTimedOut;
-    case ECONNREFUSED: return wsa::kConnRefused;
-    case EHOSTDOWN: return wsa::kHostDown;
-    case EHOSTUNREACH: return wsa::kHostUnreachable;
-    default: return wsa::kConnAborted;
+    case EINTR:
+      return wsa::kInterrupted;
+    case EACCES:
+    case EPERM:
+      return wsa::kAccess;
+    case EINVAL:
+      return wsa::kInvalid;
+    case EMFILE:
+    case ENFILE:
+      return wsa::kTooManyFiles;
+    case EAGAIN:
+      return wsa::kWouldBlock;
+    case EINPROGRESS:
+      return wsa::kInProgress;
+    case EALREADY:
+      return wsa::kAlready;
+    case EADDRINUSE:
+      return wsa::kAddrInUse;
+    case EADDRNOTAVAIL:
+      return wsa::kAddrNotAvail;
+    case ENETDOWN:
+      return wsa::kNetDown;
+    case ENETUNREACH:
+      return wsa::kNetUnreachable;
+    case ECONNABORTED:
+      return wsa::kConnAborted;
+    case ECONNRESET:
+    case EPIPE:
+      return wsa::kConnReset;
+    case ENOBUFS:
+    case ENOMEM:
+      return wsa::kNoBuffers;
+    case ENOTCONN:
+      return wsa::kNotConnected;
+    case ETIMEDOUT:
+      return wsa::kTimedOut;
+    case ECONNREFUSED:
+      return wsa::kConnRefused;
+    case EHOSTDOWN:
+      return wsa::kHostDown;
+    case EHOSTUNREACH:
+      return wsa::kHostUnreachable;
+    default:
+      return wsa::kConnAborted;
   }
 }
 
@@ -309,8 +333,8 @@ bool ListenSocket::Listen(const std::string& address, int port) {
   sa.sin_port = htons(static_cast<uint16_t>(port));
   inet_pton(AF_INET, ip->c_str(), &sa.sin_addr);
   if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) < 0 || ::listen(fd, 128) < 0) {
-    error_ = "cannot listen on " + address + ":" + std::to_string(port) + ": " +
-             std::strerror(errno);
+    error_ =
+        "cannot listen on " + address + ":" + std::to_string(port) + ": " + std::strerror(errno);
     ::close(fd);
     return false;
   }
@@ -335,8 +359,7 @@ void ListenSocket::OnReady(short) {
     if (c < 0) break;
     auto sock = std::make_unique<ClientSocket>(loop_);
     sock->Adopt(c);
-    if (OnAccept)
-      OnAccept(std::move(sock));
+    if (OnAccept) OnAccept(std::move(sock));
   }
 }
 

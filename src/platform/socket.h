@@ -20,8 +20,8 @@ constexpr int kInterrupted = 10004, kAccess = 10013, kInvalid = 10022, kTooManyF
               kWouldBlock = 10035, kInProgress = 10036, kAlready = 10037, kAddrInUse = 10048,
               kAddrNotAvail = 10049, kNetDown = 10050, kNetUnreachable = 10051,
               kConnAborted = 10053, kConnReset = 10054, kNoBuffers = 10055, kNotConnected = 10057,
-              kTimedOut = 10060, kConnRefused = 10061, kHostDown = 10064,
-              kHostUnreachable = 10065, kHostNotFound = 11001, kTryAgain = 11002;
+              kTimedOut = 10060, kConnRefused = 10061, kHostDown = 10064, kHostUnreachable = 10065,
+              kHostNotFound = 11001, kTryAgain = 11002;
 }  // namespace wsa
 
 // The Windows Sockets number for a POSIX errno value.

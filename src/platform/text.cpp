@@ -81,7 +81,8 @@ bool DecodeUtf8(std::string_view s, size_t i, uint32_t* cp, size_t* len) {
     if ((b(k) & 0xC0) != 0x80) return false;
     v = (v << 6) | (b(k) & 0x3F);
   }
-  if ((n == 3 && v < 0x800) || (n == 4 && (v < 0x10000 || v > 0x10FFFF)) || (v >= 0xD800 && v <= 0xDFFF))
+  if ((n == 3 && v < 0x800) || (n == 4 && (v < 0x10000 || v > 0x10FFFF)) ||
+      (v >= 0xD800 && v <= 0xDFFF))
     return false;
   *cp = v;
   *len = n;

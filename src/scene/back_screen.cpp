@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <climits>
 
-#include <algorithm>
-
 #include "graphics/colour_tables.h"
 #include "graphics/glyph_font.h"
 #include "graphics/xdib.h"
 #include "platform/display.h"
 #include "platform/files.h"
-#include "world/map.h"
 #include "shell/text_helpers.h"
+#include "world/map.h"
 
 namespace scene {
 
@@ -63,7 +61,8 @@ void TBackScreen::DrawShadowedAt(const TA2Image* image, int x, int y) {
 }
 
 void TBackScreen::DrawAtShimmer(const TA2Image* image, int x, int y, uint16_t addend, int offset) {
-  Place(image, x, y, [&](int sx, int sy) { BackBuffer.DrawShimmer(image, sx, sy, addend, offset); });
+  Place(image, x, y,
+        [&](int sx, int sy) { BackBuffer.DrawShimmer(image, sx, sy, addend, offset); });
 }
 
 void TBackScreen::DrawAtLighten(const TA2Image* image, int x, int y, int percent) {
@@ -93,7 +92,8 @@ void TBackScreen::DrawName(int x, int y, uint16_t colour, std::string_view text)
   graphics::TA2FontClass& font = fonts_->Glyphs;
   const size_t comma = text.find(',');
   const std::string_view first = text.substr(0, comma);
-  const std::string_view rest = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
+  const std::string_view rest =
+      comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
   const int base = ScreenY(y);
   int left = ScreenX(x) - font.TextWidth(first) / 2;
   font.DrawText(BackBuffer, left + 1, base - 15, first, Pack(3, 3, 3));
@@ -120,7 +120,8 @@ size_t SpeechCut(const std::string& line) {
 
 }  // namespace
 
-void TBackScreen::WrapSpeech(graphics::TFonts* fonts, std::vector<std::string>& lines, std::string text) {
+void TBackScreen::WrapSpeech(graphics::TFonts* fonts, std::vector<std::string>& lines,
+                             std::string text) {
   lines.clear();
   while (lines.size() < 11 && !text.empty()) {
     std::string line;
@@ -146,7 +147,8 @@ void TBackScreen::DrawSpeech(int x, int y, uint16_t colour, const std::vector<st
   DrawSpeechBox(x, y, SpeechBox(fonts_, colour, lines));
 }
 
-TA2Image TBackScreen::SpeechBox(graphics::TFonts* fonts, uint16_t colour, const std::vector<std::string>& lines) {
+TA2Image TBackScreen::SpeechBox(graphics::TFonts* fonts, uint16_t colour,
+                                const std::vector<std::string>& lines) {
   if (lines.empty() || !fonts) return {};
   graphics::TA2FontClass& font = fonts->Glyphs;
   const auto [w, hl] = font.MeasureLines(lines);
@@ -167,13 +169,14 @@ void TBackScreen::DrawSpeechBox(int x, int y, const TA2Image& box) {
                             graphics::Tables().darken4, graphics::kShadowMarker);
 }
 
-void TBackScreen::StartWeather(bool on, int speed, int kind, int32_t duration, int percent,
-                               int max, int32_t now) {
+void TBackScreen::StartWeather(bool on, int speed, int kind, int32_t duration, int percent, int max,
+                               int32_t now) {
   WeatherOn = on;
   WeatherSpeed = std::clamp(speed, 0, kMaxFallSpeed);
   WeatherKind = kind;
   // A server's values are kept within what a screen can hold and a tick counter can count.
-  WeatherUntil = static_cast<int32_t>(std::clamp<int64_t>(int64_t{now} + duration, INT32_MIN, INT32_MAX));
+  WeatherUntil =
+      static_cast<int32_t>(std::clamp<int64_t>(int64_t{now} + duration, INT32_MIN, INT32_MAX));
   WeatherPercent = percent;
   WeatherMax = std::clamp(max, 0, kMaxParticles);
 }

@@ -45,12 +45,12 @@ class TBackScreen : public world::TWorldCanvas {
  public:
   static constexpr int kWidth = 640;
   static constexpr int kHeight = 480;
-  static constexpr int kFallRows = 151;  // pixels a particle falls before it lands
+  static constexpr int kFallRows = 151;       // pixels a particle falls before it lands
   static constexpr int kMaxParticles = 1000;  // the most a weather may ask for
   // A faster fall takes a drop past the bottom of the picture in its first frame: nothing
   // faster looks any different.
   static constexpr int kMaxFallSpeed = 1000;
-  static constexpr int kWobble[40] = {0,  0,  0,  0,  1,  1,  1,  2,  2,  2,  3,  3,  3, 4,
+  static constexpr int kWobble[40] = {0,  0,  0,  0,  1,  1,  1,  2,  2,  2,  3,  3,  3,  4,
                                       4,  4,  4,  4,  4,  4,  0,  0,  0,  0,  -1, -1, -1, -1,
                                       -2, -2, -3, -3, -3, -4, -4, -4, -4, -4, -4, -4};
 
@@ -100,7 +100,8 @@ class TBackScreen : public world::TWorldCanvas {
   // Lines of a speech bubble: at most 11, each about 80 to 160 pixels wide; a line that grows
   // past 160 pixels is cut after 20 bytes (21 when a two-byte character starts at the 20th).
   // Measured on the fonts' text canvas (none: every line is as short as can be).
-  static void WrapSpeech(graphics::TFonts* fonts, std::vector<std::string>& lines, std::string text);
+  static void WrapSpeech(graphics::TFonts* fonts, std::vector<std::string>& lines,
+                         std::string text);
   // The lines in a darkened box above the world point.
   void DrawSpeech(int x, int y, uint16_t colour, const std::vector<std::string>& lines);
   // The same in two halves, so that a figure can keep its box while its words stay: the box

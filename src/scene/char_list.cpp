@@ -19,22 +19,29 @@ using graphics::TA2Image;
 namespace {
 
 constexpr uint16_t kDyeTints[256] = {
-    0x0000, 0x4210, 0x2AEF, 0x4DA8, 0x4A98, 0x6502, 0x2253, 0x733D, 0x7393, 0x3404, 0x1EFD, 0x1084, 0x7C00, 0x03E0, 0x001F, 0x7FFF,
-    0x0000, 0x4210, 0x2AEF, 0x4DA8, 0x4A98, 0x6502, 0x2253, 0x733D, 0x7393, 0x3404, 0x1EFD, 0x1084, 0x7C00, 0x03E0, 0x001F, 0x7FFF,
-    0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0x0000, 0x0000, 0x0000, 0x0000,
-    0x667E, 0xF7A3, 0x2155, 0x3F99, 0xD814, 0xF10D, 0x1F65, 0x3FA9, 0x19F6, 0x92CE, 0xD520, 0x3FB2, 0xB42C, 0xBC29, 0x17A6, 0x3FB9,
-    0x730E, 0x56A9, 0x564E, 0x3FBF, 0x613A, 0x6E8E, 0xC810, 0x3FC2, 0x3FC6, 0x448B, 0xE214, 0x3FC5, 0xA60B, 0x3C69, 0xF8B8, 0x3FC8,
-    0x4F63, 0x6A7E, 0x0B82, 0x3FCC, 0x5F1B, 0x7B21, 0x19F9, 0x3FCF, 0xF677, 0x62B1, 0x11D2, 0x3FD1, 0x9F06, 0x2ED5, 0x9406, 0x3FD2,
-    0x6601, 0x9417, 0x135C, 0x3FD4, 0x1FDD, 0x75AB, 0x8F9A, 0x3FD5, 0x459F, 0x30FA, 0x0885, 0x3FD7, 0xA963, 0xA6AE, 0x7DE2, 0x3FD8,
-    0xED8A, 0x43A8, 0xEF79, 0x3FD9, 0x5CC0, 0x09E1, 0x5D10, 0x3FDB, 0xC45E, 0x9931, 0xC66E, 0x3FDC, 0xF63B, 0x3806, 0x2B5D, 0x3FDE,
-    0x9ABA, 0xDBF8, 0x8BA4, 0x3FDF, 0xFFEE, 0x9922, 0x7387, 0x3FE0, 0x4B23, 0x541B, 0x1EB3, 0x3FE1, 0x68C8, 0x39AE, 0xC73B, 0x3FE1,
-    0x12DF, 0x4CDD, 0x6D05, 0x3FE2, 0x7035, 0xFCE1, 0x0FF7, 0x3FE3, 0x50B9, 0x2920, 0xAFFA, 0x3FE3, 0x1DD6, 0x2509, 0x4CF3, 0x3FE4,
-    0xE5E9, 0xBBE3, 0xE6CA, 0x3FE4, 0xECA0, 0x348C, 0x7D69, 0x3FE5, 0x2CDF, 0x551D, 0x10B7, 0x3FE6, 0x3BCD, 0x667F, 0xA09E, 0x3FE6,
-    0xFF96, 0x37EF, 0x2D08, 0x3FE7, 0xAFAF, 0x226A, 0xB5DF, 0x3FE7, 0x976E, 0x0BFF, 0x3B0E, 0x3FE8, 0x1741, 0x6B15, 0xBC80, 0x3FE8,
-    0x63FB, 0x4992, 0x3A22, 0x3FE9, 0x8741, 0x47F3, 0xB3E0, 0x3FE9, 0x2782, 0xA046, 0x29A7, 0x3FEA, 0xA1A3, 0x290E, 0x9B66, 0x3FEA,
-    0x0200, 0x5815, 0x090A, 0x3FEB, 0x6E3E, 0x4519, 0x7283, 0x3FEB, 0x952A, 0xAC6F, 0xD7C0, 0x3FEB, 0xBDB1, 0xF180, 0x38B2, 0x3FEC,
-    0x11F5, 0x2134, 0x954B, 0x3FEC, 0xC773, 0xF43C, 0xED7A, 0x3FEC, 0xC93A, 0xD14D, 0x4134, 0x3FED, 0x8D46, 0xCF32, 0x906B, 0x3FED,
-    0xC23C, 0xB6CC, 0xDB13, 0x3FED, 0x86E5, 0x04F6, 0x2121, 0x3FEE, 0xE112, 0xEC48, 0x6288, 0x3FEE, 0x2DDA, 0x56C6, 0x9F41, 0x3FEE,};
+    0x0000, 0x4210, 0x2AEF, 0x4DA8, 0x4A98, 0x6502, 0x2253, 0x733D, 0x7393, 0x3404, 0x1EFD, 0x1084,
+    0x7C00, 0x03E0, 0x001F, 0x7FFF, 0x0000, 0x4210, 0x2AEF, 0x4DA8, 0x4A98, 0x6502, 0x2253, 0x733D,
+    0x7393, 0x3404, 0x1EFD, 0x1084, 0x7C00, 0x03E0, 0x001F, 0x7FFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+    0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0x0000, 0x0000, 0x0000, 0x0000,
+    0x667E, 0xF7A3, 0x2155, 0x3F99, 0xD814, 0xF10D, 0x1F65, 0x3FA9, 0x19F6, 0x92CE, 0xD520, 0x3FB2,
+    0xB42C, 0xBC29, 0x17A6, 0x3FB9, 0x730E, 0x56A9, 0x564E, 0x3FBF, 0x613A, 0x6E8E, 0xC810, 0x3FC2,
+    0x3FC6, 0x448B, 0xE214, 0x3FC5, 0xA60B, 0x3C69, 0xF8B8, 0x3FC8, 0x4F63, 0x6A7E, 0x0B82, 0x3FCC,
+    0x5F1B, 0x7B21, 0x19F9, 0x3FCF, 0xF677, 0x62B1, 0x11D2, 0x3FD1, 0x9F06, 0x2ED5, 0x9406, 0x3FD2,
+    0x6601, 0x9417, 0x135C, 0x3FD4, 0x1FDD, 0x75AB, 0x8F9A, 0x3FD5, 0x459F, 0x30FA, 0x0885, 0x3FD7,
+    0xA963, 0xA6AE, 0x7DE2, 0x3FD8, 0xED8A, 0x43A8, 0xEF79, 0x3FD9, 0x5CC0, 0x09E1, 0x5D10, 0x3FDB,
+    0xC45E, 0x9931, 0xC66E, 0x3FDC, 0xF63B, 0x3806, 0x2B5D, 0x3FDE, 0x9ABA, 0xDBF8, 0x8BA4, 0x3FDF,
+    0xFFEE, 0x9922, 0x7387, 0x3FE0, 0x4B23, 0x541B, 0x1EB3, 0x3FE1, 0x68C8, 0x39AE, 0xC73B, 0x3FE1,
+    0x12DF, 0x4CDD, 0x6D05, 0x3FE2, 0x7035, 0xFCE1, 0x0FF7, 0x3FE3, 0x50B9, 0x2920, 0xAFFA, 0x3FE3,
+    0x1DD6, 0x2509, 0x4CF3, 0x3FE4, 0xE5E9, 0xBBE3, 0xE6CA, 0x3FE4, 0xECA0, 0x348C, 0x7D69, 0x3FE5,
+    0x2CDF, 0x551D, 0x10B7, 0x3FE6, 0x3BCD, 0x667F, 0xA09E, 0x3FE6, 0xFF96, 0x37EF, 0x2D08, 0x3FE7,
+    0xAFAF, 0x226A, 0xB5DF, 0x3FE7, 0x976E, 0x0BFF, 0x3B0E, 0x3FE8, 0x1741, 0x6B15, 0xBC80, 0x3FE8,
+    0x63FB, 0x4992, 0x3A22, 0x3FE9, 0x8741, 0x47F3, 0xB3E0, 0x3FE9, 0x2782, 0xA046, 0x29A7, 0x3FEA,
+    0xA1A3, 0x290E, 0x9B66, 0x3FEA, 0x0200, 0x5815, 0x090A, 0x3FEB, 0x6E3E, 0x4519, 0x7283, 0x3FEB,
+    0x952A, 0xAC6F, 0xD7C0, 0x3FEB, 0xBDB1, 0xF180, 0x38B2, 0x3FEC, 0x11F5, 0x2134, 0x954B, 0x3FEC,
+    0xC773, 0xF43C, 0xED7A, 0x3FEC, 0xC93A, 0xD14D, 0x4134, 0x3FED, 0x8D46, 0xCF32, 0x906B, 0x3FED,
+    0xC23C, 0xB6CC, 0xDB13, 0x3FED, 0x86E5, 0x04F6, 0x2121, 0x3FEE, 0xE112, 0xEC48, 0x6288, 0x3FEE,
+    0x2DDA, 0x56C6, 0x9F41, 0x3FEE,
+};
 
 struct Range {
   int from, to;
@@ -42,9 +49,8 @@ struct Range {
 
 // Image numbers (per group) for which the weapon layer is drawn before layers 6..8.
 const std::vector<Range>& WeaponFirstRanges(int group, int* length) {
-  static const std::vector<Range> g0 = {{0, 5},     {30, 53},   {78, 98},   {111, 125},
-                                        {150, 170}, {183, 195}, {212, 223}, {242, 265},
-                                        {272, 274}, {287, 295}};
+  static const std::vector<Range> g0 = {{0, 5},     {30, 53},   {78, 98},   {111, 125}, {150, 170},
+                                        {183, 195}, {212, 223}, {242, 265}, {272, 274}, {287, 295}};
   static const std::vector<Range> g2 = {{0, 0},   {3, 8},   {13, 16}, {22, 25}, {31, 34},
                                         {36, 36}, {44, 46}, {53, 57}, {63, 66}, {71, 71}};
   static const std::vector<Range> g3 = {{0, 0},   {3, 7},   {11, 15}, {19, 23}, {28, 29},
@@ -52,11 +58,21 @@ const std::vector<Range>& WeaponFirstRanges(int group, int* length) {
   static const std::vector<Range> g4 = {{0, 4}, {25, 39}};
   static const std::vector<Range> none;
   switch (group) {
-    case 0: *length = 296; return g0;
-    case 2: *length = 72; return g2;
-    case 3: *length = 64; return g3;
-    case 4: *length = 40; return g4;
-    default: *length = 0; return none;
+    case 0:
+      *length = 296;
+      return g0;
+    case 2:
+      *length = 72;
+      return g2;
+    case 3:
+      *length = 64;
+      return g3;
+    case 4:
+      *length = 40;
+      return g4;
+    default:
+      *length = 0;
+      return none;
   }
 }
 
@@ -95,7 +111,8 @@ bool WeaponFirst(int image_index) {
   const auto& ranges = WeaponFirstRanges(image_index / 500, &length);
   const int n = image_index % 500;
   if (n >= length) return false;
-  return std::any_of(ranges.begin(), ranges.end(), [&](const Range& r) { return n >= r.from && n <= r.to; });
+  return std::any_of(ranges.begin(), ranges.end(),
+                     [&](const Range& r) { return n >= r.from && n <= r.to; });
 }
 
 int32_t ChooseAction(const TFeature& feature, int32_t request) {
@@ -320,8 +337,8 @@ const TA2Image* TCharClass::Compose(int32_t now) {
 const TA2Image* TCharClass::LayerImage(int layer, int index, int32_t now) const {
   if (layer < 0 || layer > 9 || !ctx_.sprites) return nullptr;
   const char letter = static_cast<char>((Feature[3] != 0 ? 'n' : 'a') + layer);
-  graphics::TA2ImageLib* lib =
-      ctx_.sprites->GetLibrary(PartName(letter, Feature[static_cast<size_t>(5 + 2 * layer)], 0), now);
+  graphics::TA2ImageLib* lib = ctx_.sprites->GetLibrary(
+      PartName(letter, Feature[static_cast<size_t>(5 + 2 * layer)], 0), now);
   return lib ? lib->Images(index) : nullptr;
 }
 
@@ -346,12 +363,16 @@ void TCharClass::Draw(TBackScreen& back, int32_t now) {
     current_ = lib ? lib->Images(n) : nullptr;
     current_composed_ = false;
     if (current_) {
-      if (vis == 0) back.DrawShadowedAt(current_, PixelX, PixelY);
-      else if (vis == 2) back.DrawAtShimmer(current_, PixelX, PixelY, 3, 4);
-      else if (vis == 3) back.DrawAtShimmer(current_, PixelX, PixelY, 0, 4);
+      if (vis == 0)
+        back.DrawShadowedAt(current_, PixelX, PixelY);
+      else if (vis == 2)
+        back.DrawAtShimmer(current_, PixelX, PixelY, 3, 4);
+      else if (vis == 3)
+        back.DrawAtShimmer(current_, PixelX, PixelY, 0, 4);
       std::snprintf(name, sizeof name, "z%dm.qln", U16(Feature, 37));
       graphics::TA2ImageLib* overlay = ctx_.sprites ? ctx_.sprites->GetLibrary(name, now) : nullptr;
-      if (vis != 1 && overlay && overlay->Images(n)) back.DrawAtLighten(overlay->Images(n), PixelX, PixelY, 20);
+      if (vis != 1 && overlay && overlay->Images(n))
+        back.DrawAtLighten(overlay->Images(n), PixelX, PixelY, 20);
     }
   } else {
     current_ = Compose(now);
@@ -628,8 +649,10 @@ bool TCharList::Update(int32_t now, TBackScreen* back, world::TMap* map) {
   for (size_t i = 0; i < magics_.size(); ++i) {
     TMovingMagicClass& m = *magics_[i];
     if (!m.Active) continue;
-    if (m.Phase == 3) m.Active = false;
-    else m.Update(magic_scene_, now);
+    if (m.Phase == 3)
+      m.Active = false;
+    else
+      m.Update(magic_scene_, now);
     changed = true;
   }
   return changed;
@@ -640,8 +663,9 @@ void TCharList::DrawScene(TBackScreen& back, world::TMap& map, world::TObjectDat
   for (auto& i : items_)
     if (i->Active && i->Kind != 6) i->Draw(back);
   // The dead first within their rows.
-  std::stable_partition(chars_.begin(), chars_.end(),
-                        [](const std::unique_ptr<TCharClass>& c) { return c->Active && c->State() == 3; });
+  std::stable_partition(chars_.begin(), chars_.end(), [](const std::unique_ptr<TCharClass>& c) {
+    return c->Active && c->State() == 3;
+  });
   for (const auto& m : magics_)
     if (m->Active) m->Draw(back, ctx_.sprites, magic_scene_.random, now);
   const int cx = map.CenterX(), cy = map.CenterY();
@@ -655,8 +679,10 @@ void TCharList::DrawScene(TBackScreen& back, world::TMap& map, world::TObjectDat
     }
     for (auto& o : objects_) {
       if (!o->Active || o->CellY != y) continue;
-      if (o->Drawn()) o->Draw(back, MarkObjects, now);
-      else o->DrawEffects(back, kEffectBack | kEffectFront, now);
+      if (o->Drawn())
+        o->Draw(back, MarkObjects, now);
+      else
+        o->DrawEffects(back, kEffectBack | kEffectFront, now);
     }
     for (auto& c : chars_) {
       if (!c->Active || (c->PixelY + 23) / 24 != y) continue;
@@ -672,18 +698,21 @@ void TCharList::DrawScene(TBackScreen& back, world::TMap& map, world::TObjectDat
 }
 
 void TCharList::DrawLabels(TBackScreen& back, int32_t) {
-  if (TItemClass* i = FindItem(HoverItem)) back.DrawName(i->AnchorX(), i->AnchorY(), 32767, i->Name);
+  if (TItemClass* i = FindItem(HoverItem))
+    back.DrawName(i->AnchorX(), i->AnchorY(), 32767, i->Name);
   if (TDynamicObject* o = FindDynamicObject(HoverObject))
     back.DrawName(o->AnchorX(), o->AnchorY(), 32767, o->Name);
   if (TCharClass* c = FindCharacter(HoverChar); c && c->Visibility() == 0)
     back.DrawName(c->PixelX, c->PixelY, NameColour(U16(c->Feature, 40)), c->Name);
   for (auto& c : chars_)
-    if (c->Active && !c->SpeechLines.empty()) back.DrawSpeechBox(c->PixelX, c->PixelY, c->SpeechBox());
+    if (c->Active && !c->SpeechLines.empty())
+      back.DrawSpeechBox(c->PixelX, c->PixelY, c->SpeechBox());
 }
 
 bool TCharList::IsCellFree(int x, int y) const {
   for (const auto& c : chars_)
-    if (c->Active && c->CellX == x && c->CellY == y && !(WalkOverDead && c->State() == 3)) return false;
+    if (c->Active && c->CellX == x && c->CellY == y && !(WalkOverDead && c->State() == 3))
+      return false;
   for (const auto& i : items_)
     if (i->Active && i->Kind == 6 && i->CellX == x && i->CellY == y) return false;
   for (const auto& o : objects_)
@@ -701,11 +730,13 @@ bool Under(const TA2Image* img, int left, int top, int px, int py) {
 void TCharList::PickAt(int px, int py) {
   HoverChar = HoverItem = HoverObject = 0;
   for (const auto& i : items_)
-    if (i->Active && Under(&i->Image, i->AnchorX() + i->Image.PivotX, i->AnchorY() + i->Image.PivotY, px, py))
+    if (i->Active &&
+        Under(&i->Image, i->AnchorX() + i->Image.PivotX, i->AnchorY() + i->Image.PivotY, px, py))
       HoverItem = i->Id;
   for (const auto& o : objects_) {
     if (!o->Active || !o->Drawn()) continue;
-    if (!o->Image || Under(o->Image, o->AnchorX() + o->Image->PivotX, o->AnchorY() + o->Image->PivotY, px, py))
+    if (!o->Image ||
+        Under(o->Image, o->AnchorX() + o->Image->PivotX, o->AnchorY() + o->Image->PivotY, px, py))
       HoverObject = o->Id;
   }
   for (const auto& c : chars_) {

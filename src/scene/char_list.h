@@ -37,7 +37,7 @@ class TAnimater;
 namespace graphics {
 class TQlnClass;
 struct TFonts;
-}
+}  // namespace graphics
 namespace world {
 class TMap;
 class TObjectDataList;
@@ -63,8 +63,16 @@ uint16_t NameColour(int code);
 bool WeaponFirst(int image_index);
 
 // Requests that name the basic motions; ChooseAction turns them into the code for the figure.
-enum TActionCode : int32_t { kDie = 1, kSeatDown = 3, kStandUp = 4, kTurn = 10, kMove = 20,
-                             kHitBase = 30, kTurnning = 40, kLogOnAction = 51 };
+enum TActionCode : int32_t {
+  kDie = 1,
+  kSeatDown = 3,
+  kStandUp = 4,
+  kTurn = 10,
+  kMove = 20,
+  kHitBase = 30,
+  kTurnning = 40,
+  kLogOnAction = 51
+};
 // The action a figure of that feature plays for a requested code.
 int32_t ChooseAction(const TFeature& feature, int32_t request);
 
@@ -142,7 +150,9 @@ class TCharClass {
   // Image `index` of the library of appearance layer 0..9 (group 0), nullptr when the layer
   // has none; its dye code. The attribute window's paper doll is drawn from these.
   const graphics::TA2Image* LayerImage(int layer, int index, int32_t now) const;
-  int LayerDye(int layer) const { return layer >= 0 && layer < 10 ? Feature[static_cast<size_t>(6 + 2 * layer)] : 0; }
+  int LayerDye(int layer) const {
+    return layer >= 0 && layer < 10 ? Feature[static_cast<size_t>(6 + 2 * layer)] : 0;
+  }
 
   bool SingleSprite() const { return Feature[0] == 3; }
   int State() const { return Feature[2]; }
@@ -256,7 +266,8 @@ class TCharList {
   void RemoveItem(int32_t id);
   TItemClass* FindItem(int32_t id);
   TDynamicObject* AddDynamicObject(int32_t id, const std::string& name, int x, int y, int sprite,
-                                   int mode, int first, int last, std::span<const uint8_t> occupied);
+                                   int mode, int first, int last,
+                                   std::span<const uint8_t> occupied);
   void SetDynamicFrames(int32_t id, int mode, int first, int last);
   void RemoveDynamicObject(int32_t id);
   TDynamicObject* FindDynamicObject(int32_t id);
@@ -275,8 +286,7 @@ class TCharList {
   bool Update(int32_t now, TBackScreen* back, world::TMap* map);
   // The scene after the map's ground: flat items, then row by row the map's standing objects,
   // the drawn dynamic objects, the characters and the standing items.
-  void DrawScene(TBackScreen& back, world::TMap& map, world::TObjectDataList& objects,
-                 int32_t now);
+  void DrawScene(TBackScreen& back, world::TMap& map, world::TObjectDataList& objects, int32_t now);
   // Names of what is hovered and the speech bubbles.
   void DrawLabels(TBackScreen& back, int32_t now);
   bool IsCellFree(int x, int y) const;

@@ -47,7 +47,8 @@ void TEffectClass::Stop(data::TEffectDataList& list) {
 }
 
 const data::EffectFrame* TEffectClass::Frame() const {
-  if (!Data || FrameIndex < 0 || FrameIndex >= static_cast<int>(Data->Frames.size())) return nullptr;
+  if (!Data || FrameIndex < 0 || FrameIndex >= static_cast<int>(Data->Frames.size()))
+    return nullptr;
   return &Data->Frames[static_cast<size_t>(FrameIndex)];
 }
 
@@ -108,19 +109,30 @@ void TEffectClass::DrawParts(TBackScreen& back, int direction, int x, int y, int
   const graphics::ColourTables& t = graphics::Tables();
   if (selection & 2) {
     if (const graphics::TXDib* img = ImageOf(d.BackImages, f->BackImage())) {
-      if (f->BackKind() == 1) back.DrawEffectAtPlain(img, bx + f->BackX(), by + f->BackY(), false);
-      else back.DrawEffectAt(img, bx + f->BackX(), by + f->BackY(), t.t0);
+      if (f->BackKind() == 1)
+        back.DrawEffectAtPlain(img, bx + f->BackX(), by + f->BackY(), false);
+      else
+        back.DrawEffectAt(img, bx + f->BackX(), by + f->BackY(), t.t0);
     }
   }
   if (selection & 1) {
     if (const graphics::TXDib* img = ImageOf(d.MainImages, f->MainImage())) {
       const int mx = bx + f->MainX(), my = by + f->MainY();
       switch (f->MainKind()) {
-        case 1: back.DrawEffectAtPlain(img, mx, my, false); break;
-        case 2: back.DrawEffectAt(img, mx, my, t.t1); break;
-        case 3: back.DrawEffectAt(img, mx, my, UsesTableT3 ? t.t3 : t.t0); break;
-        case 4: back.DrawEffectAt(img, mx, my, t.t2); break;
-        default: break;
+        case 1:
+          back.DrawEffectAtPlain(img, mx, my, false);
+          break;
+        case 2:
+          back.DrawEffectAt(img, mx, my, t.t1);
+          break;
+        case 3:
+          back.DrawEffectAt(img, mx, my, UsesTableT3 ? t.t3 : t.t0);
+          break;
+        case 4:
+          back.DrawEffectAt(img, mx, my, t.t2);
+          break;
+        default:
+          break;
       }
     }
   }
@@ -270,9 +282,9 @@ void TMovingMagicClass::Update(const TMagicScene& scene, int32_t now) {
   }
   if (Phase != 3 && Kind == 1 && BurstLeft > 0 && scene.launch && scene.random) {
     --BurstLeft;
-    scene.launch(CasterId, TargetId, 0, Sprite, TargetY + scene.random(5), TargetX + scene.random(5),
-                 CasterY + scene.random(5), CasterX + scene.random(5), 10 + scene.random(15),
-                 scene.random(360));
+    scene.launch(CasterId, TargetId, 0, Sprite, TargetY + scene.random(5),
+                 TargetX + scene.random(5), CasterY + scene.random(5), CasterX + scene.random(5),
+                 10 + scene.random(15), scene.random(360));
   }
 }
 
@@ -286,7 +298,7 @@ void TMovingMagicClass::Draw(TBackScreen& back, graphics::TQlnClass* sprites,
   const int count = lib->Count();
   int index = 0, percent = 10;
   if (Kind == 0) {
-    index = count == 32 ? SpriteDirection * 4 + AnimStep
+    index = count == 32   ? SpriteDirection * 4 + AnimStep
             : count == 40 ? SpriteDirection * 5 + AnimStep
             : count == 80 ? SpriteDirection * 10 + AnimStep
                           : AnimStep;

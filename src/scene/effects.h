@@ -110,8 +110,8 @@ class TMovingMagicClass {
   int HitEffect = 0, HitParam = 0;
   int BurstLeft = 0;
 
-  void Launch(int32_t caster_id, int32_t target_id, int kind, int32_t now, int sprite,
-              int target_y, int target_x, int caster_y, int caster_x, int speed, int heading);
+  void Launch(int32_t caster_id, int32_t target_id, int kind, int32_t now, int sprite, int target_y,
+              int target_x, int caster_y, int caster_x, int speed, int heading);
   void SetHitEffect(int effect, int param) {
     HitEffect = effect;
     HitParam = param;

@@ -29,8 +29,10 @@ void TPersonBat::FillBar(graphics::TA2Image& bar, bool from_right, int percent) 
     // Pixel() gives 0 (nothing drawn) for rows the colour picture does not have.
     const uint16_t colour = colours ? colours->Pixel(0, r) : 0;
     uint16_t* row = bar.Row(r);
-    if (from_right) std::fill(row + kBarWidth - filled, row + kBarWidth, colour);
-    else std::fill(row, row + filled, colour);
+    if (from_right)
+      std::fill(row + kBarWidth - filled, row + kBarWidth, colour);
+    else
+      std::fill(row, row + filled, colour);
   }
 }
 
@@ -86,7 +88,9 @@ void TPersonBat::Take(int32_t now) {
   LastShown = now;
   if (!OnChatLine) return;
   switch (Current.Kind) {
-    case 1: OnChatLine(Current.Lines[0], Current.Colour); break;
+    case 1:
+      OnChatLine(Current.Lines[0], Current.Colour);
+      break;
     case 2:
       OnChatLine(Current.Lines[0], Current.Colour);
       OnChatLine(Current.Lines[1], Current.Colour);
@@ -114,26 +118,32 @@ void TPersonBat::DrawDuel(graphics::TA2Image& target) const {
   target.Draw(&LeftBar, 71, 24, true);
   target.Draw(picture(0), 20, 10, true);
   target.Draw(picture(1), width(0) + 14, 23, true);
-  for (int i = 0; i < BoutCount; ++i) target.Draw(picture(i < LeftWins ? 7 : 6), 192 - 16 * i, 35, true);
+  for (int i = 0; i < BoutCount; ++i)
+    target.Draw(picture(i < LeftWins ? 7 : 6), 192 - 16 * i, 35, true);
   Name(target, 212 - (font_ ? font_->TextWidth(LeftName) : 0), LeftName);
 
   target.Draw(&RightBar, 250, 24, true);
   target.Draw(picture(2), 250, 23, true);
   target.Draw(picture(3), width(2) + 244, 10, true);
-  for (int i = 0; i < BoutCount; ++i) target.Draw(picture(i < RightWins ? 7 : 6), 256 + 16 * i, 35, true);
+  for (int i = 0; i < BoutCount; ++i)
+    target.Draw(picture(i < RightWins ? 7 : 6), 256 + 16 * i, 35, true);
   Name(target, 250, RightName);
 }
 
 void TPersonBat::DrawAnnouncements(graphics::TA2Image& target, int32_t now) {
   // The first announcement is taken at once; later ones each after 300 ticks of the one before.
   if (!HasCurrent || now - LastShown > kShowTicks) {
-    if (Queue.empty()) Announcing = false;
-    else Take(now);
+    if (Queue.empty())
+      Announcing = false;
+    else
+      Take(now);
   }
   if (!HasCurrent) return;
 
-  if (Current.Position == TPosition::kMiddle) BoxX = kMiddleX, BoxY = kMiddleY;
-  else BoxX = 0, BoxY = 0;
+  if (Current.Position == TPosition::kMiddle)
+    BoxX = kMiddleX, BoxY = kMiddleY;
+  else
+    BoxX = 0, BoxY = 0;
   const uint16_t* shadow = graphics::Tables().shadow;
   const graphics::TA2Image* box = Pictures.Images(8);
   if (box) {
@@ -147,7 +157,8 @@ void TPersonBat::DrawAnnouncements(graphics::TA2Image& target, int32_t now) {
   graphics::TA2FontClass& font = *font_;
   switch (Current.Kind) {
     case 1:
-      font.DrawText(target, BoxX + 126 - font.TextWidth(Current.Lines[0]) / 2, BoxY + 26, Current.Lines[0], c);
+      font.DrawText(target, BoxX + 126 - font.TextWidth(Current.Lines[0]) / 2, BoxY + 26,
+                    Current.Lines[0], c);
       break;
     case 2:
       font.DrawText(target, BoxX + 10, BoxY + 18, Current.Lines[0], c);

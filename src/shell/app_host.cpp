@@ -11,12 +11,9 @@ AppHost::AppHost(int width, int height, std::string title_utf8, bool headless)
       headless_(headless),
       width_(width),
       height_(height),
-      title_(std::move(title_utf8)) {
-}
+      title_(std::move(title_utf8)) {}
 
-AppHost::~AppHost() {
-  loop_->SetEventSource(nullptr);
-}
+AppHost::~AppHost() { loop_->SetEventSource(nullptr); }
 
 bool AppHost::Start(bool full_screen) {
   if (!headless_) {
@@ -44,8 +41,7 @@ bool AppHost::Start(bool full_screen) {
 
 void AppHost::Present(const uint16_t* pixels, int pitch) {
   display_->Present(pixels, pitch);
-  if (options_.max_frames > 0 && display_->FramesPresented() >= options_.max_frames)
-    loop_->Quit();
+  if (options_.max_frames > 0 && display_->FramesPresented() >= options_.max_frames) loop_->Quit();
 }
 
 int AppHost::Run() {

@@ -16,8 +16,7 @@ class ByteReader {
  public:
   ByteReader() = default;
   explicit ByteReader(std::span<const uint8_t> data) : data_(data) {}
-  ByteReader(const void* data, size_t size)
-      : data_(static_cast<const uint8_t*>(data), size) {}
+  ByteReader(const void* data, size_t size) : data_(static_cast<const uint8_t*>(data), size) {}
 
   size_t Size() const { return data_.size(); }
   std::span<const uint8_t> Data() const { return data_; }
@@ -105,7 +104,8 @@ class ByteWriter {
   void I32(int32_t v) { I32At(data_.size(), v); }
   void Bytes(std::span<const uint8_t> b) { BytesAt(data_.size(), b); }
   void Bytes(std::string_view s) {
-    BytesAt(data_.size(), std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(s.data()), s.size()));
+    BytesAt(data_.size(),
+            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(s.data()), s.size()));
   }
   void FixedText(std::string_view text, size_t width) { FixedTextAt(data_.size(), text, width); }
 

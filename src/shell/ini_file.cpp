@@ -18,7 +18,6 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-
 // The part of a line that counts: without a leading byte-order mark on the first line.
 std::string_view Content(const std::string& line, bool first) {
   std::string_view v(line);

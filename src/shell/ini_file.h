@@ -67,5 +67,4 @@ class TIniFile {
   std::vector<std::string> lines_;
 };
 
-
 }  // namespace shell

@@ -144,9 +144,7 @@ class TSession {
 
   // A random number 0 .. n - 1 (0 when n <= 0): the windows' flashing colours, the on-screen
   // keyboard's place, the scene's idle choices.
-  int Random(int n) {
-    return n > 0 ? static_cast<int>(random_() % static_cast<uint32_t>(n)) : 0;
-  }
+  int Random(int n) { return n > 0 ? static_cast<int>(random_() % static_cast<uint32_t>(n)) : 0; }
 
  private:
   std::minstd_rand random_;

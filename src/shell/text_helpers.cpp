@@ -1,8 +1,7 @@
 #include "shell/text_helpers.h"
 
-#include <cstdio>
-
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/files.h"
@@ -206,8 +205,8 @@ std::string_view TrimBlanks(std::string_view text) {
 std::string Hundredths(int64_t v) {
   char text[32];
   const int64_t a = v < 0 ? -v : v;
-  std::snprintf(text, sizeof text, "%s%lld.%02lld", v < 0 ? "-" : "", static_cast<long long>(a / 100),
-                static_cast<long long>(a % 100));
+  std::snprintf(text, sizeof text, "%s%lld.%02lld", v < 0 ? "-" : "",
+                static_cast<long long>(a / 100), static_cast<long long>(a % 100));
   return text;
 }
 

@@ -32,7 +32,8 @@ void TBaseSound::Play(const std::string& file_name, bool loop) {
     const std::string mp3 = name.substr(0, dot) + ".mp3";
     if (files_.Exists(mp3)) name = mp3;
   }
-  auto idle = std::find_if(players_.begin(), players_.end(), [](const Player& p) { return !p.playing; });
+  auto idle =
+      std::find_if(players_.begin(), players_.end(), [](const Player& p) { return !p.playing; });
   if (idle == players_.end()) {
     players_.emplace_back();
     idle = players_.end() - 1;

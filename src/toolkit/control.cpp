@@ -130,8 +130,8 @@ void TControl::MouseMove(int x, int y) {
 
 void TControl::MouseUp(platform::MouseButton button, int x, int y) {
   // The release of a double click's second press is no click: the double click was it.
-  const bool click = button == platform::MouseButton::kLeft && Captured() && ClientRect().Contains(x, y) &&
-                     !double_press_;
+  const bool click = button == platform::MouseButton::kLeft && Captured() &&
+                     ClientRect().Contains(x, y) && !double_press_;
   if (OnMouseUp) OnMouseUp(button, x, y);
   if (click) Click();
 }

@@ -76,9 +76,9 @@ class TControl {
   std::function<void()> OnEnter;
   std::function<void()> OnExit;
 
-  // Drag and drop. A left press on a control with OnStartDrag that moves more than DragThreshold pixels starts
-  // a drag: the handler returns the record (nullptr: no drag); the record must live until
-  // OnEndDrag. While dragging, the control under the pointer is asked OnDragOver (no handler:
+  // Drag and drop. A left press on a control with OnStartDrag that moves more than DragThreshold
+  // pixels starts a drag: the handler returns the record (nullptr: no drag); the record must live
+  // until OnEndDrag. While dragging, the control under the pointer is asked OnDragOver (no handler:
   // refused); releasing over one that accepted runs its OnDragDrop. OnEndDrag tells the source
   // where the drag ended (nullptr: refused or nowhere).
   std::function<TDragObject*()> OnStartDrag;

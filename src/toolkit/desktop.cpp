@@ -29,7 +29,8 @@ void TDesktop::Remove(TForm* form) {
   if (capture_ == form) capture_ = nullptr;
   if (hover_form_ == form) hover_form_ = nullptr;
   if (Modal == form) Modal = nullptr;
-  if ((drag_source_ && drag_source_->Form() == form) || (drag_candidate_ && drag_candidate_->Form() == form)) {
+  if ((drag_source_ && drag_source_->Form() == form) ||
+      (drag_candidate_ && drag_candidate_->Form() == form)) {
     drag_object_ = nullptr;
     drag_source_ = drag_candidate_ = drag_target_ = nullptr;
   }

@@ -1,14 +1,12 @@
 #include "ui/a2_controls.h"
 
-#include "net/client_messages.h"
-
-#include "ui/pictures.h"
-
 #include <algorithm>
 
 #include "graphics/glyph_font.h"
+#include "net/client_messages.h"
 #include "platform/event_loop.h"
 #include "platform/files.h"
+#include "ui/pictures.h"
 
 namespace ui {
 
@@ -55,7 +53,8 @@ void TA2Label::PaintPictureAndCaption() {
     if (Shadow)
       DrawCaption(ADXForm->Font(), ADXForm->WindowImage(), x + 1, y + 1, Width, Height, Caption,
                   TA2Form::kShadowBlack, Alignment);
-    DrawCaption(ADXForm->Font(), ADXForm->WindowImage(), x, y, Width, Height, Caption, FontColor, Alignment);
+    DrawCaption(ADXForm->Font(), ADXForm->WindowImage(), x, y, Width, Height, Caption, FontColor,
+                Alignment);
   }
 }
 
@@ -102,7 +101,9 @@ void TA2ILabel::AdxPaint() {
     ADXForm->WindowImage().Draw(composite_.get(), x, y, true);
     if (Badge) ADXForm->WindowImage().Draw(Badge, x + 1, y + 1, true);
   }
-  if (!Caption.empty()) DrawCaption(ADXForm->Font(), ADXForm->WindowImage(), x, y, 0, 0, Caption, TA2Form::kWhite, TTextAlign::kLeft);
+  if (!Caption.empty())
+    DrawCaption(ADXForm->Font(), ADXForm->WindowImage(), x, y, 0, 0, Caption, TA2Form::kWhite,
+                TTextAlign::kLeft);
   if (hover_ && !Hint.empty()) ADXForm->SetHintText(x, y, Hint);
 }
 
@@ -163,7 +164,9 @@ void TA2Panel::AdxPaint() {
   if (!ADXForm || !Showing()) return;
   const auto [x, y] = WindowPos(*this);
   if (Picture) PictureCopy(*ADXForm, *Picture, x, y, Width, Height);
-  if (!Caption.empty()) DrawCaption(ADXForm->Font(), ADXForm->WindowImage(), x, y, 0, 0, Caption, TA2Form::kWhite, TTextAlign::kLeft);
+  if (!Caption.empty())
+    DrawCaption(ADXForm->Font(), ADXForm->WindowImage(), x, y, 0, 0, Caption, TA2Form::kWhite,
+                TTextAlign::kLeft);
 }
 
 // ---- TA2ComboBox
@@ -184,7 +187,8 @@ void TA2ComboBox::SetDroppedDown(bool on) {
   hover_row_ = -1;
   if (dropped_) {
     const int i = std::max(0, ItemIndex());
-    top_row_ = std::clamp(i - kMaxRows + 1, 0, std::max(0, static_cast<int>(Items.size()) - kMaxRows));
+    top_row_ =
+        std::clamp(i - kMaxRows + 1, 0, std::max(0, static_cast<int>(Items.size()) - kMaxRows));
   }
 }
 
@@ -209,7 +213,8 @@ void TA2ComboBox::MouseDown(platform::MouseButton button, int x, int y) {
 }
 
 void TA2ComboBox::MouseMove(int x, int y) {
-  hover_row_ = dropped_ && ListRect().Contains(x, y) ? (y - Height - 1) / kRowHeight + top_row_ : -1;
+  hover_row_ =
+      dropped_ && ListRect().Contains(x, y) ? (y - Height - 1) / kRowHeight + top_row_ : -1;
   TControl::MouseMove(x, y);
 }
 
@@ -249,7 +254,8 @@ void TA2ComboBox::AdxPaint() {
   if (!ADXForm || !Showing()) return;
   const auto [x, y] = WindowPos(*this);
   TA2Image& image = ADXForm->WindowImage();
-  if (Picture) PictureCopy(*ADXForm, *Picture, x + Width - Picture->Width(), y, Picture->Width(), Height);
+  if (Picture)
+    PictureCopy(*ADXForm, *Picture, x + Width - Picture->Width(), y, Picture->Width(), Height);
   graphics::TA2FontClass* font = ADXForm->Font();
   if (font && !Text.empty()) font->DrawText(image, x + 2, y + 2, Text, TA2Form::kWhite);
   if (!dropped_) return;

@@ -1,11 +1,11 @@
 #include "ui/a2_edit.h"
-#include "shell/text_helpers.h"
 
 #include <algorithm>
 
 #include "graphics/glyph_font.h"
 #include "platform/event_loop.h"
 #include "platform/text.h"
+#include "shell/text_helpers.h"
 
 namespace ui {
 
@@ -79,14 +79,17 @@ void TA2Edit::AdxPaint() {
   if (AutoScroll) {
     // The first character in sight: never after the caret, and far enough on that the text
     // up to the caret (and the syllable in composition) fits.
-    if (first_shown_ > caret || first_shown_ > full.size()) first_shown_ = shell::FitBytes(full, caret).size();
+    if (first_shown_ > caret || first_shown_ > full.size())
+      first_shown_ = shell::FitBytes(full, caret).size();
     while (first_shown_ < caret &&
-           canvas->TextWidth(shown(full.substr(first_shown_, caret - first_shown_)) + Composition() + " ") > w - 6)
+           canvas->TextWidth(shown(full.substr(first_shown_, caret - first_shown_)) +
+                             Composition() + " ") > w - 6)
       first_shown_ = shell::NextCharStart(full, first_shown_);
     // Back off when the text before the caret would fit from further back.
     while (first_shown_ > 0) {
       const size_t back = shell::PrevCharStart(full, first_shown_);
-      if (canvas->TextWidth(shown(full.substr(back, caret - back)) + Composition() + " ") > w - 6) break;
+      if (canvas->TextWidth(shown(full.substr(back, caret - back)) + Composition() + " ") > w - 6)
+        break;
       first_shown_ = back;
     }
     scrolled = full.substr(first_shown_);
@@ -110,8 +113,8 @@ void TA2Edit::AdxPaint() {
     x += cw;
   } else if (caret_visible_) {
     // The caret: an underline under the character at the caret, or under a space at the end.
-    const std::string at = after.empty() ? std::string(" ")
-                                         : after.substr(0, shell::NextCharStart(after, 0));
+    const std::string at =
+        after.empty() ? std::string(" ") : after.substr(0, shell::NextCharStart(after, 0));
     const int cw = std::max(2, canvas->TextWidth(at));
     canvas->Fill(x, ty + line_h - 1, cw, 1, ink);
   }

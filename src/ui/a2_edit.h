@@ -28,8 +28,8 @@ class TA2Edit : public toolkit::TEdit, public TA2Control {
   explicit TA2Edit(platform::EventLoop& loop);
   ~TA2Edit() override;
 
-  bool TransParent = false;        // kept only: an edit is always drawn with transparency
-  uint32_t FontColor = 0xFFFFFF;   // toolkit colour
+  bool TransParent = false;       // kept only: an edit is always drawn with transparency
+  uint32_t FontColor = 0xFFFFFF;  // toolkit colour
   char PassChar = 0;
   std::string FontName = "Arial";
   int FontSize = 9;

@@ -112,7 +112,8 @@ void TA2Form::DrawTo(graphics::TA2Image& target) {
       target.DrawMesh(&image_, left, top, TransParent, fade_);
       break;
     case TShowMethod::FSM_DARKEN:
-      target.DrawWithShadow(&image_, left, top, graphics::Tables().darken5, graphics::kShadowMarker);
+      target.DrawWithShadow(&image_, left, top, graphics::Tables().darken5,
+                            graphics::kShadowMarker);
       break;
   }
   if (!shown_) return;

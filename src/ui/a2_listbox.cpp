@@ -23,7 +23,9 @@ void TA2ListBox::UpdateRowCount() {
   row_count_ = ItemHeight ? (Height - 2 * ItemMerginY) / ItemHeight : 0;
 }
 
-void TA2ListBox::AddItem(std::string text, int32_t object) { Items.push_back({std::move(text), object}); }
+void TA2ListBox::AddItem(std::string text, int32_t object) {
+  Items.push_back({std::move(text), object});
+}
 
 std::string TA2ListBox::GetItem(int index) const {
   return index >= 0 && index < ItemCount() ? Items[static_cast<size_t>(index)].text : std::string();
@@ -210,7 +212,9 @@ void TA2ListBox::AdxPaint() {
     }
   }
   if (!ScrollBarView) return;
-  auto centred_x = [&](const graphics::TA2Image* img) { return x0 + Width - (kBar + img->Width()) / 2; };
+  auto centred_x = [&](const graphics::TA2Image* img) {
+    return x0 + Width - (kBar + img->Width()) / 2;
+  };
   if (track_) image.Draw(track_, centred_x(track_), y0 + (Height - track_->Height()) / 2, true);
   int state = kScrollNone;
   if (up_pressed_) {

@@ -99,9 +99,8 @@ class TA2ListBox : public toolkit::TControl, public TA2Control {
   int row_count_ = 0;
   int thumb_top_ = kBar;
   const graphics::TA2Image *back_ = nullptr, *track_ = nullptr, *up_pressed_ = nullptr,
-                           *up_normal_ = nullptr, *down_pressed_ = nullptr,
-                           *down_normal_ = nullptr, *thumb_drag_ = nullptr,
-                           *thumb_normal_ = nullptr;
+                           *up_normal_ = nullptr, *down_pressed_ = nullptr, *down_normal_ = nullptr,
+                           *thumb_drag_ = nullptr, *thumb_normal_ = nullptr;
   bool up_down_ = false, down_down_ = false, dragging_ = false;
   int drag_offset_ = 0;
   int last_x_ = -1, last_y_ = -1;

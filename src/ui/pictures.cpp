@@ -12,12 +12,14 @@ using graphics::TA2Image;
 namespace {
 
 uint16_t Shade(int r, int g, int b, int delta) {
-  return Pack(std::clamp(r + delta, 1, 31), std::clamp(g + delta, 1, 31), std::clamp(b + delta, 1, 31));
+  return Pack(std::clamp(r + delta, 1, 31), std::clamp(g + delta, 1, 31),
+              std::clamp(b + delta, 1, 31));
 }
 
 }  // namespace
 
-TA2Image ButtonFace(graphics::TA2FontClass* font, int w, int h, const std::string& caption, bool pressed) {
+TA2Image ButtonFace(graphics::TA2FontClass* font, int w, int h, const std::string& caption,
+                    bool pressed) {
   TA2Image img(w, h);
   // Wood, a vertical gradient lit from above (darker and flatter when pressed).
   const int base_r = pressed ? 11 : 15, base_g = pressed ? 7 : 10, base_b = pressed ? 3 : 5;
@@ -60,7 +62,8 @@ TA2Image ComboArrow(int w, int h) {
   return img;
 }
 
-TA2Image Make(TPictureKind kind, int w, int h, const std::string& caption, graphics::TA2FontClass* font) {
+TA2Image Make(TPictureKind kind, int w, int h, const std::string& caption,
+              graphics::TA2FontClass* font) {
   switch (kind) {
     case TPictureKind::kButtonUp:
       return ButtonFace(font, w, h, caption, false);
@@ -76,7 +79,8 @@ TA2Image Make(TPictureKind kind, int w, int h, const std::string& caption, graph
 
 void Fill(graphics::TA2Image& img, int x, int y, int w, int h, uint16_t colour) {
   for (int row = std::max(y, 0); row < std::min(y + h, img.Height()); ++row)
-    for (int col = std::max(x, 0); col < std::min(x + w, img.Width()); ++col) img.Row(row)[col] = colour;
+    for (int col = std::max(x, 0); col < std::min(x + w, img.Width()); ++col)
+      img.Row(row)[col] = colour;
 }
 
 void Sunken(graphics::TA2Image& img, int x, int y, int w, int h, uint16_t inside) {

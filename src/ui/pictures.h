@@ -16,8 +16,8 @@ namespace ui::pictures {
 
 // A button face of w x h with the caption (CP949) centred on it in the glyph font (no font: no
 // words).
-graphics::TA2Image ButtonFace(graphics::TA2FontClass* font, int w, int h, const std::string& caption,
-                              bool pressed);
+graphics::TA2Image ButtonFace(graphics::TA2FontClass* font, int w, int h,
+                              const std::string& caption, bool pressed);
 // The arrow tab at the right end of a combo box.
 graphics::TA2Image ComboArrow(int w, int h);
 

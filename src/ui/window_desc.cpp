@@ -27,7 +27,8 @@ std::string TUiContext::Filter(std::string_view cp949) const {
 
 namespace {
 
-std::unique_ptr<toolkit::TControl> Make(const TControlDesc& d, const TUiContext& ctx, TA2Form* painter) {
+std::unique_ptr<toolkit::TControl> Make(const TControlDesc& d, const TUiContext& ctx,
+                                        TA2Form* painter) {
   const std::string caption = ctx.Text(d.caption);
   std::unique_ptr<toolkit::TControl> c;
   switch (d.kind) {

@@ -117,8 +117,8 @@ struct TUiContext {
   const platform::Files& files;
   graphics::TFonts& fonts;
   const data::TAnsStringClass* translation = nullptr;  // none: texts as written
-  const data::TWordFilter* words = nullptr;             // none: nothing is masked
-  std::string font_name = "Arial";                      // CP949
+  const data::TWordFilter* words = nullptr;            // none: nothing is masked
+  std::string font_name = "Arial";                     // CP949
 
   // A fixed text of the program: UTF-8 converted to CP949 and passed through the translation
   // table.

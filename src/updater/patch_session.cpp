@@ -30,7 +30,6 @@ std::string TrimLine(std::string_view s) {
   return std::string(s);
 }
 
-
 }  // namespace
 
 std::string InstallationDirectory() {

@@ -50,7 +50,8 @@ bool TQcdClass::LoadBytes(std::span<const uint8_t> bytes, std::string* error) {
     if (bytes.size() - pos < need) return fail(where + "runs past the end of the file");
     rec.length = r.U16At(pos + 1);
     if (rec.kind != 3) {
-      if (rec.length > kMaxCopy) return fail(where + "copy of " + std::to_string(rec.length) + " bytes");
+      if (rec.length > kMaxCopy)
+        return fail(where + "copy of " + std::to_string(rec.length) + " bytes");
       rec.offset = r.U32At(pos + 3);
       if (rec.kind == 2) {
         rec.from = bytes[pos + 7];
@@ -116,7 +117,8 @@ bool TQcdClass::Apply(platform::SafeDir& dir, std::string_view target_name, std:
   std::vector<uint8_t> next;
   if (!Rebuild(*previous, &next, error)) return false;
   if (has_checks_ && shell::Crc32(next) != new_check_) {
-    if (error) *error = "the patch did not make the version it promised for " + std::string(target_name);
+    if (error)
+      *error = "the patch did not make the version it promised for " + std::string(target_name);
     return false;
   }
   // The previous version is kept as "temp.dat"; each file is replaced whole, never half-written.

@@ -49,7 +49,8 @@ class TQcdClass {
   // record reaches outside it.
   bool Apply(platform::SafeDir& dir, std::string_view target_name, std::string* error);
   // The new version made from a previous one; false when a record reaches outside it.
-  bool Rebuild(std::span<const uint8_t> previous, std::vector<uint8_t>* next, std::string* error) const;
+  bool Rebuild(std::span<const uint8_t> previous, std::vector<uint8_t>* next,
+               std::string* error) const;
   void Clear() {
     records_.clear();
     loaded_ = false;

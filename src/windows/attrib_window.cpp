@@ -40,7 +40,15 @@ constexpr int kDollFrame = 57;
 // The drag sources an inventory slot takes.
 bool ItemSlotTakes(int kind) {
   switch (kind) {
-    case 1: case 2: case 3: case 7: case 18: case 19: case 23: case 25: case 26:
+    case 1:
+    case 2:
+    case 3:
+    case 7:
+    case 18:
+    case 19:
+    case 23:
+    case 25:
+    case 26:
       return true;
     default:
       return false;
@@ -55,46 +63,171 @@ const ui::TDescriptionTable& Description() {
     ui::TDescriptionTable t;
     auto name = [&t](std::string n) { return t.Name(std::move(n)); };
     auto& r = t.rows;
-    r.push_back({.kind = TKind::kLabel, .name = "Image1", .left = 0, .top = 0, .width = 180, .height = 363});
-    r.push_back({.kind = TKind::kILabel, .name = "LbChar", .left = 10, .top = 31, .width = 56, .height = 72});
-    r.push_back({.kind = TKind::kLabel, .name = "LbAge", .left = 50, .top = 14, .width = 29, .height = 12, .centred = true});
-    r.push_back({.kind = TKind::kLabel, .name = "LbVirtue", .left = 131, .top = 14, .width = 29, .height = 12, .centred = true});
-    r.push_back({.kind = TKind::kLabel, .name = "LbMoney", .left = 53, .top = 111, .width = 74, .height = 13, .centred = true});
-    r.push_back({.kind = TKind::kLabel, .name = "LbEvent", .left = 12, .top = 131, .width = 69, .height = 13, .centred = true});
-    r.push_back({.kind = TKind::kLabel, .name = "LbWindowName", .left = 72, .top = 131, .width = 97, .height = 13, .centred = true});
-    r.push_back({.kind = TKind::kLabel, .name = "LbGil", .left = 118, .top = 41, .width = 24, .height = 27});
-    r.push_back({.kind = TKind::kLabel, .name = "Lbhung", .left = 143, .top = 41, .width = 24, .height = 27});
-    r.push_back({.kind = TKind::kLabel, .name = "LbBok", .left = 143, .top = 68, .width = 24, .height = 27});
-    r.push_back({.kind = TKind::kLabel, .name = "Lbhoa", .left = 118, .top = 68, .width = 24, .height = 27});
-    r.push_back({.kind = TKind::kButton, .name = "btnMagicTab", .left = 7, .top = 108, .width = 52, .height = 36,
-                 .caption = "무공", .visible = false});
-    r.push_back({.kind = TKind::kButton, .name = "btnBasicMagicTab", .left = 57, .top = 108, .width = 48, .height = 36,
-                 .caption = "기본", .visible = false});
-    r.push_back({.kind = TKind::kButton, .name = "btnRiseMagicTab", .left = 105, .top = 108, .width = 69, .height = 36,
-                 .caption = "상승", .visible = false});
+    r.push_back({.kind = TKind::kLabel,
+                 .name = "Image1",
+                 .left = 0,
+                 .top = 0,
+                 .width = 180,
+                 .height = 363});
+    r.push_back({.kind = TKind::kILabel,
+                 .name = "LbChar",
+                 .left = 10,
+                 .top = 31,
+                 .width = 56,
+                 .height = 72});
+    r.push_back({.kind = TKind::kLabel,
+                 .name = "LbAge",
+                 .left = 50,
+                 .top = 14,
+                 .width = 29,
+                 .height = 12,
+                 .centred = true});
+    r.push_back({.kind = TKind::kLabel,
+                 .name = "LbVirtue",
+                 .left = 131,
+                 .top = 14,
+                 .width = 29,
+                 .height = 12,
+                 .centred = true});
+    r.push_back({.kind = TKind::kLabel,
+                 .name = "LbMoney",
+                 .left = 53,
+                 .top = 111,
+                 .width = 74,
+                 .height = 13,
+                 .centred = true});
+    r.push_back({.kind = TKind::kLabel,
+                 .name = "LbEvent",
+                 .left = 12,
+                 .top = 131,
+                 .width = 69,
+                 .height = 13,
+                 .centred = true});
+    r.push_back({.kind = TKind::kLabel,
+                 .name = "LbWindowName",
+                 .left = 72,
+                 .top = 131,
+                 .width = 97,
+                 .height = 13,
+                 .centred = true});
+    r.push_back({.kind = TKind::kLabel,
+                 .name = "LbGil",
+                 .left = 118,
+                 .top = 41,
+                 .width = 24,
+                 .height = 27});
+    r.push_back({.kind = TKind::kLabel,
+                 .name = "Lbhung",
+                 .left = 143,
+                 .top = 41,
+                 .width = 24,
+                 .height = 27});
+    r.push_back({.kind = TKind::kLabel,
+                 .name = "LbBok",
+                 .left = 143,
+                 .top = 68,
+                 .width = 24,
+                 .height = 27});
+    r.push_back({.kind = TKind::kLabel,
+                 .name = "Lbhoa",
+                 .left = 118,
+                 .top = 68,
+                 .width = 24,
+                 .height = 27});
+    r.push_back({.kind = TKind::kButton,
+                 .name = "btnMagicTab",
+                 .left = 7,
+                 .top = 108,
+                 .width = 52,
+                 .height = 36,
+                 .caption = "무공",
+                 .visible = false});
+    r.push_back({.kind = TKind::kButton,
+                 .name = "btnBasicMagicTab",
+                 .left = 57,
+                 .top = 108,
+                 .width = 48,
+                 .height = 36,
+                 .caption = "기본",
+                 .visible = false});
+    r.push_back({.kind = TKind::kButton,
+                 .name = "btnRiseMagicTab",
+                 .left = 105,
+                 .top = 108,
+                 .width = 69,
+                 .height = 36,
+                 .caption = "상승",
+                 .visible = false});
     for (const char* p : {"PanelItem", "PanelMagics", "PanelBest", "PanelAttrib"})
-      r.push_back({.kind = TKind::kPanel, .name = p, .left = 11, .top = 144, .width = 160, .height = 202,
+      r.push_back({.kind = TKind::kPanel,
+                   .name = p,
+                   .left = 11,
+                   .top = 144,
+                   .width = 160,
+                   .height = 202,
                    .visible = std::string(p) == "PanelItem"});
-    const char* values[] = {"LbLight", "LbDark", "LbGoodChar", "LbBadChar", "LbAdaptive", "LbRevival", "LbImmunity", "Lbtalent"};
+    const char* values[] = {"LbLight",    "LbDark",    "LbGoodChar", "LbBadChar",
+                            "LbAdaptive", "LbRevival", "LbImmunity", "Lbtalent"};
     const int value_y[] = {8, 33, 58, 83, 108, 132, 157, 182};
     for (int i = 0; i < 8; ++i)
-      r.push_back({.kind = TKind::kLabel, .name = values[i], .left = 67, .top = value_y[i], .width = 80, .height = 12,
+      r.push_back({.kind = TKind::kLabel,
+                   .name = values[i],
+                   .left = 67,
+                   .top = value_y[i],
+                   .width = 80,
+                   .height = 12,
                    .parent = "PanelAttrib"});
     for (int k = 0; k < 30; ++k)
-      r.push_back({.kind = TKind::kILabel, .name = name("A2ILabel" + std::to_string(k)), .left = 32 * (k % 5),
-                   .top = 3 + 32 * (k / 5), .width = 32, .height = 32, .parent = "PanelItem", .tag = k});
-    for (int k = 0; k < 30; ++k)
-      r.push_back({.kind = TKind::kILabel, .name = name("lblMagic" + std::to_string(k)), .left = 32 * (k % 5),
-                   .top = 34 * (k / 5), .width = 32, .height = 32, .parent = "PanelMagics", .tag = k});
-    for (int k = 0; k < 25; ++k)
-      r.push_back({.kind = TKind::kILabel, .name = name("SILabel" + std::to_string(k)), .left = 32 * (k % 5),
-                   .top = k < 15 ? 34 * (k / 5) : k < 20 ? 136 : 170, .width = 32, .height = 32, .parent = "PanelBest",
+      r.push_back({.kind = TKind::kILabel,
+                   .name = name("A2ILabel" + std::to_string(k)),
+                   .left = 32 * (k % 5),
+                   .top = 3 + 32 * (k / 5),
+                   .width = 32,
+                   .height = 32,
+                   .parent = "PanelItem",
                    .tag = k});
-    r.push_back({.kind = TKind::kLabel, .name = "Image2", .left = 0, .top = 102, .width = 159, .height = 33,
+    for (int k = 0; k < 30; ++k)
+      r.push_back({.kind = TKind::kILabel,
+                   .name = name("lblMagic" + std::to_string(k)),
+                   .left = 32 * (k % 5),
+                   .top = 34 * (k / 5),
+                   .width = 32,
+                   .height = 32,
+                   .parent = "PanelMagics",
+                   .tag = k});
+    for (int k = 0; k < 25; ++k)
+      r.push_back({.kind = TKind::kILabel,
+                   .name = name("SILabel" + std::to_string(k)),
+                   .left = 32 * (k % 5),
+                   .top = k < 15   ? 34 * (k / 5)
+                          : k < 20 ? 136
+                                   : 170,
+                   .width = 32,
+                   .height = 32,
+                   .parent = "PanelBest",
+                   .tag = k});
+    r.push_back({.kind = TKind::kLabel,
+                 .name = "Image2",
+                 .left = 0,
+                 .top = 102,
+                 .width = 159,
+                 .height = 33,
                  .parent = "PanelBest"});
-    r.push_back({.kind = TKind::kLabel, .name = "MagicPoint", .left = 75, .top = 116, .width = 43, .height = 12,
-                 .caption = "0", .parent = "PanelBest"});
-    t.SetWindow({.name = "TFrmAttrib", .left = 640 - 180, .top = 0, .width = 180, .height = 363, .color = 0, .controls = {}});
+    r.push_back({.kind = TKind::kLabel,
+                 .name = "MagicPoint",
+                 .left = 75,
+                 .top = 116,
+                 .width = 43,
+                 .height = 12,
+                 .caption = "0",
+                 .parent = "PanelBest"});
+    t.SetWindow({.name = "TFrmAttrib",
+                 .left = 640 - 180,
+                 .top = 0,
+                 .width = 180,
+                 .height = 363,
+                 .color = 0,
+                 .controls = {}});
     return t;
   }();
   return table;
@@ -116,7 +249,8 @@ TA2Image Sign(graphics::TA2FontClass& font, const char* syllable, uint16_t ring)
 
 }  // namespace
 
-TFrmAttrib::TFrmAttrib(shell::TSession& session, const ui::TUiContext& ctx, ui::TDragItem& drag_item)
+TFrmAttrib::TFrmAttrib(shell::TSession& session, const ui::TUiContext& ctx,
+                       ui::TDragItem& drag_item)
     : session_(session),
       drag_item_(drag_item),
       window_(std::make_unique<ui::TWindow>(Description().window, ctx)),
@@ -148,11 +282,13 @@ TFrmAttrib::TFrmAttrib(shell::TSession& session, const ui::TUiContext& ctx, ui::
 
   for (int k = 0; k < kItems; ++k) SetUpItemSlot(k);
   for (int k = 0; k < 30; ++k) {
-    magic_slots_[static_cast<size_t>(k)] = &window_->Get<ui::TA2ILabel>("lblMagic" + std::to_string(k));
+    magic_slots_[static_cast<size_t>(k)] =
+        &window_->Get<ui::TA2ILabel>("lblMagic" + std::to_string(k));
     SetUpMagicSlot(*magic_slots_[static_cast<size_t>(k)], k);
   }
   for (int k = 0; k < 25; ++k) {
-    best_slots_[static_cast<size_t>(k)] = &window_->Get<ui::TA2ILabel>("SILabel" + std::to_string(k));
+    best_slots_[static_cast<size_t>(k)] =
+        &window_->Get<ui::TA2ILabel>("SILabel" + std::to_string(k));
     SetUpMagicSlot(*best_slots_[static_cast<size_t>(k)], k);
   }
   SetUpDoll();
@@ -162,8 +298,10 @@ TFrmAttrib::TFrmAttrib(shell::TSession& session, const ui::TUiContext& ctx, ui::
   const char* titles[] = {"무공", "기본무공", "상승무공"};
   for (int i = 0; i < 3; ++i) {
     ui::TA2Button& b = window_->Get<ui::TA2Button>(tabs[i]);
-    tab_up_[static_cast<size_t>(i)] = ui::pictures::ButtonFace(&window_->Ui().Font(), b.Width, b.Height, b.Caption, false);
-    tab_down_[static_cast<size_t>(i)] = ui::pictures::ButtonFace(&window_->Ui().Font(), b.Width, b.Height, b.Caption, true);
+    tab_up_[static_cast<size_t>(i)] =
+        ui::pictures::ButtonFace(&window_->Ui().Font(), b.Width, b.Height, b.Caption, false);
+    tab_down_[static_cast<size_t>(i)] =
+        ui::pictures::ButtonFace(&window_->Ui().Font(), b.Width, b.Height, b.Caption, true);
     b.SetUpImage(tab_up_[static_cast<size_t>(i)]);
     b.SetDownImage(tab_down_[static_cast<size_t>(i)]);
     b.Caption.clear();
@@ -171,7 +309,9 @@ TFrmAttrib::TFrmAttrib(shell::TSession& session, const ui::TUiContext& ctx, ui::
     const std::string title = window_->Ui().Text(titles[i]);
     b.OnClick = [this, page, title] { ShowPage(page, title); };
   }
-  window_->Get<ui::TA2Label>("Image1").OnMouseMove = [this](int, int) { session_.StatusText.clear(); };
+  window_->Get<ui::TA2Label>("Image1").OnMouseMove = [this](int, int) {
+    session_.StatusText.clear();
+  };
 
   // Showing the window narrows the game view; hiding it widens it again.
   auto shown = form.OnShow;
@@ -190,7 +330,9 @@ TFrmAttrib::~TFrmAttrib() = default;
 
 bool TFrmAttrib::Visible() const { return window_->Form().Visible; }
 
-ui::TA2Label& TFrmAttrib::Label(const std::string& name) { return window_->Get<ui::TA2Label>(name); }
+ui::TA2Label& TFrmAttrib::Label(const std::string& name) {
+  return window_->Get<ui::TA2Label>(name);
+}
 
 TBarGauge& TFrmAttrib::Gauge(const std::string& name) {
   for (auto& c : window_->Form().Controls())
@@ -199,9 +341,13 @@ TBarGauge& TFrmAttrib::Gauge(const std::string& name) {
   std::abort();
 }
 
-bool TFrmAttrib::PanelShown(const std::string& name) { return window_->Get<ui::TA2Panel>(name).Visible; }
+bool TFrmAttrib::PanelShown(const std::string& name) {
+  return window_->Get<ui::TA2Panel>(name).Visible;
+}
 
-const std::string& TFrmAttrib::EventText() const { return window_->Get<ui::TA2Label>("LbEvent").Caption; }
+const std::string& TFrmAttrib::EventText() const {
+  return window_->Get<ui::TA2Label>("LbEvent").Caption;
+}
 
 void TFrmAttrib::BuildPictures() {
   TA2Image img(180, 363);
@@ -236,7 +382,8 @@ void TFrmAttrib::BuildPictures() {
   // Empty sockets under the slots.
   TA2Image socket(32, 32);
   ui::pictures::Sunken(socket, 2, 2, 28, 28, Pack(2, 2, 3));
-  for (int k = 0; k < kItems; ++k) items_[static_cast<size_t>(k)] = &window_->Get<ui::TA2ILabel>("A2ILabel" + std::to_string(k));
+  for (int k = 0; k < kItems; ++k)
+    items_[static_cast<size_t>(k)] = &window_->Get<ui::TA2ILabel>("A2ILabel" + std::to_string(k));
   for (ui::TA2ILabel* l : items_) l->Picture = socket;
 }
 
@@ -300,12 +447,18 @@ void TFrmAttrib::DropOn(uint8_t window, int slot, const ui::TDragItem& d) {
 
 int TFrmAttrib::PageBase() const {
   switch (page_) {
-    case 5: return 0;
-    case 4: return 30;
-    case 15: return 60;
-    case 24: return 90;
-    case 28: return 120;
-    default: return 0;
+    case 5:
+      return 0;
+    case 4:
+      return 30;
+    case 15:
+      return 60;
+    case 24:
+      return 90;
+    case 28:
+      return 120;
+    default:
+      return 0;
   }
 }
 
@@ -313,10 +466,12 @@ int TFrmAttrib::PageFirstUse() const { return PageBase() + 31; }
 
 void TFrmAttrib::SetUpMagicSlot(ui::TA2ILabel& l, int slot) {
   l.OnClick = [this, slot] {
-    if (QueueMouseEvent) QueueMouseEvent(20, static_cast<uint8_t>(page_), static_cast<uint16_t>(slot));
+    if (QueueMouseEvent)
+      QueueMouseEvent(20, static_cast<uint8_t>(page_), static_cast<uint16_t>(slot));
   };
   l.OnDblClick = [this, slot] {
-    if (QueueMouseEvent) QueueMouseEvent(21, static_cast<uint8_t>(page_), static_cast<uint16_t>(slot));
+    if (QueueMouseEvent)
+      QueueMouseEvent(21, static_cast<uint8_t>(page_), static_cast<uint16_t>(slot));
   };
   l.OnMouseDown = [this, slot, &l](platform::MouseButton b, int, int) {
     if (b == platform::MouseButton::kRight && !l.Hint.empty() && QueueMouseEvent)
@@ -341,7 +496,8 @@ void TFrmAttrib::SetUpMagicSlot(ui::TA2ILabel& l, int slot) {
     return d && d->SourceKind == page_;
   };
   l.OnDragDrop = [this, slot](toolkit::TDragObject& o, int, int) {
-    if (const auto* d = dynamic_cast<ui::TDragItem*>(&o)) DropOn(static_cast<uint8_t>(page_), slot, *d);
+    if (const auto* d = dynamic_cast<ui::TDragItem*>(&o))
+      DropOn(static_cast<uint8_t>(page_), slot, *d);
   };
 }
 
@@ -350,18 +506,21 @@ void TFrmAttrib::PaintMagicSlot(int b) {
   const bool best = b >= 120;
   const int slot = best ? b - 120 : b % 30;
   if (!best && b / 30 != PageBase() / 30) return;  // another magic page: painted when shown
-  TA2Image& work = best ? best_pictures_[static_cast<size_t>(slot)] : magic_pictures_[static_cast<size_t>(slot)];
+  TA2Image& work =
+      best ? best_pictures_[static_cast<size_t>(slot)] : magic_pictures_[static_cast<size_t>(slot)];
   work = TA2Image(32, 32);
   work.Clear(0);
   if (MagicImage) {
     if (const TA2Image* frame = MagicImage(0)) work.Draw(frame, 0, 0, true);
     if (magics_[static_cast<size_t>(b)].IconNumber != 0)
-      if (const TA2Image* icon = MagicImage(magics_[static_cast<size_t>(b)].IconNumber)) work.Draw(icon, 4, 3, true);
+      if (const TA2Image* icon = MagicImage(magics_[static_cast<size_t>(b)].IconNumber))
+        work.Draw(icon, 4, 3, true);
   }
   for (int i = 0; i < 8; ++i)
     if (function_keys_[static_cast<size_t>(i)] == b + 31)
       if (const TA2Image* marker = func_images_.Images(10 + i)) work.Draw(marker, 1, 1, true);
-  ui::TA2ILabel& l = best ? *best_slots_[static_cast<size_t>(slot)] : *magic_slots_[static_cast<size_t>(slot)];
+  ui::TA2ILabel& l =
+      best ? *best_slots_[static_cast<size_t>(slot)] : *magic_slots_[static_cast<size_t>(slot)];
   l.Picture = work;
   l.Hint = magics_[static_cast<size_t>(b)].Description;
 }
@@ -372,7 +531,8 @@ void TFrmAttrib::RepaintUse(int use) {
     int key = -1;
     for (int i = 0; i < 8; ++i)
       if (function_keys_[static_cast<size_t>(i)] == use) key = i;
-    items_[static_cast<size_t>(use - 1)]->Badge = key >= 0 ? func_images_.Images(10 + key) : nullptr;
+    items_[static_cast<size_t>(use - 1)]->Badge =
+        key >= 0 ? func_images_.Images(10 + key) : nullptr;
   } else if (use >= 31 && use <= 175) {
     PaintMagicSlot(use - 31);
   }
@@ -470,7 +630,8 @@ void TFrmAttrib::ShowPage(int page, const std::string& title) {
     ui::TA2Button& b = window_->Get<ui::TA2Button>(tabs[i]);
     b.Visible = page >= 2 && page <= 4;
     if (page >= 2 && page <= 4)
-      b.SetUpImage(i == page - 2 ? tab_down_[static_cast<size_t>(i)] : tab_up_[static_cast<size_t>(i)]);
+      b.SetUpImage(i == page - 2 ? tab_down_[static_cast<size_t>(i)]
+                                 : tab_up_[static_cast<size_t>(i)]);
   }
   if (page >= 2 && page <= 4) last_magic_tab_ = page;
   if (page >= 2 && page <= 5)
@@ -534,12 +695,18 @@ void TFrmAttrib::ApplyMessage(const net::SInventorySlot& m) {
   if (m.slot >= kItems) return;
   ui::TA2ILabel& l = *items_[m.slot];
   SetItemLabel(l, m.name.empty() ? 0 : m.image, m.colour);
-  l.Hint = m.name.empty() ? std::string() : m.count > 1 ? m.name + ":" + std::to_string(m.count) : m.name;
+  l.Hint = m.name.empty() ? std::string()
+           : m.count > 1  ? m.name + ":" + std::to_string(m.count)
+                          : m.name;
   item_colours_[m.slot] = m.text_colour;
 }
 
 void TFrmAttrib::ApplyMessage(const net::SMagicSlot& m) {
-  const int base = m.code == 7 ? 0 : m.code == 34 ? 30 : m.code == 61 ? 60 : m.code == 76 ? 90 : 120;
+  const int base = m.code == 7    ? 0
+                   : m.code == 34 ? 30
+                   : m.code == 61 ? 60
+                   : m.code == 76 ? 90
+                                  : 120;
   const int limit = m.code == 86 ? 25 : 30;
   if (m.slot >= limit) return;
   SetMagic(base + m.slot, m.image, m.level, m.name);
@@ -550,11 +717,12 @@ void TFrmAttrib::ApplyMessage(const net::SAttributeText& m) {
 }
 
 void TFrmAttrib::ApplyMessage(const net::SCharacterValues& v) {
-  const std::pair<const char*, int> values[] = {{"LbLight", v.light},     {"LbDark", v.dark},
-                                                {"Lbtalent", v.talent},   {"LbGoodChar", v.good},
-                                                {"LbBadChar", v.bad},     {"LbAdaptive", v.adaptability},
-                                                {"LbRevival", v.revival}, {"LbImmunity", v.immunity}};
-  for (const auto& [name, value] : values) window_->Get<ui::TA2Label>(name).Caption = Hundredths(value);
+  const std::pair<const char*, int> values[] = {
+      {"LbLight", v.light},     {"LbDark", v.dark},        {"Lbtalent", v.talent},
+      {"LbGoodChar", v.good},   {"LbBadChar", v.bad},      {"LbAdaptive", v.adaptability},
+      {"LbRevival", v.revival}, {"LbImmunity", v.immunity}};
+  for (const auto& [name, value] : values)
+    window_->Get<ui::TA2Label>(name).Caption = Hundredths(value);
   window_->Get<ui::TA2Label>("LbVirtue").Caption = Hundredths(v.virtue);
   session_.Talent = v.talent;
   struct Part {
@@ -562,8 +730,9 @@ void TFrmAttrib::ApplyMessage(const net::SCharacterValues& v) {
     const char* word;
     int value, low, high;
   };
-  for (const Part& p : {Part{"PgHead", "머리", v.head, 1000, 2000}, Part{"PGArm", "팔", v.arm, 5000, 6000},
-                        Part{"PGLeg", "다리", v.leg, 5000, 6000}}) {
+  for (const Part& p :
+       {Part{"PgHead", "머리", v.head, 1000, 2000}, Part{"PGArm", "팔", v.arm, 5000, 6000},
+        Part{"PGLeg", "다리", v.leg, 5000, 6000}}) {
     TBarGauge& g = Gauge(p.gauge);
     g.Position = p.value;
     g.Hint = window_->Ui().Text(p.word) + ":" + Hundredths(p.value) + "%";
@@ -585,7 +754,9 @@ void TFrmAttrib::ApplyMessage(const net::SMagicPoints& m) {
   window_->Get<ui::TA2Label>("MagicPoint").Caption = std::to_string(m.points);
 }
 
-void TFrmAttrib::OnVitals(const net::SVitals& v) { window_->Get<ui::TA2Label>("LbAge").Caption = Hundredths(v.age); }
+void TFrmAttrib::OnVitals(const net::SVitals& v) {
+  window_->Get<ui::TA2Label>("LbAge").Caption = Hundredths(v.age);
+}
 
 // ---- Every frame ----
 
@@ -604,7 +775,8 @@ void TFrmAttrib::FrameTick(int32_t now) {
     if (!shown.empty() && shown[0] == '<') {
       const size_t close = shown.find('>');
       if (close != std::string::npos) {
-        l.FontColor = ui::ToolkitColorToPixel(static_cast<uint32_t>(shell::StrToIntSafe(shown.substr(1, close - 1))));
+        l.FontColor = ui::ToolkitColorToPixel(
+            static_cast<uint32_t>(shell::StrToIntSafe(shown.substr(1, close - 1))));
         shown = std::string(shell::FitBytes(shown.substr(close + 1), 40));
         size_t p = 0;
         int chars = 0;
@@ -630,12 +802,14 @@ void TFrmAttrib::FrameTick(int32_t now) {
 }
 
 bool TFrmAttrib::KeyWatch(int key, int mouse_x, int mouse_y) {
-  const bool inside = mouse_x >= kBindLeft && mouse_x < 640 && mouse_y >= kBindTop && mouse_y < kBindBottom;
+  const bool inside =
+      mouse_x >= kBindLeft && mouse_x < 640 && mouse_y >= kBindTop && mouse_y < kBindBottom;
   if (!inside) {
     over_slot_ = false;
     return false;
   }
-  const bool panel = PanelShown("PanelItem") || PanelShown("PanelMagics") || PanelShown("PanelBest");
+  const bool panel =
+      PanelShown("PanelItem") || PanelShown("PanelMagics") || PanelShown("PanelBest");
   if (!over_slot_ || !Visible() || !panel) return false;
   if (key < platform::vk::kF1 + 4 || key > platform::vk::kF12) return false;
   const int k = key - (platform::vk::kF1 + 4);

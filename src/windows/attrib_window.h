@@ -29,7 +29,7 @@ struct SCharacterValues;
 struct SShortcutSlots;
 struct SMagicPoints;
 struct SVitals;
-}
+}  // namespace net
 namespace shell {
 class TSession;
 }

@@ -18,23 +18,65 @@ using ui::TKind;
 namespace {
 
 const TControlDesc kControls[] = {
-    {.kind = TKind::kListBox, .name = "A2ListBox", .left = 50, .top = 64, .width = 300, .height = 168},
-    {.kind = TKind::kButton, .name = "A2ButtonOK", .left = 37, .top = 243, .width = 68, .height = 26, .visible = false},
-    {.kind = TKind::kButton, .name = "A2ButtonCanCel", .left = 293, .top = 243, .width = 67, .height = 25, .visible = false},
-    {.kind = TKind::kButton, .name = "A2ButtonFight", .left = 127, .top = 242, .width = 61, .height = 26, .visible = false},
-    {.kind = TKind::kButton, .name = "A2ButtonShow", .left = 210, .top = 243, .width = 61, .height = 26, .visible = false},
-    {.kind = TKind::kButton, .name = "A2ButtonRanking", .left = 165, .top = 245, .width = 67, .height = 24,
+    {.kind = TKind::kListBox,
+     .name = "A2ListBox",
+     .left = 50,
+     .top = 64,
+     .width = 300,
+     .height = 168},
+    {.kind = TKind::kButton,
+     .name = "A2ButtonOK",
+     .left = 37,
+     .top = 243,
+     .width = 68,
+     .height = 26,
+     .visible = false},
+    {.kind = TKind::kButton,
+     .name = "A2ButtonCanCel",
+     .left = 293,
+     .top = 243,
+     .width = 67,
+     .height = 25,
+     .visible = false},
+    {.kind = TKind::kButton,
+     .name = "A2ButtonFight",
+     .left = 127,
+     .top = 242,
+     .width = 61,
+     .height = 26,
+     .visible = false},
+    {.kind = TKind::kButton,
+     .name = "A2ButtonShow",
+     .left = 210,
+     .top = 243,
+     .width = 61,
+     .height = 26,
+     .visible = false},
+    {.kind = TKind::kButton,
+     .name = "A2ButtonRanking",
+     .left = 165,
+     .top = 245,
+     .width = 67,
+     .height = 24,
      .visible = false},
 };
-const ui::TWindowDesc kWindow = {.name = "TFrmbatList", .left = 0, .top = 0, .width = 400, .height = 329,
-                                 .image_file = "mubase.bmp", .color = 0, .transparent = true, .controls = kControls};
+const ui::TWindowDesc kWindow = {.name = "TFrmbatList",
+                                 .left = 0,
+                                 .top = 0,
+                                 .width = 400,
+                                 .height = 329,
+                                 .image_file = "mubase.bmp",
+                                 .color = 0,
+                                 .transparent = true,
+                                 .controls = kControls};
 
 // The part of a row before its first ":", or the whole row.
 std::string KeyOf(const std::string& row) { return row.substr(0, row.find(':')); }
 
 }  // namespace
 
-TFrmbatList::TFrmbatList(shell::TSession& session, const ui::TUiContext& ctx, const graphics::TA2ImageLib* munetc)
+TFrmbatList::TFrmbatList(shell::TSession& session, const ui::TUiContext& ctx,
+                         const graphics::TA2ImageLib* munetc)
     : session_(session), window_(std::make_unique<ui::TWindow>(kWindow, ctx)), munetc_(munetc) {
   list_ = &window_->Get<ui::TA2ListBox>("A2ListBox");
   list_->FontColor = 3171;
@@ -83,7 +125,9 @@ TFrmbatList::TFrmbatList(shell::TSession& session, const ui::TUiContext& ctx, co
 TFrmbatList::~TFrmbatList() = default;
 
 bool TFrmbatList::Visible() const { return window_->Form().Visible; }
-ui::TA2Button& TFrmbatList::Button(const std::string& name) { return window_->Get<ui::TA2Button>(name); }
+ui::TA2Button& TFrmbatList::Button(const std::string& name) {
+  return window_->Get<ui::TA2Button>(name);
+}
 
 void TFrmbatList::ComposeImages(const graphics::TA2ImageLib* lib) {
   if (!lib) return;
@@ -106,7 +150,8 @@ void TFrmbatList::ComposeImages(const graphics::TA2ImageLib* lib) {
   if (corner_top && corner_bottom && edge && side && edge->Width() > 2) {
     const int n = w / edge->Width() + 2;
     back_.Draw(corner_top, 0, -1, true);
-    for (int i = 0, x = corner_top->Width() - 4; i < n; ++i, x += edge->Width() - 2) back_.Draw(edge, x, -1, true);
+    for (int i = 0, x = corner_top->Width() - 4; i < n; ++i, x += edge->Width() - 2)
+      back_.Draw(edge, x, -1, true);
     back_.Draw(corner_bottom, 0, h - corner_bottom->Height(), true);
     for (int i = 0, x = corner_bottom->Width() - 4; i < n; ++i, x += edge->Width() - 2)
       back_.Draw(edge, x, h - edge->Height(), true);
@@ -205,15 +250,20 @@ void TFrmbatList::AfterInput() {
 }
 
 void TFrmbatList::Ok() {
-  if (type_ == 0) Answer(0, true, true);
-  else if (type_ == 1) Answer(0, false, true);
-  else Answer(0, true, false);
+  if (type_ == 0)
+    Answer(0, true, true);
+  else if (type_ == 1)
+    Answer(0, false, true);
+  else
+    Answer(0, true, false);
   AfterInput();
 }
 
 void TFrmbatList::Cancel() {
-  if (type_ == 1) Answer(3, true, true);
-  else Answer(2, true, type_ == 0);
+  if (type_ == 1)
+    Answer(3, true, true);
+  else
+    Answer(2, true, type_ == 0);
   AfterInput();
 }
 
@@ -233,9 +283,12 @@ void TFrmbatList::Ranking() {
 }
 
 void TFrmbatList::DoubleClick() {
-  if (type_ == 0) Ok();
-  else if (type_ == 1) Fight();
-  else AfterInput();
+  if (type_ == 0)
+    Ok();
+  else if (type_ == 1)
+    Fight();
+  else
+    AfterInput();
 }
 
 }  // namespace windows

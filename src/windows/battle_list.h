@@ -32,7 +32,8 @@ class TFrmbatList {
  public:
   static bool IsBattleList(uint8_t window) { return window >= 20 && window <= 22; }
 
-  TFrmbatList(shell::TSession& session, const ui::TUiContext& ctx, const graphics::TA2ImageLib* munetc);
+  TFrmbatList(shell::TSession& session, const ui::TUiContext& ctx,
+              const graphics::TA2ImageLib* munetc);
   ~TFrmbatList();
 
   ui::TWindow& Window() { return *window_; }

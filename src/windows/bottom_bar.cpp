@@ -20,10 +20,10 @@
 #include "shell/log.h"
 #include "shell/session.h"
 #include "shell/text_helpers.h"
+#include "toolkit/desktop.h"
 #include "ui/a2_controls.h"
 #include "ui/a2_edit.h"
 #include "ui/a2_listbox.h"
-#include "toolkit/desktop.h"
 #include "ui/pictures.h"
 #include "windows/chat_manager.h"
 #include "windows/game_keys.h"
@@ -48,7 +48,8 @@ using ui::pictures::kWoodLight;
 const uint16_t kInset = ui::pictures::kSunken;
 
 constexpr int kSlotX[TFrmBottom::kSlots] = {167, 194, 221, 248, 352, 379, 406, 433};
-constexpr const char* kFlatButtons[] = {"BtnItem", "BtnMagic", "BtnMystery", "BtnBestMagic", "BtnSkill", "BtnExit"};
+constexpr const char* kFlatButtons[] = {"BtnItem",      "BtnMagic", "BtnMystery",
+                                        "BtnBestMagic", "BtnSkill", "BtnExit"};
 // One syllable on each small face; the hint says the whole.
 constexpr const char* kFlatFaces[] = {"템", "무", "술", "절", "기", "종"};
 
@@ -61,27 +62,125 @@ const TControlDesc kControls[] = {
     {.kind = TKind::kLabel, .name = "UseMagic2", .left = 15, .top = 47, .width = 120, .height = 12},
     {.kind = TKind::kLabel, .name = "UseMagic3", .left = 15, .top = 59, .width = 120, .height = 12},
     {.kind = TKind::kLabel, .name = "UseMagic4", .left = 15, .top = 71, .width = 120, .height = 12},
-    {.kind = TKind::kLabel, .name = "LbPos", .left = 51, .top = 96, .width = 40, .height = 13,
+    {.kind = TKind::kLabel,
+     .name = "LbPos",
+     .left = 51,
+     .top = 96,
+     .width = 40,
+     .height = 13,
      .centred = true},
-    {.kind = TKind::kILabel, .name = "lblShortcut0", .left = 167, .top = 0, .width = 24, .height = 24, .tag = 0},
-    {.kind = TKind::kILabel, .name = "lblShortcut1", .left = 194, .top = 0, .width = 24, .height = 24, .tag = 1},
-    {.kind = TKind::kILabel, .name = "lblShortcut2", .left = 221, .top = 0, .width = 24, .height = 24, .tag = 2},
-    {.kind = TKind::kILabel, .name = "lblShortcut3", .left = 248, .top = 0, .width = 24, .height = 24, .tag = 3},
-    {.kind = TKind::kILabel, .name = "lblShortcut4", .left = 352, .top = 0, .width = 24, .height = 24, .tag = 4},
-    {.kind = TKind::kILabel, .name = "lblShortcut5", .left = 379, .top = 0, .width = 24, .height = 24, .tag = 5},
-    {.kind = TKind::kILabel, .name = "lblShortcut6", .left = 406, .top = 0, .width = 24, .height = 24, .tag = 6},
-    {.kind = TKind::kILabel, .name = "lblShortcut7", .left = 433, .top = 0, .width = 24, .height = 24, .tag = 7},
-    {.kind = TKind::kButton, .name = "BtnSelMagic", .left = 101, .top = 88, .width = 48, .height = 29,
+    {.kind = TKind::kILabel,
+     .name = "lblShortcut0",
+     .left = 167,
+     .top = 0,
+     .width = 24,
+     .height = 24,
+     .tag = 0},
+    {.kind = TKind::kILabel,
+     .name = "lblShortcut1",
+     .left = 194,
+     .top = 0,
+     .width = 24,
+     .height = 24,
+     .tag = 1},
+    {.kind = TKind::kILabel,
+     .name = "lblShortcut2",
+     .left = 221,
+     .top = 0,
+     .width = 24,
+     .height = 24,
+     .tag = 2},
+    {.kind = TKind::kILabel,
+     .name = "lblShortcut3",
+     .left = 248,
+     .top = 0,
+     .width = 24,
+     .height = 24,
+     .tag = 3},
+    {.kind = TKind::kILabel,
+     .name = "lblShortcut4",
+     .left = 352,
+     .top = 0,
+     .width = 24,
+     .height = 24,
+     .tag = 4},
+    {.kind = TKind::kILabel,
+     .name = "lblShortcut5",
+     .left = 379,
+     .top = 0,
+     .width = 24,
+     .height = 24,
+     .tag = 5},
+    {.kind = TKind::kILabel,
+     .name = "lblShortcut6",
+     .left = 406,
+     .top = 0,
+     .width = 24,
+     .height = 24,
+     .tag = 6},
+    {.kind = TKind::kILabel,
+     .name = "lblShortcut7",
+     .left = 433,
+     .top = 0,
+     .width = 24,
+     .height = 24,
+     .tag = 7},
+    {.kind = TKind::kButton,
+     .name = "BtnSelMagic",
+     .left = 101,
+     .top = 88,
+     .width = 48,
+     .height = 29,
      .caption = "설정"},
-    {.kind = TKind::kButton, .name = "BtnWAttrib", .left = 448, .top = 88, .width = 52, .height = 29,
+    {.kind = TKind::kButton,
+     .name = "BtnWAttrib",
+     .left = 448,
+     .top = 88,
+     .width = 52,
+     .height = 29,
      .caption = "정보"},
-    {.kind = TKind::kButton, .name = "BtnItem", .left = 499, .top = 93, .width = 23, .height = 21, .hint = "아이템"},
-    {.kind = TKind::kButton, .name = "BtnMagic", .left = 522, .top = 93, .width = 23, .height = 21, .hint = "무공"},
-    {.kind = TKind::kButton, .name = "BtnMystery", .left = 545, .top = 93, .width = 23, .height = 21, .hint = "술장법"},
-    {.kind = TKind::kButton, .name = "BtnBestMagic", .left = 568, .top = 93, .width = 23, .height = 21,
+    {.kind = TKind::kButton,
+     .name = "BtnItem",
+     .left = 499,
+     .top = 93,
+     .width = 23,
+     .height = 21,
+     .hint = "아이템"},
+    {.kind = TKind::kButton,
+     .name = "BtnMagic",
+     .left = 522,
+     .top = 93,
+     .width = 23,
+     .height = 21,
+     .hint = "무공"},
+    {.kind = TKind::kButton,
+     .name = "BtnMystery",
+     .left = 545,
+     .top = 93,
+     .width = 23,
+     .height = 21,
+     .hint = "술장법"},
+    {.kind = TKind::kButton,
+     .name = "BtnBestMagic",
+     .left = 568,
+     .top = 93,
+     .width = 23,
+     .height = 21,
      .hint = "절세무공"},
-    {.kind = TKind::kButton, .name = "BtnSkill", .left = 591, .top = 93, .width = 23, .height = 21, .hint = "기술"},
-    {.kind = TKind::kButton, .name = "BtnExit", .left = 614, .top = 93, .width = 23, .height = 21, .hint = "게임종료"},
+    {.kind = TKind::kButton,
+     .name = "BtnSkill",
+     .left = 591,
+     .top = 93,
+     .width = 23,
+     .height = 21,
+     .hint = "기술"},
+    {.kind = TKind::kButton,
+     .name = "BtnExit",
+     .left = 614,
+     .top = 93,
+     .width = 23,
+     .height = 21,
+     .hint = "게임종료"},
     {.kind = TKind::kEdit, .name = "EdChat", .left = 156, .top = 92, .width = 285, .height = 15},
     {.kind = TKind::kEdit, .name = "EdChatX", .left = 156, .top = 124, .width = 285, .height = 15},
 };
@@ -132,7 +231,8 @@ class TChatRows : public toolkit::TControl, public ui::TA2Control {
       const TChatLine& line = lines[index];
       Fill(img, x0, y, Width, kRowHeight, line.Background() ? line.Background() : kInset);
       if (graphics::TA2FontClass* font = ADXForm->Font())
-        font->DrawText(img, x0 + 2, y + 1, line.text, line.Colour() ? line.Colour() : Pack(28, 28, 28));
+        font->DrawText(img, x0 + 2, y + 1, line.text,
+                       line.Colour() ? line.Colour() : Pack(28, 28, 28));
     }
   }
 
@@ -159,12 +259,13 @@ TFrmBottom::TFrmBottom(shell::TSession& session, const ui::TUiContext& ctx, Tfrm
     const char* name;
     int left, top, width, height, max;
   };
-  const GaugeDesc gauges[] = {{"PGEnergy", 570, 20, 58, 5, 100},    {"PGInPower", 568, 34, 58, 5, 100},
-                              {"PgOutPower", 568, 48, 58, 5, 100},  {"PgMagic", 571, 61, 59, 6, 100},
-                              {"PgLife", 574, 75, 59, 6, 100},      {"PGSkillLevel1", 36, 10, 50, 3, 100},
-                              {"PGSkillLevel2", 36, 15, 50, 3, 9}};
-  const uint16_t bars[] = {Colour(4473924), Pack(6, 12, 28), Pack(8, 24, 8), Pack(20, 8, 26), Pack(28, 4, 4),
-                           Pack(28, 22, 6), Pack(22, 14, 4)};
+  const GaugeDesc gauges[] = {
+      {"PGEnergy", 570, 20, 58, 5, 100},   {"PGInPower", 568, 34, 58, 5, 100},
+      {"PgOutPower", 568, 48, 58, 5, 100}, {"PgMagic", 571, 61, 59, 6, 100},
+      {"PgLife", 574, 75, 59, 6, 100},     {"PGSkillLevel1", 36, 10, 50, 3, 100},
+      {"PGSkillLevel2", 36, 15, 50, 3, 9}};
+  const uint16_t bars[] = {Colour(4473924), Pack(6, 12, 28), Pack(8, 24, 8), Pack(20, 8, 26),
+                           Pack(28, 4, 4),  Pack(28, 22, 6), Pack(22, 14, 4)};
   for (size_t i = 0; i < std::size(gauges); ++i) {
     const GaugeDesc& d = gauges[i];
     auto* g = form.Add<TBarGauge>();
@@ -183,7 +284,8 @@ TFrmBottom::TFrmBottom(shell::TSession& session, const ui::TUiContext& ctx, Tfrm
 
   BuildPictures();
   for (int i = 0; i < 4; ++i) {
-    use_magic_[static_cast<size_t>(i)] = &window_->Get<ui::TA2Label>("UseMagic" + std::to_string(i + 1));
+    use_magic_[static_cast<size_t>(i)] =
+        &window_->Get<ui::TA2Label>("UseMagic" + std::to_string(i + 1));
     use_magic_[static_cast<size_t>(i)]->FontColor = ui::TA2Form::kWhite;
     use_magic_[static_cast<size_t>(i)]->Shadow = true;
   }
@@ -230,8 +332,8 @@ TFrmBottom::TFrmBottom(shell::TSession& session, const ui::TUiContext& ctx, Tfrm
   rows_->OnClick = [this] { session_.ChatOverlay = !session_.ChatOverlay; };
 
   // Buttons.
-  for (const char* name : {"BtnSelMagic", "BtnWAttrib", "BtnItem", "BtnMagic", "BtnMystery", "BtnBestMagic",
-                           "BtnSkill", "BtnExit"}) {
+  for (const char* name : {"BtnSelMagic", "BtnWAttrib", "BtnItem", "BtnMagic", "BtnMystery",
+                           "BtnBestMagic", "BtnSkill", "BtnExit"}) {
     ui::TA2Button& b = window_->Get<ui::TA2Button>(name);
     const std::string n = name;
     b.OnClick = [this, n] {
@@ -250,14 +352,18 @@ TFrmBottom::TFrmBottom(shell::TSession& session, const ui::TUiContext& ctx, Tfrm
     l.OnDblClick = [this, s] { ClickShortcut(s); };
     l.OnDragOver = [](toolkit::TDragObject& o, int, int) {
       const auto* d = dynamic_cast<ui::TDragItem*>(&o);
-      return d && (d->SourceKind == 4 || d->SourceKind == 5 || d->SourceKind == 15 || d->SourceKind == 24 ||
-                   d->SourceKind == 28);
+      return d && (d->SourceKind == 4 || d->SourceKind == 5 || d->SourceKind == 15 ||
+                   d->SourceKind == 24 || d->SourceKind == 28);
     };
     l.OnDragDrop = [this, s](toolkit::TDragObject& o, int, int) {
       const auto* d = dynamic_cast<ui::TDragItem*>(&o);
       if (!d) return;
-      const int base = d->SourceKind == 5 ? 0 : d->SourceKind == 4 ? 30 : d->SourceKind == 15 ? 60
-                     : d->SourceKind == 24 ? 90 : d->SourceKind == 28 ? 120 : -1;
+      const int base = d->SourceKind == 5    ? 0
+                       : d->SourceKind == 4  ? 30
+                       : d->SourceKind == 15 ? 60
+                       : d->SourceKind == 24 ? 90
+                       : d->SourceKind == 28 ? 120
+                                             : -1;
       if (base < 0 || !Links.MagicAt) return;
       const auto magic = Links.MagicAt(d->SourceSlot + base);
       if (!magic) return;
@@ -303,7 +409,9 @@ TBarGauge& TFrmBottom::Gauge(const std::string& name) {
   std::abort();
 }
 
-ui::TA2Label& TFrmBottom::Label(const std::string& name) { return window_->Get<ui::TA2Label>(name); }
+ui::TA2Label& TFrmBottom::Label(const std::string& name) {
+  return window_->Get<ui::TA2Label>(name);
+}
 
 void TFrmBottom::BuildPictures() {
   TA2Image img(640, 117);
@@ -332,7 +440,8 @@ void TFrmBottom::BuildPictures() {
   window_->Ui().Font().DrawText(img, 283, 7, "MORVANE", kDarkGold);
   // The gauges' names and rails.
   const char* names[] = {"원기", "내공", "외공", "마력", "생명"};
-  const int rails[][4] = {{570, 20, 58, 5}, {568, 34, 58, 5}, {568, 48, 58, 5}, {571, 61, 59, 6}, {574, 75, 59, 6}};
+  const int rails[][4] = {
+      {570, 20, 58, 5}, {568, 34, 58, 5}, {568, 48, 58, 5}, {571, 61, 59, 6}, {574, 75, 59, 6}};
   for (int i = 0; i < 5; ++i) {
     window_->Ui().Font().DrawText(img, 530, rails[i][1] - 4, window_->Ui().Text(names[i]), kPaper);
     ui::pictures::Sunken(img, rails[i][0], rails[i][1], rails[i][2], rails[i][3]);
@@ -367,7 +476,8 @@ void TFrmBottom::ReadShortcuts() {
 void TFrmBottom::WriteShortcuts() {
   for (int s = 0; s < kSlots; ++s) {
     const TMagicEntry& slot = slots_[static_cast<size_t>(s)];
-    session_.Ini.WriteString("KEYSET", std::to_string(s + 1), slot.name + "," + std::to_string(slot.icon));
+    session_.Ini.WriteString("KEYSET", std::to_string(s + 1),
+                             slot.name + "," + std::to_string(slot.icon));
   }
   session_.Ini.UpdateFile();
 }
@@ -447,7 +557,8 @@ void TFrmBottom::ApplyMessage(const net::SShortcutNames& m) {
     l.Tag = 0;
     names = comma == std::string::npos ? std::string() : names.substr(comma + 1);
   }
-  if (!use_magic_[0]->Caption.empty() && Links.LevelOf) ShowSkillLevel(Links.LevelOf(use_magic_[0]->Caption));
+  if (!use_magic_[0]->Caption.empty() && Links.LevelOf)
+    ShowSkillLevel(Links.LevelOf(use_magic_[0]->Caption));
 }
 
 void TFrmBottom::ApplyMessage(const net::SAddressedChat& m) {
@@ -500,7 +611,8 @@ void TFrmBottom::FlashUsedMagic(const std::string& name, int32_t now) {
 
 void TFrmBottom::FocusChat() {
   toolkit::TForm& form = window_->Form();
-  if (toolkit::TDesktop* d = form.Desktop(); d && d->ActiveForm() != &form && form.Visible) d->Activate(&form);
+  if (toolkit::TDesktop* d = form.Desktop(); d && d->ActiveForm() != &form && form.Visible)
+    d->Activate(&form);
   form.SetActiveControl(edit_->ReadOnly ? static_cast<toolkit::TControl*>(edit_x_) : edit_);
 }
 
@@ -559,21 +671,35 @@ void TFrmBottom::SelectWhisperPartner(bool up) {
 }
 
 void TFrmBottom::ChatKeyDown(int& key, uint32_t shift) {
-  const bool alt = shift & platform::kAlt, ctrl = shift & platform::kCtrl, with_shift = shift & platform::kShift;
+  const bool alt = shift & platform::kAlt, ctrl = shift & platform::kCtrl,
+             with_shift = shift & platform::kShift;
   swallow_ = 0;
   auto consume = [&key] { key = 0; };
   // The digit or letter that clicks a shortcut slot, or -1.
   auto slot_of = [](int k) {
     switch (k) {
-      case '1': return 0;
-      case '2': return 1;
-      case '3': return 2;
-      case '4': return 3;
-      case '5': case 'Q': return 4;
-      case '6': case 'W': return 5;
-      case '7': case 'E': return 6;
-      case '8': case 'R': return 7;
-      default: return -1;
+      case '1':
+        return 0;
+      case '2':
+        return 1;
+      case '3':
+        return 2;
+      case '4':
+        return 3;
+      case '5':
+      case 'Q':
+        return 4;
+      case '6':
+      case 'W':
+        return 5;
+      case '7':
+      case 'E':
+        return 6;
+      case '8':
+      case 'R':
+        return 7;
+      default:
+        return -1;
     }
   };
   if (key == vk::kEscape) {
@@ -599,7 +725,11 @@ void TFrmBottom::ChatKeyDown(int& key, uint32_t shift) {
     }
   } else if (!alt && LockedNow()) {
     if (with_shift) {
-      const char mark = key == '1' ? '!' : key == '2' ? '@' : key == '3' ? '#' : key == '5' ? '%' : 0;
+      const char mark = key == '1'   ? '!'
+                        : key == '2' ? '@'
+                        : key == '3' ? '#'
+                        : key == '5' ? '%'
+                                     : 0;
       if (mark) {
         OpenLineWith(std::string(1, mark));
         swallow_ = mark;

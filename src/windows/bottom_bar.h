@@ -29,7 +29,7 @@ struct SAddressedChat;
 struct SLife;
 struct SShortcutNames;
 struct SVitals;
-}
+}  // namespace net
 namespace shell {
 class TSession;
 }

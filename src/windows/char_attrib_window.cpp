@@ -16,13 +16,18 @@ using ui::TKind;
 
 namespace {
 
-const char* const kDetailLabels[] = {"lblAttackSpeed", "lblAvoid",       "lblRecovery",    "lblAccuracy",
-                                     "lblKeepRecovery", "lblDamageBody", "lblDamageHead",  "lblDamageArm",
-                                     "lblDamageLeg",    "lblArmorBody",  "lblArmorHead",   "lblArmorArm",
-                                     "lblArmorLeg"};
+const char* const kDetailLabels[] = {
+    "lblAttackSpeed", "lblAvoid",      "lblRecovery",  "lblAccuracy",  "lblKeepRecovery",
+    "lblDamageBody",  "lblDamageHead", "lblDamageArm", "lblDamageLeg", "lblArmorBody",
+    "lblArmorHead",   "lblArmorArm",   "lblArmorLeg"};
 
 TControlDesc Value(const char* name, int left, int top, int width = 40, int height = 11) {
-  return {.kind = TKind::kLabel, .name = name, .left = left, .top = top, .width = width, .height = height};
+  return {.kind = TKind::kLabel,
+          .name = name,
+          .left = left,
+          .top = top,
+          .width = width,
+          .height = height};
 }
 
 const TControlDesc kCharAttrib[] = {
@@ -48,11 +53,22 @@ const TControlDesc kCharAttrib[] = {
     Value("lblDefaultValue", 75, 266),
     Value("lblAttribTotal", 176, 210),
     Value("lblShoutLevel", 176, 236, 56, 12),
-    {.kind = TKind::kButton, .name = "btnClose", .left = 185, .top = 264, .width = 40, .height = 20, .caption = "닫기"},
+    {.kind = TKind::kButton,
+     .name = "btnClose",
+     .left = 185,
+     .top = 264,
+     .width = 40,
+     .height = 20,
+     .caption = "닫기"},
 };
 
-const ui::TWindowDesc kCharAttribWindow = {.name = "TfrmCharAttrib", .left = 10, .top = 10, .width = 248,
-                                           .height = 298, .image_file = "CharAttrib.bmp", .controls = kCharAttrib};
+const ui::TWindowDesc kCharAttribWindow = {.name = "TfrmCharAttrib",
+                                           .left = 10,
+                                           .top = 10,
+                                           .width = 248,
+                                           .height = 298,
+                                           .image_file = "CharAttrib.bmp",
+                                           .controls = kCharAttrib};
 
 }  // namespace
 
@@ -79,9 +95,10 @@ std::string TfrmCharAttrib::EnergyTitle(uint32_t e) const {
     uint32_t from;
     const char* title;
   };
-  static const Rank kRanks[] = {{4000, "초입경"},    {8000, "조화경"},    {12000, "현묘경"},  {18000, "생사경"},
-                                {26000, "해탈경"},   {36000, "무위경"},   {48000, "신화경"},  {62000, "무념무상"},
-                                {78000, "천인합일"}, {96000, "지존무상"}, {116000, "일념통천"}, {138000, "공전절후"},
+  static const Rank kRanks[] = {{4000, "초입경"},    {8000, "조화경"},     {12000, "현묘경"},
+                                {18000, "생사경"},   {26000, "해탈경"},    {36000, "무위경"},
+                                {48000, "신화경"},   {62000, "무념무상"},  {78000, "천인합일"},
+                                {96000, "지존무상"}, {116000, "일념통천"}, {138000, "공전절후"},
                                 {162000, "태산북두"}};
   if (e < 4000 || e > 300000) return {};
   const char* title = kRanks[0].title;
@@ -106,7 +123,9 @@ std::string TfrmCharAttrib::ShoutLevel(int64_t t) const {
 }
 
 void TfrmCharAttrib::ShowVitals(const net::SVitals& v) {
-  auto set = [this](const char* label, std::string text) { window_->Get<ui::TA2Label>(label).Caption = std::move(text); };
+  auto set = [this](const char* label, std::string text) {
+    window_->Get<ui::TA2Label>(label).Caption = std::move(text);
+  };
   const int64_t a = v.age, p = v.inner_power_max, o = v.outer_power_max, m = v.magic_max;
   set("lblInPower", Hundredths(p));
   set("lblOutPower", Hundredths(o));
@@ -121,9 +140,10 @@ void TfrmCharAttrib::ShowVitals(const net::SVitals& v) {
 }
 
 void TfrmCharAttrib::ShowCharValues(const net::SCharacterDetails& m) {
-  const uint16_t values[] = {m.attack_speed, m.avoidance,   m.recovery,    m.accuracy,   m.keep_recovery,
-                             m.body_damage,  m.head_damage, m.arm_damage,  m.leg_damage, m.body_armour,
-                             m.head_armour,  m.arm_armour,  m.leg_armour};
+  const uint16_t values[] = {m.attack_speed,  m.avoidance,   m.recovery,    m.accuracy,
+                             m.keep_recovery, m.body_damage, m.head_damage, m.arm_damage,
+                             m.leg_damage,    m.body_armour, m.head_armour, m.arm_armour,
+                             m.leg_armour};
   for (size_t i = 0; i < std::size(values); ++i)
     window_->Get<ui::TA2Label>(kDetailLabels[i]).Caption = std::to_string(values[i]);
 }

@@ -13,7 +13,7 @@
 namespace net {
 struct SVitals;
 struct SCharacterDetails;
-}
+}  // namespace net
 namespace shell {
 class TSession;
 }

@@ -42,7 +42,8 @@ void TChatLog::AppendAt(const std::string& cp949, const platform::DateTime& when
   for (char& c : text)
     if (c == '\n' || c == '\r') c = ' ';
   const std::string line = stamp + text + "\n";
-  if (f.Write(line.data(), line.size()) != line.size()) fail("the chat log " + name + " cannot be written");
+  if (f.Write(line.data(), line.size()) != line.size())
+    fail("the chat log " + name + " cannot be written");
 }
 
 }  // namespace windows

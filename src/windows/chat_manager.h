@@ -32,7 +32,7 @@ struct TChatSwitches {
 };
 
 struct TChatLine {
-  std::string text;  // CP949
+  std::string text;    // CP949
   uint32_t value = 0;  // text colour in the low 16 bits, background in the high 16 (15-bit pixels)
   uint16_t Colour() const { return static_cast<uint16_t>(value & 0xFFFF); }
   uint16_t Background() const { return static_cast<uint16_t>(value >> 16); }

@@ -23,7 +23,8 @@ void OnEnterKey(ui::TA2Edit& from, std::function<void()> action) {
   };
 }
 
-std::vector<std::string> LayOutLines(graphics::TA2FontClass& font, std::string_view text, int width, int lines) {
+std::vector<std::string> LayOutLines(graphics::TA2FontClass& font, std::string_view text, int width,
+                                     int lines) {
   std::vector<std::string> out;
   std::string rest(text);
   for (int i = 0; i < lines; ++i) {

@@ -11,14 +11,14 @@
 namespace graphics {
 class TA2FontClass;
 class TA2ImageLib;
-}
+}  // namespace graphics
 namespace toolkit {
 class TForm;
 }
 namespace ui {
 class TA2Button;
 class TA2Edit;
-}
+}  // namespace ui
 
 namespace windows {
 
@@ -34,7 +34,8 @@ void OnEnterKey(ui::TA2Edit& from, std::function<void()> action);
 
 // The text of a message box over `lines` lines of `width` pixels: each line takes the head
 // that fits; what does not fit in the lines is dropped.
-std::vector<std::string> LayOutLines(graphics::TA2FontClass& font, std::string_view text, int width, int lines);
+std::vector<std::string> LayOutLines(graphics::TA2FontClass& font, std::string_view text, int width,
+                                     int lines);
 
 // Centres a window in the game view (363 pixels high; 460 wide while the attribute window shows).
 void CentreInGameView(toolkit::TForm& form, bool attrib_visible);

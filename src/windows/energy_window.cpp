@@ -20,8 +20,13 @@ namespace {
 const TControlDesc kEnergy[] = {
     {.kind = TKind::kPaintLabel, .name = "Orb", .left = 0, .top = 0, .width = 36, .height = 36},
 };
-const ui::TWindowDesc kEnergyWindow = {.name = "TFrmEnergy", .left = 296, .top = 344, .width = 36, .height = 36,
-                                       .transparent = true, .controls = kEnergy};
+const ui::TWindowDesc kEnergyWindow = {.name = "TFrmEnergy",
+                                       .left = 296,
+                                       .top = 344,
+                                       .width = 36,
+                                       .height = 36,
+                                       .transparent = true,
+                                       .controls = kEnergy};
 
 // First and last frame of each energy level; level 0 shows the library's last picture.
 constexpr int kFirst[] = {75, 0, 5, 10, 15, 20, 25, 30, 35, 40, 45, 50, 55, 65};
@@ -38,7 +43,8 @@ TFrmEnergy::TFrmEnergy(shell::TSession& session, const ui::TUiContext& ctx)
   orb.OnMouseMove = [this](int, int) { session_.StatusText = window_->Form().Hint; };
   window_->Painter().OnAdxPaint = [this](TA2Image& image) {
     image.Clear(0);
-    if (const TA2Image* frame = lib_.Images(shown_)) image.Draw(frame, (36 - frame->Width()) / 2, (36 - frame->Height()) / 2, true);
+    if (const TA2Image* frame = lib_.Images(shown_))
+      image.Draw(frame, (36 - frame->Width()) / 2, (36 - frame->Height()) / 2, true);
   };
 }
 

@@ -21,7 +21,8 @@ namespace windows {
 
 class TfrmEventInput {
  public:
-  TfrmEventInput(shell::TSession& session, const ui::TUiContext& ctx, const graphics::TA2ImageLib* munetc);
+  TfrmEventInput(shell::TSession& session, const ui::TUiContext& ctx,
+                 const graphics::TA2ImageLib* munetc);
   ~TfrmEventInput();
 
   ui::TWindow& Window() { return *window_; }

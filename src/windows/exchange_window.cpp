@@ -30,22 +30,99 @@ void Faces(ui::TWindow& w, const char* name) { ui::UseDrawnFaces(w.Get<ui::TA2Bu
 
 const TControlDesc kExchange[] = {
     {.kind = TKind::kLabel, .name = "Image1", .left = 0, .top = 0, .width = 184, .height = 124},
-    {.kind = TKind::kILabel, .name = "A2ILabel1", .left = 20, .top = 38, .width = 32, .height = 32, .tag = 0},
-    {.kind = TKind::kILabel, .name = "A2ILabel2", .left = 53, .top = 38, .width = 32, .height = 32, .tag = 1},
-    {.kind = TKind::kILabel, .name = "A2ILabel3", .left = 20, .top = 71, .width = 32, .height = 32, .tag = 2},
-    {.kind = TKind::kILabel, .name = "A2ILabel4", .left = 53, .top = 71, .width = 32, .height = 32, .tag = 3},
-    {.kind = TKind::kILabel, .name = "A2ILabel5", .left = 99, .top = 37, .width = 32, .height = 32, .tag = 4},
-    {.kind = TKind::kILabel, .name = "A2ILabel6", .left = 132, .top = 37, .width = 32, .height = 32, .tag = 5},
-    {.kind = TKind::kILabel, .name = "A2ILabel7", .left = 99, .top = 70, .width = 32, .height = 32, .tag = 6},
-    {.kind = TKind::kILabel, .name = "A2ILabel8", .left = 132, .top = 70, .width = 32, .height = 32, .tag = 7},
-    {.kind = TKind::kLabel, .name = "LbSourceId", .left = 16, .top = 19, .width = 72, .height = 13, .centred = true},
-    {.kind = TKind::kLabel, .name = "LbDestId", .left = 96, .top = 19, .width = 72, .height = 13, .centred = true},
-    {.kind = TKind::kButton, .name = "BtnOk", .left = 20, .top = 105, .width = 36, .height = 16, .caption = "확인"},
-    {.kind = TKind::kButton, .name = "BtnCancel", .left = 129, .top = 105, .width = 36, .height = 16, .caption = "취소"},
+    {.kind = TKind::kILabel,
+     .name = "A2ILabel1",
+     .left = 20,
+     .top = 38,
+     .width = 32,
+     .height = 32,
+     .tag = 0},
+    {.kind = TKind::kILabel,
+     .name = "A2ILabel2",
+     .left = 53,
+     .top = 38,
+     .width = 32,
+     .height = 32,
+     .tag = 1},
+    {.kind = TKind::kILabel,
+     .name = "A2ILabel3",
+     .left = 20,
+     .top = 71,
+     .width = 32,
+     .height = 32,
+     .tag = 2},
+    {.kind = TKind::kILabel,
+     .name = "A2ILabel4",
+     .left = 53,
+     .top = 71,
+     .width = 32,
+     .height = 32,
+     .tag = 3},
+    {.kind = TKind::kILabel,
+     .name = "A2ILabel5",
+     .left = 99,
+     .top = 37,
+     .width = 32,
+     .height = 32,
+     .tag = 4},
+    {.kind = TKind::kILabel,
+     .name = "A2ILabel6",
+     .left = 132,
+     .top = 37,
+     .width = 32,
+     .height = 32,
+     .tag = 5},
+    {.kind = TKind::kILabel,
+     .name = "A2ILabel7",
+     .left = 99,
+     .top = 70,
+     .width = 32,
+     .height = 32,
+     .tag = 6},
+    {.kind = TKind::kILabel,
+     .name = "A2ILabel8",
+     .left = 132,
+     .top = 70,
+     .width = 32,
+     .height = 32,
+     .tag = 7},
+    {.kind = TKind::kLabel,
+     .name = "LbSourceId",
+     .left = 16,
+     .top = 19,
+     .width = 72,
+     .height = 13,
+     .centred = true},
+    {.kind = TKind::kLabel,
+     .name = "LbDestId",
+     .left = 96,
+     .top = 19,
+     .width = 72,
+     .height = 13,
+     .centred = true},
+    {.kind = TKind::kButton,
+     .name = "BtnOk",
+     .left = 20,
+     .top = 105,
+     .width = 36,
+     .height = 16,
+     .caption = "확인"},
+    {.kind = TKind::kButton,
+     .name = "BtnCancel",
+     .left = 129,
+     .top = 105,
+     .width = 36,
+     .height = 16,
+     .caption = "취소"},
 };
 
-const ui::TWindowDesc kExchangeWindow = {
-    .name = "TFrmExchange", .left = 10, .top = 10, .width = 184, .height = 124, .color = 0, .controls = kExchange};
+const ui::TWindowDesc kExchangeWindow = {.name = "TFrmExchange",
+                                         .left = 10,
+                                         .top = 10,
+                                         .width = 184,
+                                         .height = 124,
+                                         .color = 0,
+                                         .controls = kExchange};
 
 }  // namespace
 
@@ -70,7 +147,9 @@ TFrmExchange::TFrmExchange(shell::TSession& session, const ui::TUiContext& ctx)
     slots_[static_cast<size_t>(i)] = &l;
     l.OnMouseMove = [this, &l](int, int) { session_.StatusText = l.Hint; };
     if (i >= 4) continue;
-    l.OnDragOver = [](toolkit::TDragObject& o, int, int) { return ui::DraggedFrom(o, ui::drag::kInventory) != nullptr; };
+    l.OnDragOver = [](toolkit::TDragObject& o, int, int) {
+      return ui::DraggedFrom(o, ui::drag::kInventory) != nullptr;
+    };
     l.OnDragDrop = [this, i](toolkit::TDragObject& o, int, int) {
       if (const ui::TDragItem* d = ui::DraggedFrom(o, ui::drag::kInventory))
         session_.SendData(net::WriteMessage(ui::DropMessage(*d, 6, static_cast<int16_t>(i))));
@@ -119,7 +198,8 @@ void TFrmExchange::ShowExchange(const net::SExchangeContents& m) {
     const scene::TDye d = scene::DyeOf(m.colours[i]);
     l.DyeColor = d.tint;
     l.DyeBrightness = static_cast<int16_t>(d.brightness);
-    const graphics::TA2Image* picture = m.images[i] != 0 && ItemImage ? ItemImage(m.images[i]) : nullptr;
+    const graphics::TA2Image* picture =
+        m.images[i] != 0 && ItemImage ? ItemImage(m.images[i]) : nullptr;
     l.SetA2Image(picture);
     if (!picture) l.SetBackColor(0);
   }

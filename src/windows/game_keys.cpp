@@ -29,13 +29,30 @@ bool TGameKeys::AltKey(int key) {
         session_.SendData(net::WriteMessage(net::CMapRequest{}));
       }
       return true;
-    case '1': ShowPage(1, "아이템"); break;
-    case '2': ShowPage(2, "무공"); break;
-    case '3': ShowPage(3, "기본무공"); break;
-    case '4': ShowPage(4, "상승무공"); break;
-    case '5': case 'Q': ShowPage(5, "술장법"); break;
-    case '6': case 'W': ShowPage(6, "절세무공"); break;
-    case '7': case 'S': ToggleSkill(); break;
+    case '1':
+      ShowPage(1, "아이템");
+      break;
+    case '2':
+      ShowPage(2, "무공");
+      break;
+    case '3':
+      ShowPage(3, "기본무공");
+      break;
+    case '4':
+      ShowPage(4, "상승무공");
+      break;
+    case '5':
+    case 'Q':
+      ShowPage(5, "술장법");
+      break;
+    case '6':
+    case 'W':
+      ShowPage(6, "절세무공");
+      break;
+    case '7':
+    case 'S':
+      ToggleSkill();
+      break;
     case 'C':
       if (history_.Visible())
         history_.HideHistory();
@@ -50,7 +67,8 @@ bool TGameKeys::AltKey(int key) {
       break;
     case vk::kOem3:
       if (Links.HideAttribAndSkill) Links.HideAttribAndSkill();
-      if (Links.MiniMapVisible && Links.MiniMapVisible() && Links.RecentreMiniMap) Links.RecentreMiniMap();
+      if (Links.MiniMapVisible && Links.MiniMapVisible() && Links.RecentreMiniMap)
+        Links.RecentreMiniMap();
       break;
     default:
       break;

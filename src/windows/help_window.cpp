@@ -26,20 +26,57 @@ const TControlDesc kControls[] = {
     {.kind = TKind::kLabel, .name = "A2Label3", .left = 104, .top = 96, .width = 270, .height = 12},
     {.kind = TKind::kLabel, .name = "A2Label4", .left = 12, .top = 110, .width = 362, .height = 12},
     {.kind = TKind::kLabel, .name = "imgImage", .left = 16, .top = 68, .width = 84, .height = 112},
-    {.kind = TKind::kListBox, .name = "listContent", .left = 104, .top = 128, .width = 240, .height = 108},
-    {.kind = TKind::kButton, .name = "btnCommand0", .left = 320, .top = 248, .width = 27, .height = 14},
-    {.kind = TKind::kButton, .name = "btnCommand1", .left = 272, .top = 248, .width = 27, .height = 14, .visible = false},
-    {.kind = TKind::kButton, .name = "btnCommand2", .left = 224, .top = 248, .width = 27, .height = 14, .visible = false},
-    {.kind = TKind::kButton, .name = "btnCommand3", .left = 176, .top = 248, .width = 27, .height = 14, .visible = false},
+    {.kind = TKind::kListBox,
+     .name = "listContent",
+     .left = 104,
+     .top = 128,
+     .width = 240,
+     .height = 108},
+    {.kind = TKind::kButton,
+     .name = "btnCommand0",
+     .left = 320,
+     .top = 248,
+     .width = 27,
+     .height = 14},
+    {.kind = TKind::kButton,
+     .name = "btnCommand1",
+     .left = 272,
+     .top = 248,
+     .width = 27,
+     .height = 14,
+     .visible = false},
+    {.kind = TKind::kButton,
+     .name = "btnCommand2",
+     .left = 224,
+     .top = 248,
+     .width = 27,
+     .height = 14,
+     .visible = false},
+    {.kind = TKind::kButton,
+     .name = "btnCommand3",
+     .left = 176,
+     .top = 248,
+     .width = 27,
+     .height = 14,
+     .visible = false},
 };
-const ui::TWindowDesc kWindow = {.name = "TfrmHelp", .left = 30, .top = 26, .width = 388, .height = 276,
-                                 .image_file = ".\\ect\\base.bmp", .controls = kControls};
+const ui::TWindowDesc kWindow = {.name = "TfrmHelp",
+                                 .left = 30,
+                                 .top = 26,
+                                 .width = 388,
+                                 .height = 276,
+                                 .image_file = ".\\ect\\base.bmp",
+                                 .controls = kControls};
 
 }  // namespace
 
-TfrmHelp::TfrmHelp(shell::TSession& session, const ui::TUiContext& ctx, const graphics::TA2ImageLib* view)
-    : session_(session), window_(std::make_unique<ui::TWindow>(kWindow, ctx)), view_(view),
-      title_(240, 40), picture_(84, 112) {
+TfrmHelp::TfrmHelp(shell::TSession& session, const ui::TUiContext& ctx,
+                   const graphics::TA2ImageLib* view)
+    : session_(session),
+      window_(std::make_unique<ui::TWindow>(kWindow, ctx)),
+      view_(view),
+      title_(240, 40),
+      picture_(84, 112) {
   list_ = &window_->Get<ui::TA2ListBox>("listContent");
   list_->ItemHeight = 12;
   list_->ItemMerginX = 3;
@@ -51,8 +88,8 @@ TfrmHelp::TfrmHelp(shell::TSession& session, const ui::TUiContext& ctx, const gr
     list_->SetUpButtonImages(view_->Images(6), view_->Images(7));
     list_->SetDownButtonImages(view_->Images(8), view_->Images(9));
   }
-  list_->OnAdxDrawItem = [this](TA2Image& surface, int index, const std::string& text, const toolkit::TRect& r,
-                                bool) {
+  list_->OnAdxDrawItem = [this](TA2Image& surface, int index, const std::string& text,
+                                const toolkit::TRect& r, bool) {
     const bool tagged = !text.empty() && text[0] == '<';
     const uint16_t colour = tagged && index == list_->ItemIndex ? 255 : 32767;
     window_->Ui().Font().DrawText(surface, r.Left, r.Top, HelpLineShown(text), colour);
@@ -147,7 +184,8 @@ void TfrmHelp::RenderPage() {
   }
   if (page_.has_image && SpriteImage) {
     if (const TA2Image* p = SpriteImage(page_.image_library + ".qln", page_.image_value))
-      picture_.Draw(p, (picture_.Width() - p->Width()) / 2, (picture_.Height() - p->Height()) / 2, true);
+      picture_.Draw(p, (picture_.Width() - p->Width()) / 2, (picture_.Height() - p->Height()) / 2,
+                    true);
   }
   window_->Get<ui::TA2Label>("imgImage").Picture = picture_;
   if (page_.body)
@@ -178,8 +216,10 @@ void TfrmHelp::ClickButton(int i) {
   if (i < 0 || i >= THelpPage::kCommands) return;
   const THelpCommand c = page_.commands[static_cast<size_t>(i)];
   window_->Form().Hide();
-  if (c.kind == THelpCommand::kLink) OpenHelp(c.text);
-  else if (c.kind == THelpCommand::kSend) SendCommand(c.text);
+  if (c.kind == THelpCommand::kLink)
+    OpenHelp(c.text);
+  else if (c.kind == THelpCommand::kSend)
+    SendCommand(c.text);
 }
 
 void TfrmHelp::ClickLine() {

@@ -17,11 +17,26 @@ namespace {
 
 const TControlDesc kControls[] = {
     {.kind = TKind::kILabel, .name = "lblTop", .left = 0, .top = 0, .width = 460, .height = 20},
-    {.kind = TKind::kILabel, .name = "lblBottom", .left = 0, .top = 340, .width = 460, .height = 23},
+    {.kind = TKind::kILabel,
+     .name = "lblBottom",
+     .left = 0,
+     .top = 340,
+     .width = 460,
+     .height = 23},
     {.kind = TKind::kILabel, .name = "lblLeft", .left = 0, .top = 20, .width = 16, .height = 320},
-    {.kind = TKind::kILabel, .name = "lblRight", .left = 444, .top = 20, .width = 16, .height = 320},
-    {.kind = TKind::kListBox, .name = "listHistory", .left = 16, .top = 20, .width = 436,
-     .height = 320, .item_height = 16},
+    {.kind = TKind::kILabel,
+     .name = "lblRight",
+     .left = 444,
+     .top = 20,
+     .width = 16,
+     .height = 320},
+    {.kind = TKind::kListBox,
+     .name = "listHistory",
+     .left = 16,
+     .top = 20,
+     .width = 436,
+     .height = 320,
+     .item_height = 16},
 };
 
 const ui::TWindowDesc kWindow = {
@@ -73,7 +88,8 @@ TfrmHistory::TfrmHistory(shell::TSession& session, const ui::TUiContext& ctx,
     const TChatLine& line = lines[static_cast<size_t>(index)];
     row.Clear(line.Background());
     window_->Ui().Font().DrawText(row, r.Left + 2, r.Top + 2, text, line.Colour());
-    if (index == list_->HoverIndex) window_->Ui().Font().DrawText(row, r.Left + 3, r.Top + 2, text, line.Colour());
+    if (index == list_->HoverIndex)
+      window_->Ui().Font().DrawText(row, r.Left + 3, r.Top + 2, text, line.Colour());
   };
   l.OnMouseDown = [this](platform::MouseButton, int, int) {
     const auto& lines = chat_->Lines();

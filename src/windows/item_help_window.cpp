@@ -6,8 +6,8 @@
 #include "data/translation.h"
 #include "graphics/glyph_font.h"
 #include "net/layout.h"
-#include "platform/text.h"
 #include "net/server_messages.h"
+#include "platform/text.h"
 #include "scene/char_list.h"
 #include "shell/session.h"
 #include "shell/text_helpers.h"
@@ -29,13 +29,42 @@ constexpr int kBottomHeight = 117;
 
 const TControlDesc kItemHelp[] = {
     {.kind = TKind::kILabel, .name = "imgItem", .left = 21, .top = 17, .width = 32, .height = 32},
-    {.kind = TKind::kLabel, .name = "lbItemName", .left = 64, .top = 27, .width = 129, .height = 17, .centred = true},
-    {.kind = TKind::kLabel, .name = "lbGrade", .left = 208, .top = 19, .width = 33, .height = 17, .centred = true},
-    {.kind = TKind::kListBox, .name = "listContent", .left = 16, .top = 60, .width = 220, .height = 96, .item_height = 14},
-    {.kind = TKind::kButton, .name = "btnClose", .left = 196, .top = 164, .width = 44, .height = 18, .caption = "닫기"},
+    {.kind = TKind::kLabel,
+     .name = "lbItemName",
+     .left = 64,
+     .top = 27,
+     .width = 129,
+     .height = 17,
+     .centred = true},
+    {.kind = TKind::kLabel,
+     .name = "lbGrade",
+     .left = 208,
+     .top = 19,
+     .width = 33,
+     .height = 17,
+     .centred = true},
+    {.kind = TKind::kListBox,
+     .name = "listContent",
+     .left = 16,
+     .top = 60,
+     .width = 220,
+     .height = 96,
+     .item_height = 14},
+    {.kind = TKind::kButton,
+     .name = "btnClose",
+     .left = 196,
+     .top = 164,
+     .width = 44,
+     .height = 18,
+     .caption = "닫기"},
 };
-const ui::TWindowDesc kItemHelpWindow = {.name = "TfrmItemHelp", .left = 100, .top = 100, .width = 256, .height = 187,
-                                         .image_file = ".\\ect\\itembase2.bmp", .controls = kItemHelp};
+const ui::TWindowDesc kItemHelpWindow = {.name = "TfrmItemHelp",
+                                         .left = 100,
+                                         .top = 100,
+                                         .width = 256,
+                                         .height = 187,
+                                         .image_file = ".\\ect\\itembase2.bmp",
+                                         .controls = kItemHelp};
 
 // A text of the translation table with its "%d" replaced by the number (the table is data: its
 // text is never used as a format).
@@ -48,8 +77,8 @@ std::string WithNumber(const ui::TUiContext& ui, const char* utf8, int64_t n) {
 
 }  // namespace
 
-std::vector<std::string> ItemHelpRows(const ui::TUiContext& ui, std::string_view description, int32_t price,
-                                      int width) {
+std::vector<std::string> ItemHelpRows(const ui::TUiContext& ui, std::string_view description,
+                                      int32_t price, int width) {
   std::vector<std::string> rows;
   std::string rest(description);
   while (true) {
@@ -86,8 +115,9 @@ std::pair<std::string, uint16_t> RowColour(const std::string& row) {
     const char* tag;
     uint16_t colour;
   };
-  static const Colour kColours[] = {{"c1", Pack(30, 0, 0)},  {"c2", Pack(30, 15, 0)}, {"c3", Pack(30, 30, 0)},
-                                    {"c4", Pack(0, 30, 0)},  {"c5", Pack(0, 0, 30)},  {"c6", Pack(15, 0, 30)},
+  static const Colour kColours[] = {{"c1", Pack(30, 0, 0)},  {"c2", Pack(30, 15, 0)},
+                                    {"c3", Pack(30, 30, 0)}, {"c4", Pack(0, 30, 0)},
+                                    {"c5", Pack(0, 0, 30)},  {"c6", Pack(15, 0, 30)},
                                     {"c7", Pack(30, 0, 30)}};
   uint16_t colour = 32767;
   for (const Colour& c : kColours)
@@ -95,7 +125,8 @@ std::pair<std::string, uint16_t> RowColour(const std::string& row) {
   return {row.substr(end + 1), colour};
 }
 
-TfrmItemHelp::TfrmItemHelp(shell::TSession& session, const ui::TUiContext& ctx, const graphics::TA2ImageLib* view)
+TfrmItemHelp::TfrmItemHelp(shell::TSession& session, const ui::TUiContext& ctx,
+                           const graphics::TA2ImageLib* view)
     : session_(session), window_(std::make_unique<ui::TWindow>(kItemHelpWindow, ctx)) {
   list_ = &window_->Get<ui::TA2ListBox>("listContent");
   list_->ItemMerginX = 4;
@@ -106,8 +137,10 @@ TfrmItemHelp::TfrmItemHelp(shell::TSession& session, const ui::TUiContext& ctx, 
     list_->SetUpButtonImages(view->Images(20), view->Images(21));
     list_->SetThumbImages(view->Images(22), view->Images(23));
   }
-  list_->OnAdxDrawItem = [this](TA2Image& surface, int, const std::string& text, const toolkit::TRect& rect, bool) {
-    ui::pictures::Fill(surface, rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top, 0);
+  list_->OnAdxDrawItem = [this](TA2Image& surface, int, const std::string& text,
+                                const toolkit::TRect& rect, bool) {
+    ui::pictures::Fill(surface, rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top,
+                       0);
     const auto [shown, colour] = RowColour(text);
     window_->Ui().Font().DrawText(surface, rect.Left, rect.Top, shown, colour);
   };
@@ -125,8 +158,12 @@ TfrmItemHelp::TfrmItemHelp(shell::TSession& session, const ui::TUiContext& ctx, 
 TfrmItemHelp::~TfrmItemHelp() = default;
 
 bool TfrmItemHelp::Visible() const { return window_->Form().Visible; }
-const std::string& TfrmItemHelp::Name() const { return window_->Get<ui::TA2Label>("lbItemName").Caption; }
-const std::string& TfrmItemHelp::Grade() const { return window_->Get<ui::TA2Label>("lbGrade").Caption; }
+const std::string& TfrmItemHelp::Name() const {
+  return window_->Get<ui::TA2Label>("lbItemName").Caption;
+}
+const std::string& TfrmItemHelp::Grade() const {
+  return window_->Get<ui::TA2Label>("lbGrade").Caption;
+}
 
 void TfrmItemHelp::ShowItemHelp(const net::SItemDetails& m) {
   ui::TA2ILabel& image = window_->Get<ui::TA2ILabel>("imgItem");
@@ -138,8 +175,10 @@ void TfrmItemHelp::ShowItemHelp(const net::SItemDetails& m) {
   if (!picture) image.SetBackColor(0);
   list_->Clear();
   window_->Get<ui::TA2Label>("lbItemName").Caption = m.name;
-  window_->Get<ui::TA2Label>("lbGrade").Caption = m.grade != 0 ? WithNumber(window_->Ui(), "[%d품]", m.grade) : std::string();
-  for (std::string& row : ItemHelpRows(window_->Ui(), m.description, m.price, kRowWidth)) list_->AddItem(std::move(row));
+  window_->Get<ui::TA2Label>("lbGrade").Caption =
+      m.grade != 0 ? WithNumber(window_->Ui(), "[%d품]", m.grade) : std::string();
+  for (std::string& row : ItemHelpRows(window_->Ui(), m.description, m.price, kRowWidth))
+    list_->AddItem(std::move(row));
   window_->Form().Show();
   if (HideMagicWindows) HideMagicWindows();
   if (list_->ItemCount() > 7) list_->SetFocus();

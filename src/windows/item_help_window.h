@@ -28,14 +28,15 @@ namespace windows {
 
 // The rows of an item's description: paragraphs at "<br>", each cut into rows of at most
 // `width` pixels; with a price above 0 an empty row and the price row follow.
-std::vector<std::string> ItemHelpRows(const ui::TUiContext& ui, std::string_view description, int32_t price,
-                                      int width);
+std::vector<std::string> ItemHelpRows(const ui::TUiContext& ui, std::string_view description,
+                                      int32_t price, int width);
 // A row's colour by its opening tag ("c1".."c7", any letter case), and the row without it.
 std::pair<std::string, uint16_t> RowColour(const std::string& row);
 
 class TfrmItemHelp {
  public:
-  TfrmItemHelp(shell::TSession& session, const ui::TUiContext& ctx, const graphics::TA2ImageLib* view);
+  TfrmItemHelp(shell::TSession& session, const ui::TUiContext& ctx,
+               const graphics::TA2ImageLib* view);
   ~TfrmItemHelp();
 
   ui::TWindow& Window() { return *window_; }

@@ -29,13 +29,13 @@ struct TField {
 };
 
 const TField kFieldTable[TFrmMuMagicOffer::kFields] = {
-    {"A2EditMunpaName", 153, 79, "", 0},   {"A2EditSpeed", 94, 146, "50", 1},
+    {"A2EditMunpaName", 153, 79, "", 0},     {"A2EditSpeed", 94, 146, "50", 1},
     {"A2EditDamegeBody", 174, 146, "50", 1}, {"A2EditRecovery", 252, 146, "50", 2},
-    {"A2EditAvoid", 333, 146, "50", 2},     {"A2EditDamageHead", 94, 164, "20", 3},
-    {"A2EditDamageArm", 174, 164, "20", 3}, {"A2EditDamageLeg", 252, 164, "20", 3},
-    {"A2EditArmorBody", 333, 164, "48", 3}, {"A2EditArmorHead", 94, 183, "40", 3},
-    {"A2EditArmorArm", 174, 183, "40", 3},  {"A2EditArmorLeg", 252, 183, "40", 3},
-    {"A2EditOutPower", 174, 201, "20", 4},  {"A2EditInPower", 94, 201, "20", 4},
+    {"A2EditAvoid", 333, 146, "50", 2},      {"A2EditDamageHead", 94, 164, "20", 3},
+    {"A2EditDamageArm", 174, 164, "20", 3},  {"A2EditDamageLeg", 252, 164, "20", 3},
+    {"A2EditArmorBody", 333, 164, "48", 3},  {"A2EditArmorHead", 94, 183, "40", 3},
+    {"A2EditArmorArm", 174, 183, "40", 3},   {"A2EditArmorLeg", 252, 183, "40", 3},
+    {"A2EditOutPower", 174, 201, "20", 4},   {"A2EditInPower", 94, 201, "20", 4},
     {"A2EditMagicPower", 252, 201, "20", 4}, {"A2EditLife", 333, 201, "20", 4},
 };
 
@@ -48,29 +48,89 @@ const ui::TDescriptionTable& Description() {
   static const ui::TDescriptionTable table = [] {
     ui::TDescriptionTable t;
     // The field captions: the name's, the kind's, the five kinds, then one left of each value.
-    t.rows.push_back({.kind = TKind::kILabel, .name = t.Name("A2ILabel0"), .left = 88, .top = 78, .width = 60, .height = 14});
-    t.rows.push_back({.kind = TKind::kILabel, .name = t.Name("A2ILabel1"), .left = 48, .top = 103, .width = 60, .height = 14});
+    t.rows.push_back({.kind = TKind::kILabel,
+                      .name = t.Name("A2ILabel0"),
+                      .left = 88,
+                      .top = 78,
+                      .width = 60,
+                      .height = 14});
+    t.rows.push_back({.kind = TKind::kILabel,
+                      .name = t.Name("A2ILabel1"),
+                      .left = 48,
+                      .top = 103,
+                      .width = 60,
+                      .height = 14});
     for (int k = 0; k < TFrmMuMagicOffer::kKinds; ++k)
-      t.rows.push_back({.kind = TKind::kILabel, .name = t.Name("A2ILabel" + std::to_string(2 + k)), .left = kKindX[k],
-                        .top = 121, .width = 45, .height = 14, .tag = k});
+      t.rows.push_back({.kind = TKind::kILabel,
+                        .name = t.Name("A2ILabel" + std::to_string(2 + k)),
+                        .left = kKindX[k],
+                        .top = 121,
+                        .width = 45,
+                        .height = 14,
+                        .tag = k});
     for (int f = 1; f < TFrmMuMagicOffer::kFields; ++f)
-      t.rows.push_back({.kind = TKind::kILabel, .name = t.Name("A2ILabel" + std::to_string(6 + f)),
-                        .left = kFieldTable[f].left - 50, .top = kFieldTable[f].top, .width = 48, .height = 13});
-    t.rows.push_back({.kind = TKind::kILabel, .name = "A2ILabelCaption", .left = 116, .top = 51, .width = 173, .height = 20});
-    t.rows.push_back({.kind = TKind::kILabel, .name = "A2ILabelMagic", .left = kMarkerX[0], .top = 121, .width = 19,
-                      .height = 15, .visible = false});
-    t.rows.push_back({.kind = TKind::kButton, .name = "A2ButtonOk", .left = 328, .top = 226, .width = 44, .height = 25});
-    t.rows.push_back({.kind = TKind::kButton, .name = "A2ButtonCancel", .left = 328, .top = 253, .width = 44, .height = 25});
-    t.rows.push_back({.kind = TKind::kLabel, .name = "A2LabelMsg1", .left = 42, .top = 232, .width = 270, .height = 13,
+      t.rows.push_back({.kind = TKind::kILabel,
+                        .name = t.Name("A2ILabel" + std::to_string(6 + f)),
+                        .left = kFieldTable[f].left - 50,
+                        .top = kFieldTable[f].top,
+                        .width = 48,
+                        .height = 13});
+    t.rows.push_back({.kind = TKind::kILabel,
+                      .name = "A2ILabelCaption",
+                      .left = 116,
+                      .top = 51,
+                      .width = 173,
+                      .height = 20});
+    t.rows.push_back({.kind = TKind::kILabel,
+                      .name = "A2ILabelMagic",
+                      .left = kMarkerX[0],
+                      .top = 121,
+                      .width = 19,
+                      .height = 15,
+                      .visible = false});
+    t.rows.push_back({.kind = TKind::kButton,
+                      .name = "A2ButtonOk",
+                      .left = 328,
+                      .top = 226,
+                      .width = 44,
+                      .height = 25});
+    t.rows.push_back({.kind = TKind::kButton,
+                      .name = "A2ButtonCancel",
+                      .left = 328,
+                      .top = 253,
+                      .width = 44,
+                      .height = 25});
+    t.rows.push_back({.kind = TKind::kLabel,
+                      .name = "A2LabelMsg1",
+                      .left = 42,
+                      .top = 232,
+                      .width = 270,
+                      .height = 13,
                       .font_color = kMessageColour});
-    t.rows.push_back({.kind = TKind::kLabel, .name = "A2LabelMsg2", .left = 42, .top = 248, .width = 270, .height = 13,
+    t.rows.push_back({.kind = TKind::kLabel,
+                      .name = "A2LabelMsg2",
+                      .left = 42,
+                      .top = 248,
+                      .width = 270,
+                      .height = 13,
                       .font_color = kMessageColour});
     for (int f = 0; f < TFrmMuMagicOffer::kFields; ++f)
-      t.rows.push_back({.kind = TKind::kEdit, .name = kFieldTable[f].name, .left = kFieldTable[f].left,
-                        .top = kFieldTable[f].top, .width = f == 0 ? 72 : 28, .height = 13,
-                        .max_length = f == 0 ? 20 : 2, .edit_color = kEditColour});
-    t.SetWindow({.name = "TFrmMuMagicOffer", .left = 0, .top = 0, .width = 400, .height = 329,
-                 .image_file = "mubase.bmp", .transparent = true, .controls = {}});
+      t.rows.push_back({.kind = TKind::kEdit,
+                        .name = kFieldTable[f].name,
+                        .left = kFieldTable[f].left,
+                        .top = kFieldTable[f].top,
+                        .width = f == 0 ? 72 : 28,
+                        .height = 13,
+                        .max_length = f == 0 ? 20 : 2,
+                        .edit_color = kEditColour});
+    t.SetWindow({.name = "TFrmMuMagicOffer",
+                 .left = 0,
+                 .top = 0,
+                 .width = 400,
+                 .height = 329,
+                 .image_file = "mubase.bmp",
+                 .transparent = true,
+                 .controls = {}});
     return t;
   }();
   return table;
@@ -83,7 +143,8 @@ TFrmMuMagicOffer::TFrmMuMagicOffer(shell::TSession& session, const ui::TUiContex
     : session_(session), window_(std::make_unique<ui::TWindow>(Description().window, ctx)) {
   ui::TWindow& w = *window_;
   auto image = [munetc](int index) { return munetc ? munetc->Images(index) : nullptr; };
-  for (int i = 0; i < 22; ++i) w.Get<ui::TA2ILabel>("A2ILabel" + std::to_string(i)).SetA2Image(image(75 + i));
+  for (int i = 0; i < 22; ++i)
+    w.Get<ui::TA2ILabel>("A2ILabel" + std::to_string(i)).SetA2Image(image(75 + i));
   w.Get<ui::TA2ILabel>("A2ILabelCaption").SetA2Image(image(74));
   KindMarker().SetA2Image(image(99));
   ui::TA2Button& ok = w.Get<ui::TA2Button>("A2ButtonOk");
@@ -100,8 +161,10 @@ TFrmMuMagicOffer::TFrmMuMagicOffer(shell::TSession& session, const ui::TUiContex
   w.Painter().OnAdxPaintStart = [](graphics::TA2Image& image) {
     for (int f = 0; f < kFields; ++f) {
       const int width = f == 0 ? 72 : 28;
-      ui::pictures::Fill(image, kFieldTable[f].left - 3, kFieldTable[f].top - 2, width + 4, 17, graphics::Pack(15, 11, 6));
-      ui::pictures::Fill(image, kFieldTable[f].left - 2, kFieldTable[f].top - 1, width + 3, 16, graphics::Pack(30, 28, 23));
+      ui::pictures::Fill(image, kFieldTable[f].left - 3, kFieldTable[f].top - 2, width + 4, 17,
+                         graphics::Pack(15, 11, 6));
+      ui::pictures::Fill(image, kFieldTable[f].left - 2, kFieldTable[f].top - 1, width + 3, 16,
+                         graphics::Pack(30, 28, 23));
     }
   };
   for (int f = 0; f < kFields; ++f) {
@@ -124,9 +187,15 @@ TFrmMuMagicOffer::~TFrmMuMagicOffer() = default;
 
 bool TFrmMuMagicOffer::Visible() const { return window_->Form().Visible; }
 ui::TA2Edit& TFrmMuMagicOffer::Field(int order) { return *fields_[static_cast<size_t>(order)]; }
-const std::string& TFrmMuMagicOffer::Message1() const { return window_->Get<ui::TA2Label>("A2LabelMsg1").Caption; }
-const std::string& TFrmMuMagicOffer::Message2() const { return window_->Get<ui::TA2Label>("A2LabelMsg2").Caption; }
-ui::TA2ILabel& TFrmMuMagicOffer::KindMarker() { return window_->Get<ui::TA2ILabel>("A2ILabelMagic"); }
+const std::string& TFrmMuMagicOffer::Message1() const {
+  return window_->Get<ui::TA2Label>("A2LabelMsg1").Caption;
+}
+const std::string& TFrmMuMagicOffer::Message2() const {
+  return window_->Get<ui::TA2Label>("A2LabelMsg2").Caption;
+}
+ui::TA2ILabel& TFrmMuMagicOffer::KindMarker() {
+  return window_->Get<ui::TA2ILabel>("A2ILabelMagic");
+}
 
 int TFrmMuMagicOffer::ValueOf(int order) const {
   return shell::StrToIntSafe(fields_[static_cast<size_t>(order)]->Text());
@@ -149,7 +218,8 @@ void TFrmMuMagicOffer::OpenMagicCreation() {
   form.Left = (AttribVisible && AttribVisible() ? 230 : 320) - form.Width / 2;
   form.Show();
   Reset();
-  window_->Get<ui::TA2Label>("A2LabelMsg1").Caption = window_->Ui().Text("문파무공이름을 적으시기 바랍니다.");
+  window_->Get<ui::TA2Label>("A2LabelMsg1").Caption =
+      window_->Ui().Text("문파무공이름을 적으시기 바랍니다.");
   window_->Get<ui::TA2Label>("A2LabelMsg2").Caption.clear();
   fields_[0]->SetFocus();
 }
@@ -198,7 +268,8 @@ void TFrmMuMagicOffer::Ok() {
   if (used.LoadFromFile(session_.files, "ect\\Cdata.sdb")) {
     for (int i = 0; i < used.RowCount(); ++i)
       if (used.RowKey(i) == name) {
-        window_->Get<ui::TA2Label>("A2LabelMsg1").Caption = window_->Ui().Text("Morvane에 적용될 무공명입니다.");
+        window_->Get<ui::TA2Label>("A2LabelMsg1").Caption =
+            window_->Ui().Text("Morvane에 적용될 무공명입니다.");
         fields_[0]->SetText("");
         return;
       }

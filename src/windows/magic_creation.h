@@ -32,7 +32,8 @@ class TFrmMuMagicOffer {
   static constexpr int kKinds = 5;
   static constexpr uint8_t kWindowKind = 14;
 
-  TFrmMuMagicOffer(shell::TSession& session, const ui::TUiContext& ctx, const graphics::TA2ImageLib* munetc);
+  TFrmMuMagicOffer(shell::TSession& session, const ui::TUiContext& ctx,
+                   const graphics::TA2ImageLib* munetc);
   ~TFrmMuMagicOffer();
 
   ui::TWindow& Window() { return *window_; }

@@ -30,7 +30,8 @@ TA2Image PlusFace(bool pressed) {
 
 }  // namespace
 
-TMagicWindowBase::TMagicWindowBase(shell::TSession& session, const ui::TUiContext& ctx, const ui::TWindowDesc& desc)
+TMagicWindowBase::TMagicWindowBase(shell::TSession& session, const ui::TUiContext& ctx,
+                                   const ui::TWindowDesc& desc)
     : session_(session), window_(std::make_unique<ui::TWindow>(desc, ctx)) {
   ui::TA2Button& close = window_->Get<ui::TA2Button>("btnClose");
   ui::UseDrawnFaces(close);
@@ -44,8 +45,12 @@ TMagicWindowBase::~TMagicWindowBase() = default;
 int TMagicWindowBase::Points() const { return session_.MagicPoints; }
 
 bool TMagicWindowBase::Visible() const { return window_->Form().Visible; }
-const std::string& TMagicWindowBase::MagicName() const { return window_->Get<ui::TA2Label>("lblMagicName").Caption; }
-ui::TA2ILabel& TMagicWindowBase::MagicImage() { return window_->Get<ui::TA2ILabel>("lblMagicImage"); }
+const std::string& TMagicWindowBase::MagicName() const {
+  return window_->Get<ui::TA2Label>("lblMagicName").Caption;
+}
+ui::TA2ILabel& TMagicWindowBase::MagicImage() {
+  return window_->Get<ui::TA2ILabel>("lblMagicImage");
+}
 
 void TMagicWindowBase::ShowMagic(uint8_t key, const std::string& name, uint16_t icon) {
   window_->Get<ui::TA2Label>("lblMagicName").Caption = name;
@@ -63,17 +68,17 @@ void TMagicWindowBase::SendPointUp(uint8_t part) {
   session_.SendData(net::WriteMessage(m));
 }
 
-
 void TMagicWindowBase::PlusButton(ui::TA2Button& b) {
   b.SetUpImage(PlusFace(false));
   b.SetDownImage(PlusFace(true));
 }
 
-void TMagicWindowBase::Centred(const toolkit::TControl& box, graphics::TA2Image& image, const std::string& text) {
+void TMagicWindowBase::Centred(const toolkit::TControl& box, graphics::TA2Image& image,
+                               const std::string& text) {
   graphics::TA2FontClass& font = window_->Ui().Font();
   const auto [left, top] = box.OriginInForm();
-  font.DrawText(image, left + (box.Width - font.TextWidth(text)) / 2, top + (box.Height - 12) / 2, text,
-                ui::TA2Form::kWhite);
+  font.DrawText(image, left + (box.Width - font.TextWidth(text)) / 2, top + (box.Height - 12) / 2,
+                text, ui::TA2Form::kWhite);
 }
 
 }  // namespace windows

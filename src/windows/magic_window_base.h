@@ -22,7 +22,7 @@ class TControl;
 namespace ui {
 class TA2Button;
 class TA2ILabel;
-}
+}  // namespace ui
 
 namespace windows {
 
@@ -42,7 +42,8 @@ class TMagicWindowBase {
   std::function<void()> HideItemHelp;
 
  protected:
-  TMagicWindowBase(shell::TSession& session, const ui::TUiContext& ctx, const ui::TWindowDesc& desc);
+  TMagicWindowBase(shell::TSession& session, const ui::TUiContext& ctx,
+                   const ui::TWindowDesc& desc);
   ~TMagicWindowBase();
   void ShowMagic(uint8_t key, const std::string& name, uint16_t icon);
   void SendPointUp(uint8_t part);

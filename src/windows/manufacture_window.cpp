@@ -49,9 +49,15 @@ int ToInt(std::string_view text) {
 
 namespace {
 
-TControlDesc ManufactureRow(TKind kind, const char* name, int left, int top, int width, int height, int tag = 0,
-                            const char* caption = "") {
-  return {.kind = kind, .name = name, .left = left, .top = top, .width = width, .height = height, .caption = caption,
+TControlDesc ManufactureRow(TKind kind, const char* name, int left, int top, int width, int height,
+                            int tag = 0, const char* caption = "") {
+  return {.kind = kind,
+          .name = name,
+          .left = left,
+          .top = top,
+          .width = width,
+          .height = height,
+          .caption = caption,
           .tag = tag};
 }
 
@@ -61,9 +67,11 @@ struct ManufactureTable {
 };
 
 const char* const kOrderButtons[] = {"btnOrder0", "btnOrder1", "btnOrder2", "btnOrder3"};
-const char* const kGoodsButtons[] = {"btnGoods0", "btnGoods1", "btnGoods2", "btnGoods3", "btnGoods4",
-                                     "btnGoods5", "btnGoods6", "btnGoods7", "btnGoods8", "btnGoods9"};
-const char* const kMaterialLines[] = {"lblMaterial0", "lblMaterial1", "lblMaterial2", "lblMaterial3"};
+const char* const kGoodsButtons[] = {"btnGoods0", "btnGoods1", "btnGoods2", "btnGoods3",
+                                     "btnGoods4", "btnGoods5", "btnGoods6", "btnGoods7",
+                                     "btnGoods8", "btnGoods9"};
+const char* const kMaterialLines[] = {"lblMaterial0", "lblMaterial1", "lblMaterial2",
+                                      "lblMaterial3"};
 
 const ManufactureTable& Manufacture() {
   static const ManufactureTable table = [] {
@@ -74,18 +82,26 @@ const ManufactureTable& Manufacture() {
     t.rows.push_back(ManufactureRow(TKind::kLabel, "lblGrade", 144, 12, 36, 12));
     t.rows.back().centred = true;
     for (int i = 0; i < TfrmSkillManufact::kOrders; ++i)
-      t.rows.push_back(ManufactureRow(TKind::kButton, kOrderButtons[i], 14 + 52 * i, 40, 52, 25, i));
+      t.rows.push_back(
+          ManufactureRow(TKind::kButton, kOrderButtons[i], 14 + 52 * i, 40, 52, 25, i));
     t.rows.push_back(ManufactureRow(TKind::kButton, "btnMan", 28, 76, 64, 25, 0, "남자"));
     t.rows.push_back(ManufactureRow(TKind::kButton, "btnWoman", 28, 108, 64, 25, 1, "여자"));
-    for (int i = 0; i < 4; ++i) t.rows.push_back(ManufactureRow(TKind::kLabel, kMaterialLines[i], 130, 76 + 15 * i, 84, 13));
+    for (int i = 0; i < 4; ++i)
+      t.rows.push_back(ManufactureRow(TKind::kLabel, kMaterialLines[i], 130, 76 + 15 * i, 84, 13));
     const int ys[] = {152, 179, 206, 233, 260};
     for (int i = 0; i < TfrmSkillManufact::kGoods; ++i)
-      t.rows.push_back(ManufactureRow(TKind::kButton, kGoodsButtons[i], i < 5 ? 26 : 128, ys[i % 5], 80, 25, i));
+      t.rows.push_back(
+          ManufactureRow(TKind::kButton, kGoodsButtons[i], i < 5 ? 26 : 128, ys[i % 5], 80, 25, i));
     t.rows.push_back(ManufactureRow(TKind::kButton, "btnSelect", 20, 300, 60, 25, 0, "선택"));
     t.rows.push_back(ManufactureRow(TKind::kButton, "btnRun", 88, 300, 60, 25, 0, "제작"));
     t.rows.push_back(ManufactureRow(TKind::kButton, "btnClose", 156, 300, 60, 25, 0, "닫기"));
-    t.window = ui::TWindowDesc{.name = "TfrmSkillManufact", .left = 10, .top = 10, .width = 236, .height = 336,
-                               .image_file = "manufacture.bmp", .controls = t.rows};
+    t.window = ui::TWindowDesc{.name = "TfrmSkillManufact",
+                               .left = 10,
+                               .top = 10,
+                               .width = 236,
+                               .height = 336,
+                               .image_file = "manufacture.bmp",
+                               .controls = t.rows};
     return t;
   }();
   return table;
@@ -138,11 +154,13 @@ TfrmSkillManufact::TfrmSkillManufact(shell::TSession& session, const ui::TUiCont
     ui::TA2Button& b = GenderButton(g);
     b.Caption.clear();
     b.SetUpImage(g == 0 ? man_up_ : woman_up_);
-    gender_down_[static_cast<size_t>(g)] = pic::ButtonFace(&window_->Ui().Font(), 64, 25, window_->Ui().Text(g == 0 ? "남자" : "여자"), true);
+    gender_down_[static_cast<size_t>(g)] = pic::ButtonFace(
+        &window_->Ui().Font(), 64, 25, window_->Ui().Text(g == 0 ? "남자" : "여자"), true);
     b.SetDownImage(gender_down_[static_cast<size_t>(g)]);
     b.OnClick = [this, g] { SelectGender(g); };
   }
-  for (const char* n : {"btnSelect", "btnRun", "btnClose"}) ui::UseDrawnFaces(w.Get<ui::TA2Button>(n));
+  for (const char* n : {"btnSelect", "btnRun", "btnClose"})
+    ui::UseDrawnFaces(w.Get<ui::TA2Button>(n));
   w.Get<ui::TA2Button>("btnSelect").OnClick = [this] { SelectMaterials(); };
   w.Get<ui::TA2Button>("btnRun").OnClick = [this] { Run(); };
   w.Get<ui::TA2Button>("btnClose").OnClick = [this] { window_->Form().Hide(); };
@@ -154,20 +172,27 @@ TfrmSkillManufact::TfrmSkillManufact(shell::TSession& session, const ui::TUiCont
 TfrmSkillManufact::~TfrmSkillManufact() = default;
 
 bool TfrmSkillManufact::Visible() const { return window_->Form().Visible; }
-ui::TA2Button& TfrmSkillManufact::OrderButton(int i) { return window_->Get<ui::TA2Button>(kOrderButtons[i]); }
-ui::TA2Button& TfrmSkillManufact::GoodsButton(int i) { return window_->Get<ui::TA2Button>(kGoodsButtons[i]); }
+ui::TA2Button& TfrmSkillManufact::OrderButton(int i) {
+  return window_->Get<ui::TA2Button>(kOrderButtons[i]);
+}
+ui::TA2Button& TfrmSkillManufact::GoodsButton(int i) {
+  return window_->Get<ui::TA2Button>(kGoodsButtons[i]);
+}
 ui::TA2Button& TfrmSkillManufact::GenderButton(int g) {
   return window_->Get<ui::TA2Button>(g == 0 ? "btnMan" : "btnWoman");
 }
 ui::TA2Button& TfrmSkillManufact::RunButton() { return window_->Get<ui::TA2Button>("btnRun"); }
-ui::TA2Label& TfrmSkillManufact::MaterialLine(int i) { return window_->Get<ui::TA2Label>(kMaterialLines[i]); }
+ui::TA2Label& TfrmSkillManufact::MaterialLine(int i) {
+  return window_->Get<ui::TA2Label>(kMaterialLines[i]);
+}
 
 int TfrmSkillManufact::GradeRank(const std::string& grade) const {
   struct Rank {
     const char* name;
     int rank;
   };
-  static const Rank kRanks[] = {{"대인", 1}, {"명인", 2}, {"달인", 3}, {"숙련공", 5}, {"기능공", 7}, {"무명공", 9}};
+  static const Rank kRanks[] = {{"대인", 1},   {"명인", 2},   {"달인", 3},
+                                {"숙련공", 5}, {"기능공", 7}, {"무명공", 9}};
   for (const Rank& r : kRanks)
     if (window_->Ui().Text(r.name) == grade) return r.rank;
   return 11;
@@ -194,7 +219,8 @@ void TfrmSkillManufact::OpenManufacture(const std::string& craft, const std::str
     orders_ = {};
     return;
   }
-  for (int i = 0; i < kOrders; ++i) orders_[static_cast<size_t>(i)] = c->orders[i][0] ? window_->Ui().Text(c->orders[i]) : "";
+  for (int i = 0; i < kOrders; ++i)
+    orders_[static_cast<size_t>(i)] = c->orders[i][0] ? window_->Ui().Text(c->orders[i]) : "";
   OrderButton(2).Visible = !orders_[2].empty();
   OrderButton(3).Visible = !orders_[3].empty();
   RunButton().Visible = false;
@@ -214,7 +240,8 @@ void TfrmSkillManufact::SelectOrder(int i) {
   const std::string woman = window_->Ui().Text("여");
   for (int row = 0; row < recipes_.RowCount() && next < kGoods; ++row) {
     const std::string key = recipes_.RowKey(row);
-    if (recipes_.GetValue(key, "Job") != job_ || recipes_.GetValue(key, "Order") != orders_[static_cast<size_t>(i)] ||
+    if (recipes_.GetValue(key, "Job") != job_ ||
+        recipes_.GetValue(key, "Order") != orders_[static_cast<size_t>(i)] ||
         recipes_.GetValue(key, "Sex") == woman)
       continue;
     goods_[static_cast<size_t>(next)] = recipes_.GetValue(key, "ViewName");
@@ -304,11 +331,14 @@ void TfrmSkillManufact::Paint(TA2Image& image) {
     const int x = left + (b.Width - window_->Ui().Font().TextWidth(text)) / 2;
     const int y = top + (b.Height - 12) / 2;
     window_->Ui().Font().DrawText(image, x + 1, y + 1, text, ui::TA2Form::kShadowBlack);
-    window_->Ui().Font().DrawText(image, x, y, text, selected ? kSelectedColour : ui::TA2Form::kWhite);
+    window_->Ui().Font().DrawText(image, x, y, text,
+                                  selected ? kSelectedColour : ui::TA2Form::kWhite);
   };
   for (int i = 0; i < kOrders; ++i)
-    if (OrderButton(i).Visible) caption(OrderButton(i), orders_[static_cast<size_t>(i)], i == selected_order_);
-  for (int i = 0; i < kGoods; ++i) caption(GoodsButton(i), goods_[static_cast<size_t>(i)], i == selected_goods_);
+    if (OrderButton(i).Visible)
+      caption(OrderButton(i), orders_[static_cast<size_t>(i)], i == selected_order_);
+  for (int i = 0; i < kGoods; ++i)
+    caption(GoodsButton(i), goods_[static_cast<size_t>(i)], i == selected_goods_);
 }
 
 }  // namespace windows

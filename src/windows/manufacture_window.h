@@ -18,7 +18,7 @@ class TSession;
 namespace ui {
 class TA2Button;
 class TA2Label;
-}
+}  // namespace ui
 
 namespace windows {
 

@@ -1,7 +1,6 @@
 #include "windows/mini_map.h"
 
 #include <algorithm>
-
 #include <deque>
 
 #include "net/layout.h"
@@ -34,13 +33,35 @@ const Table& Description() {
   static const Table table = [] {
     Table t;
     for (int i = 0; i < TFrmMiniMap::kMarks; ++i)
-      t.rows.push_back({.kind = TKind::kILabel, .name = t.names.emplace_back("A2ILabel" + std::to_string(i)).c_str(),
-                        .left = -4, .top = -4, .width = 4, .height = 4, .tag = i, .visible = false});
-    t.rows.push_back({.kind = TKind::kILabel, .name = "CenterIDLabel", .left = 0, .top = 0, .width = 8, .height = 8});
-    t.rows.push_back({.kind = TKind::kILabel, .name = "SearchIDLabel", .left = 0, .top = 0, .width = 8, .height = 8,
+      t.rows.push_back({.kind = TKind::kILabel,
+                        .name = t.names.emplace_back("A2ILabel" + std::to_string(i)).c_str(),
+                        .left = -4,
+                        .top = -4,
+                        .width = 4,
+                        .height = 4,
+                        .tag = i,
+                        .visible = false});
+    t.rows.push_back({.kind = TKind::kILabel,
+                      .name = "CenterIDLabel",
+                      .left = 0,
+                      .top = 0,
+                      .width = 8,
+                      .height = 8});
+    t.rows.push_back({.kind = TKind::kILabel,
+                      .name = "SearchIDLabel",
+                      .left = 0,
+                      .top = 0,
+                      .width = 8,
+                      .height = 8,
                       .visible = false});
-    t.window = ui::TWindowDesc{.name = "TFrmMiniMap", .left = 0, .top = 0, .width = 460, .height = 363, .color = 0,
-                               .show_method = ui::TShowMethod::FSM_DARKEN, .controls = t.rows};
+    t.window = ui::TWindowDesc{.name = "TFrmMiniMap",
+                               .left = 0,
+                               .top = 0,
+                               .width = 460,
+                               .height = 363,
+                               .color = 0,
+                               .show_method = ui::TShowMethod::FSM_DARKEN,
+                               .controls = t.rows};
     return t;
   }();
   return table;
@@ -96,7 +117,8 @@ int TFrmMiniMap::PictureX(int column) const {
 
 int TFrmMiniMap::PictureY(int row) const {
   const int height = MapSize ? MapSize().second : 0;
-  const int64_t scale = picture_.Height() >= kMaxPictureHeight + 1 ? kMaxPictureHeight : picture_.Height();
+  const int64_t scale =
+      picture_.Height() >= kMaxPictureHeight + 1 ? kMaxPictureHeight : picture_.Height();
   return height > 0 ? static_cast<int>(row * scale / height) : 0;
 }
 
@@ -113,7 +135,8 @@ void TFrmMiniMap::ShowMarks(const net::SMapMarks& m) {
   // The map's picture: the map file's name with ".bmp".
   std::string file = MapFile ? MapFile() : std::string();
   const size_t dot = file.rfind('.');
-  if (dot != std::string::npos && file.find_first_of("\\/", dot) == std::string::npos) file.resize(dot);
+  if (dot != std::string::npos && file.find_first_of("\\/", dot) == std::string::npos)
+    file.resize(dot);
   file += ".bmp";
   TA2Image loaded;
   present_ = session_.files.Exists(file) && loaded.LoadFromBitmap(session_.files, file, nullptr);

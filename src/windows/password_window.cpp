@@ -20,26 +20,81 @@ using ui::TKind;
 namespace {
 
 const TControlDesc kPassword[] = {
-    {.kind = TKind::kLabel, .name = "A2ILabel1", .left = 0, .top = 22, .width = 400, .height = 15, .caption = "비밀번호",
+    {.kind = TKind::kLabel,
+     .name = "A2ILabel1",
+     .left = 0,
+     .top = 22,
+     .width = 400,
+     .height = 15,
+     .caption = "비밀번호",
      .centred = true},
-    {.kind = TKind::kLabel, .name = "LbPass", .left = 60, .top = 82, .width = 96, .height = 15, .caption = "비밀번호",
+    {.kind = TKind::kLabel,
+     .name = "LbPass",
+     .left = 60,
+     .top = 82,
+     .width = 96,
+     .height = 15,
+     .caption = "비밀번호",
      .font_color = kDialogInk},
-    {.kind = TKind::kLabel, .name = "LbConfirm", .left = 60, .top = 110, .width = 96, .height = 15,
-     .caption = "비밀번호 확인", .font_color = kDialogInk},
-    {.kind = TKind::kEdit, .name = "EdPass", .left = 161, .top = 83, .width = 121, .height = 13, .max_length = 8,
-     .pass_char = '*', .edit_color = kDialogInkEdit},
-    {.kind = TKind::kEdit, .name = "EdConfirm", .left = 161, .top = 111, .width = 121, .height = 13, .max_length = 8,
-     .pass_char = '*', .edit_color = kDialogInkEdit},
-    {.kind = TKind::kLabel, .name = "A2Label1", .left = 32, .top = 136, .width = 241, .height = 15, .font_color = kDialogInk},
-    {.kind = TKind::kButton, .name = "A2ButtonOK", .left = 276, .top = 129, .width = 48, .height = 25},
-    {.kind = TKind::kButton, .name = "A2ButtonCancel", .left = 325, .top = 129, .width = 48, .height = 25},
+    {.kind = TKind::kLabel,
+     .name = "LbConfirm",
+     .left = 60,
+     .top = 110,
+     .width = 96,
+     .height = 15,
+     .caption = "비밀번호 확인",
+     .font_color = kDialogInk},
+    {.kind = TKind::kEdit,
+     .name = "EdPass",
+     .left = 161,
+     .top = 83,
+     .width = 121,
+     .height = 13,
+     .max_length = 8,
+     .pass_char = '*',
+     .edit_color = kDialogInkEdit},
+    {.kind = TKind::kEdit,
+     .name = "EdConfirm",
+     .left = 161,
+     .top = 111,
+     .width = 121,
+     .height = 13,
+     .max_length = 8,
+     .pass_char = '*',
+     .edit_color = kDialogInkEdit},
+    {.kind = TKind::kLabel,
+     .name = "A2Label1",
+     .left = 32,
+     .top = 136,
+     .width = 241,
+     .height = 15,
+     .font_color = kDialogInk},
+    {.kind = TKind::kButton,
+     .name = "A2ButtonOK",
+     .left = 276,
+     .top = 129,
+     .width = 48,
+     .height = 25},
+    {.kind = TKind::kButton,
+     .name = "A2ButtonCancel",
+     .left = 325,
+     .top = 129,
+     .width = 48,
+     .height = 25},
 };
-const ui::TWindowDesc kPasswordWindow = {.name = "TFrmPassEtc", .left = 10, .top = 10, .width = 400, .height = 195,
-                                         .image_file = "mess.bmp", .transparent = true, .controls = kPassword};
+const ui::TWindowDesc kPasswordWindow = {.name = "TFrmPassEtc",
+                                         .left = 10,
+                                         .top = 10,
+                                         .width = 400,
+                                         .height = 195,
+                                         .image_file = "mess.bmp",
+                                         .transparent = true,
+                                         .controls = kPassword};
 
 }  // namespace
 
-TFrmPassEtc::TFrmPassEtc(shell::TSession& session, const ui::TUiContext& ctx, const graphics::TA2ImageLib* munetc)
+TFrmPassEtc::TFrmPassEtc(shell::TSession& session, const ui::TUiContext& ctx,
+                         const graphics::TA2ImageLib* munetc)
     : session_(session), window_(std::make_unique<ui::TWindow>(kPasswordWindow, ctx)) {
   pass_ = &window_->Get<ui::TA2Edit>("EdPass");
   confirm_ = &window_->Get<ui::TA2Edit>("EdConfirm");
@@ -75,7 +130,9 @@ TFrmPassEtc::TFrmPassEtc(shell::TSession& session, const ui::TUiContext& ctx, co
 TFrmPassEtc::~TFrmPassEtc() = default;
 
 bool TFrmPassEtc::Visible() const { return window_->Form().Visible; }
-const std::string& TFrmPassEtc::Message() const { return window_->Get<ui::TA2Label>("A2Label1").Caption; }
+const std::string& TFrmPassEtc::Message() const {
+  return window_->Get<ui::TA2Label>("A2Label1").Caption;
+}
 
 void TFrmPassEtc::ShowPassword(const net::SPasswordWindow& m) {
   kind_ = m.kind;
@@ -92,7 +149,8 @@ void TFrmPassEtc::ShowPassword(const net::SPasswordWindow& m) {
 
 void TFrmPassEtc::Ok() {
   if (pass_->Text() != confirm_->Text()) {
-    window_->Get<ui::TA2Label>("A2Label1").Caption = window_->Ui().Text("비밀번호가 일치하지 않습니다.");
+    window_->Get<ui::TA2Label>("A2Label1").Caption =
+        window_->Ui().Text("비밀번호가 일치하지 않습니다.");
     pass_->SetText("");
     confirm_->SetText("");
     pass_->SetFocus();

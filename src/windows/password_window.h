@@ -24,7 +24,8 @@ namespace windows {
 
 class TFrmPassEtc {
  public:
-  TFrmPassEtc(shell::TSession& session, const ui::TUiContext& ctx, const graphics::TA2ImageLib* munetc);
+  TFrmPassEtc(shell::TSession& session, const ui::TUiContext& ctx,
+              const graphics::TA2ImageLib* munetc);
   ~TFrmPassEtc();
 
   ui::TWindow& Window() { return *window_; }

@@ -26,14 +26,42 @@ void Faces(ui::TWindow& w, const char* name) { ui::UseDrawnFaces(w.Get<ui::TA2Bu
 
 const TControlDesc kQuantity[] = {
     {.kind = TKind::kLabel, .name = "Image1", .left = 0, .top = 0, .width = 164, .height = 67},
-    {.kind = TKind::kLabel, .name = "LbCountName", .left = 70, .top = 12, .width = 90, .height = 17},
-    {.kind = TKind::kEdit, .name = "EdCount", .left = 70, .top = 31, .width = 71, .height = 13, .max_length = 10},
-    {.kind = TKind::kButton, .name = "BtnOK", .left = 30, .top = 47, .width = 36, .height = 16, .caption = "확인"},
-    {.kind = TKind::kButton, .name = "BtnCancel", .left = 103, .top = 47, .width = 36, .height = 16, .caption = "취소"},
+    {.kind = TKind::kLabel,
+     .name = "LbCountName",
+     .left = 70,
+     .top = 12,
+     .width = 90,
+     .height = 17},
+    {.kind = TKind::kEdit,
+     .name = "EdCount",
+     .left = 70,
+     .top = 31,
+     .width = 71,
+     .height = 13,
+     .max_length = 10},
+    {.kind = TKind::kButton,
+     .name = "BtnOK",
+     .left = 30,
+     .top = 47,
+     .width = 36,
+     .height = 16,
+     .caption = "확인"},
+    {.kind = TKind::kButton,
+     .name = "BtnCancel",
+     .left = 103,
+     .top = 47,
+     .width = 36,
+     .height = 16,
+     .caption = "취소"},
 };
 
-const ui::TWindowDesc kQuantityWindow = {
-    .name = "TFrmQuantity", .left = 20, .top = 286, .width = 164, .height = 67, .color = 0, .controls = kQuantity};
+const ui::TWindowDesc kQuantityWindow = {.name = "TFrmQuantity",
+                                         .left = 20,
+                                         .top = 286,
+                                         .width = 164,
+                                         .height = 67,
+                                         .color = 0,
+                                         .controls = kQuantity};
 
 }  // namespace
 
@@ -50,11 +78,24 @@ TFrmQuantity::TFrmQuantity(shell::TSession& session, const ui::TUiContext& ctx)
   count_ = &window_->Get<ui::TA2Edit>("EdCount");
   count_->OnKeyDown = [this](int& key, uint32_t) {
     switch (key) {
-      case platform::vk::kReturn: key = 0; Ok(); break;
-      case platform::vk::kEscape: key = 0; Cancel(); break;
-      case platform::vk::kPrior: key = 0; Max(); break;
-      case platform::vk::kNext: key = 0; count_->SetText("0"); break;
-      default: break;
+      case platform::vk::kReturn:
+        key = 0;
+        Ok();
+        break;
+      case platform::vk::kEscape:
+        key = 0;
+        Cancel();
+        break;
+      case platform::vk::kPrior:
+        key = 0;
+        Max();
+        break;
+      case platform::vk::kNext:
+        key = 0;
+        count_->SetText("0");
+        break;
+      default:
+        break;
     }
   };
   toolkit::TForm& form = window_->Form();

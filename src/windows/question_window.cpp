@@ -18,15 +18,53 @@ using ui::TKind;
 namespace {
 
 const TControlDesc kMessageBox[] = {
-    {.kind = TKind::kLabel, .name = "A2LabelCaption", .left = 0, .top = 22, .width = 10, .height = 15},
-    {.kind = TKind::kLabel, .name = "A2LabelText0", .left = 31, .top = 74, .width = 336, .height = 15, .font_color = kDialogInk},
-    {.kind = TKind::kLabel, .name = "A2LabelText1", .left = 31, .top = 91, .width = 336, .height = 15, .font_color = kDialogInk},
-    {.kind = TKind::kLabel, .name = "A2LabelText2", .left = 31, .top = 108, .width = 336, .height = 15, .font_color = kDialogInk},
-    {.kind = TKind::kButton, .name = "A2ButtonOK", .left = 276, .top = 129, .width = 48, .height = 25},
-    {.kind = TKind::kButton, .name = "A2ButtonCanCel", .left = 325, .top = 129, .width = 48, .height = 25},
+    {.kind = TKind::kLabel,
+     .name = "A2LabelCaption",
+     .left = 0,
+     .top = 22,
+     .width = 10,
+     .height = 15},
+    {.kind = TKind::kLabel,
+     .name = "A2LabelText0",
+     .left = 31,
+     .top = 74,
+     .width = 336,
+     .height = 15,
+     .font_color = kDialogInk},
+    {.kind = TKind::kLabel,
+     .name = "A2LabelText1",
+     .left = 31,
+     .top = 91,
+     .width = 336,
+     .height = 15,
+     .font_color = kDialogInk},
+    {.kind = TKind::kLabel,
+     .name = "A2LabelText2",
+     .left = 31,
+     .top = 108,
+     .width = 336,
+     .height = 15,
+     .font_color = kDialogInk},
+    {.kind = TKind::kButton,
+     .name = "A2ButtonOK",
+     .left = 276,
+     .top = 129,
+     .width = 48,
+     .height = 25},
+    {.kind = TKind::kButton,
+     .name = "A2ButtonCanCel",
+     .left = 325,
+     .top = 129,
+     .width = 48,
+     .height = 25},
 };
-const ui::TWindowDesc kMessageBoxWindow = {.name = "TFrmcMessageBox", .left = 10, .top = 10, .width = 400,
-                                           .height = 195, .image_file = "Mess.bmp", .transparent = true,
+const ui::TWindowDesc kMessageBoxWindow = {.name = "TFrmcMessageBox",
+                                           .left = 10,
+                                           .top = 10,
+                                           .width = 400,
+                                           .height = 195,
+                                           .image_file = "Mess.bmp",
+                                           .transparent = true,
                                            .controls = kMessageBox};
 
 }  // namespace
@@ -50,7 +88,9 @@ TFrmcMessageBox::TFrmcMessageBox(shell::TSession& session, const ui::TUiContext&
 TFrmcMessageBox::~TFrmcMessageBox() = default;
 
 bool TFrmcMessageBox::Visible() const { return window_->Form().Visible; }
-const std::string& TFrmcMessageBox::Caption() const { return window_->Get<ui::TA2Label>("A2LabelCaption").Caption; }
+const std::string& TFrmcMessageBox::Caption() const {
+  return window_->Get<ui::TA2Label>("A2LabelCaption").Caption;
+}
 const std::string& TFrmcMessageBox::Line(int i) const {
   return window_->Get<ui::TA2Label>("A2LabelText" + std::to_string(i)).Caption;
 }
@@ -62,7 +102,8 @@ void TFrmcMessageBox::Present(const std::string& caption, const std::string& tex
   c.Left = window_->Form().Width / 2 - c.Width / 2;
   const std::vector<std::string> lines = LayOutLines(window_->Ui().Font(), text, 336, 3);
   for (int i = 0; i < 3; ++i)
-    window_->Get<ui::TA2Label>("A2LabelText" + std::to_string(i)).Caption = lines[static_cast<size_t>(i)];
+    window_->Get<ui::TA2Label>("A2LabelText" + std::to_string(i)).Caption =
+        lines[static_cast<size_t>(i)];
   CentreInGameView(window_->Form(), AttribVisible && AttribVisible());
   window_->Form().Show();
 }

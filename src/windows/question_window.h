@@ -22,7 +22,8 @@ namespace windows {
 class TFrmcMessageBox {
  public:
   static constexpr uint8_t kWindowKind = 9;
-  TFrmcMessageBox(shell::TSession& session, const ui::TUiContext& ctx, const graphics::TA2ImageLib* munetc);
+  TFrmcMessageBox(shell::TSession& session, const ui::TUiContext& ctx,
+                  const graphics::TA2ImageLib* munetc);
   ~TFrmcMessageBox();
 
   ui::TWindow& Window() { return *window_; }

@@ -14,7 +14,8 @@
 
 namespace windows {
 
-TScreenCapture::TScreenCapture(shell::TSession& session, const ui::TUiContext& ctx, TChatManager& chat)
+TScreenCapture::TScreenCapture(shell::TSession& session, const ui::TUiContext& ctx,
+                               TChatManager& chat)
     : session_(session), ctx_(ctx), chat_(chat) {}
 
 void TScreenCapture::Take(const std::string& server_text) {
@@ -40,9 +41,10 @@ void TScreenCapture::Take(const std::string& server_text) {
     std::snprintf(b, sizeof b, "%02d", v);
     return std::string(b);
   };
-  const std::string name = std::to_string(t.year) + ctx_.Text("년") + two(t.month) + ctx_.Text("월") + two(t.day) +
-                           ctx_.Text("일") + two(t.hour) + ctx_.Text("시") + two(t.minute) + ctx_.Text("분") +
-                           two(t.second) + ctx_.Text("초");
+  const std::string name = std::to_string(t.year) + ctx_.Text("년") + two(t.month) +
+                           ctx_.Text("월") + two(t.day) + ctx_.Text("일") + two(t.hour) +
+                           ctx_.Text("시") + two(t.minute) + ctx_.Text("분") + two(t.second) +
+                           ctx_.Text("초");
   if (!files.WriteAll(".\\capture\\" + name + ".bmp", bitmap.data(), bitmap.size())) {
     session_.Log.Write(1, "capture: the picture cannot be written");
     chat_.AddLine(ctx_.Text("캡쳐한 화면을 저장할 수 없습니다."), 65535, 0);
@@ -50,9 +52,10 @@ void TScreenCapture::Take(const std::string& server_text) {
   }
   data::CaptureFacts facts;
   facts.server_text = server_text;
-  facts.server_address = session_.TransferAddress.empty()
-                             ? session_.CurrentServer
-                             : session_.TransferAddress + ":" + std::to_string(session_.TransferPort);
+  facts.server_address =
+      session_.TransferAddress.empty()
+          ? session_.CurrentServer
+          : session_.TransferAddress + ":" + std::to_string(session_.TransferPort);
   facts.map_name = MapName ? MapName() : std::string();
   facts.character = session_.PlayerName;
   for (const TChatLine& l : chat_.Lines()) facts.history.push_back(l.text);

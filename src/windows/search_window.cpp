@@ -20,14 +20,42 @@ namespace {
 
 const TControlDesc kSearch[] = {
     {.kind = TKind::kLabel, .name = "Lbshow", .left = 26, .top = 18, .width = 157, .height = 15},
-    {.kind = TKind::kComboBox, .name = "A2ComboBox1", .left = 26, .top = 42, .width = 98, .height = 20,
+    {.kind = TKind::kComboBox,
+     .name = "A2ComboBox1",
+     .left = 26,
+     .top = 42,
+     .width = 98,
+     .height = 20,
      .picture = ui::pictures::TPictureKind::kComboArrow},
-    {.kind = TKind::kEdit, .name = "A2Edit1", .left = 27, .top = 64, .width = 96, .height = 13, .max_length = 38},
-    {.kind = TKind::kButton, .name = "BtnOk", .left = 146, .top = 40, .width = 46, .height = 18, .caption = "확인"},
-    {.kind = TKind::kButton, .name = "BtnCancel", .left = 146, .top = 64, .width = 46, .height = 18, .caption = "취소"},
+    {.kind = TKind::kEdit,
+     .name = "A2Edit1",
+     .left = 27,
+     .top = 64,
+     .width = 96,
+     .height = 13,
+     .max_length = 38},
+    {.kind = TKind::kButton,
+     .name = "BtnOk",
+     .left = 146,
+     .top = 40,
+     .width = 46,
+     .height = 18,
+     .caption = "확인"},
+    {.kind = TKind::kButton,
+     .name = "BtnCancel",
+     .left = 146,
+     .top = 64,
+     .width = 46,
+     .height = 18,
+     .caption = "취소"},
 };
-const ui::TWindowDesc kSearchWindow = {.name = "TFrmSearch", .left = 100, .top = 200, .width = 208, .height = 92,
-                                       .image_file = "Search.bmp", .controls = kSearch};
+const ui::TWindowDesc kSearchWindow = {.name = "TFrmSearch",
+                                       .left = 100,
+                                       .top = 200,
+                                       .width = 208,
+                                       .height = 92,
+                                       .image_file = "Search.bmp",
+                                       .controls = kSearch};
 
 }  // namespace
 
@@ -59,7 +87,9 @@ TFrmSearch::TFrmSearch(shell::TSession& session, const ui::TUiContext& ctx)
 TFrmSearch::~TFrmSearch() = default;
 
 bool TFrmSearch::Visible() const { return window_->Form().Visible; }
-const std::string& TFrmSearch::Prompt() const { return window_->Get<ui::TA2Label>("Lbshow").Caption; }
+const std::string& TFrmSearch::Prompt() const {
+  return window_->Get<ui::TA2Label>("Lbshow").Caption;
+}
 
 void TFrmSearch::Fill() {
   edit_->SetText("");

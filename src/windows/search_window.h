@@ -15,7 +15,7 @@ class TSession;
 namespace ui {
 class TA2ComboBox;
 class TA2Edit;
-}
+}  // namespace ui
 namespace net {
 struct SSearchWindow;
 }

@@ -31,23 +31,99 @@ constexpr int32_t kFrameTicks = 10;
 constexpr int32_t kRefusedAfter = 300;
 
 const TControlDesc kSkill[] = {
-    {.kind = TKind::kLabel, .name = "lblJobKind", .left = 18, .top = 7, .width = 48, .height = 15, .centred = true},
-    {.kind = TKind::kLabel, .name = "lblJobGrade", .left = 23, .top = 27, .width = 36, .height = 15, .centred = true},
-    {.kind = TKind::kLabel, .name = "A2Label3", .left = 9, .top = 48, .width = 24, .height = 15, .caption = "재능"},
-    {.kind = TKind::kLabel, .name = "lblJobPoint", .left = 37, .top = 48, .width = 36, .height = 15, .right = true},
+    {.kind = TKind::kLabel,
+     .name = "lblJobKind",
+     .left = 18,
+     .top = 7,
+     .width = 48,
+     .height = 15,
+     .centred = true},
+    {.kind = TKind::kLabel,
+     .name = "lblJobGrade",
+     .left = 23,
+     .top = 27,
+     .width = 36,
+     .height = 15,
+     .centred = true},
+    {.kind = TKind::kLabel,
+     .name = "A2Label3",
+     .left = 9,
+     .top = 48,
+     .width = 24,
+     .height = 15,
+     .caption = "재능"},
+    {.kind = TKind::kLabel,
+     .name = "lblJobPoint",
+     .left = 37,
+     .top = 48,
+     .width = 36,
+     .height = 15,
+     .right = true},
     {.kind = TKind::kILabel, .name = "imgTool", .left = 76, .top = 4, .width = 60, .height = 60},
-    {.kind = TKind::kProgressBar, .name = "MakingProgress", .left = 19, .top = 69, .width = 112, .height = 9},
-    {.kind = TKind::kButton, .name = "btnMake", .left = 16, .top = 84, .width = 36, .height = 19, .caption = "제작"},
-    {.kind = TKind::kButton, .name = "btnClose", .left = 16, .top = 104, .width = 36, .height = 19, .caption = "닫기"},
-    {.kind = TKind::kILabel, .name = "material1", .left = 56, .top = 86, .width = 33, .height = 33, .tag = 0},
-    {.kind = TKind::kILabel, .name = "material2", .left = 96, .top = 86, .width = 33, .height = 33, .tag = 1},
-    {.kind = TKind::kILabel, .name = "material3", .left = 56, .top = 125, .width = 33, .height = 33, .tag = 2},
-    {.kind = TKind::kILabel, .name = "material4", .left = 96, .top = 125, .width = 33, .height = 33, .tag = 3},
-    {.kind = TKind::kILabel, .name = "MadeItem", .left = 17, .top = 127, .width = 33, .height = 33, .tag = 4},
+    {.kind = TKind::kProgressBar,
+     .name = "MakingProgress",
+     .left = 19,
+     .top = 69,
+     .width = 112,
+     .height = 9},
+    {.kind = TKind::kButton,
+     .name = "btnMake",
+     .left = 16,
+     .top = 84,
+     .width = 36,
+     .height = 19,
+     .caption = "제작"},
+    {.kind = TKind::kButton,
+     .name = "btnClose",
+     .left = 16,
+     .top = 104,
+     .width = 36,
+     .height = 19,
+     .caption = "닫기"},
+    {.kind = TKind::kILabel,
+     .name = "material1",
+     .left = 56,
+     .top = 86,
+     .width = 33,
+     .height = 33,
+     .tag = 0},
+    {.kind = TKind::kILabel,
+     .name = "material2",
+     .left = 96,
+     .top = 86,
+     .width = 33,
+     .height = 33,
+     .tag = 1},
+    {.kind = TKind::kILabel,
+     .name = "material3",
+     .left = 56,
+     .top = 125,
+     .width = 33,
+     .height = 33,
+     .tag = 2},
+    {.kind = TKind::kILabel,
+     .name = "material4",
+     .left = 96,
+     .top = 125,
+     .width = 33,
+     .height = 33,
+     .tag = 3},
+    {.kind = TKind::kILabel,
+     .name = "MadeItem",
+     .left = 17,
+     .top = 127,
+     .width = 33,
+     .height = 33,
+     .tag = 4},
 };
 
-const ui::TWindowDesc kSkillWindow = {.name = "TfrmSkill", .left = 630 - 180 - 148, .top = 10, .width = 148,
-                                      .height = 167, .image_file = "skill.bmp", .controls = kSkill};
+const ui::TWindowDesc kSkillWindow = {.name = "TfrmSkill",
+                                      .left = 630 - 180 - 148,
+                                      .top = 10,
+                                      .width = 148,
+                                      .height = 167,
+                                      .image_file = "skill.bmp",
+                                      .controls = kSkill};
 
 const char* const kSlotNames[] = {"material1", "material2", "material3", "material4", "MadeItem"};
 
@@ -72,7 +148,9 @@ TA2Image ProgressPicture(int w, int h) {
 // ---- The skill window ----
 
 TfrmSkill::TfrmSkill(shell::TSession& session, const ui::TUiContext& ctx, ui::TDragItem& drag_item)
-    : session_(session), drag_item_(drag_item), window_(std::make_unique<ui::TWindow>(kSkillWindow, ctx)) {
+    : session_(session),
+      drag_item_(drag_item),
+      window_(std::make_unique<ui::TWindow>(kSkillWindow, ctx)) {
   ui::TWindow& w = *window_;
   progress_ = &w.Get<ui::TA2ProgressBar>("MakingProgress");
   progress_->MaxValue = 1000;
@@ -86,7 +164,8 @@ TfrmSkill::TfrmSkill(shell::TSession& session, const ui::TUiContext& ctx, ui::TD
   tool_ = &w.Get<ui::TA2ILabel>("imgTool");
   talent_ = &w.Get<ui::TA2Label>("lblJobPoint");
   talent_->Alignment = ui::TTextAlign::kRight;
-  for (const char* n : {"lblJobKind", "lblJobGrade", "A2Label3"}) w.Get<ui::TA2Label>(n).Shadow = true;
+  for (const char* n : {"lblJobKind", "lblJobGrade", "A2Label3"})
+    w.Get<ui::TA2Label>(n).Shadow = true;
   for (int i = 0; i < kSlots; ++i) SetUpSlot(i);
   auto manufacture = [this] {
     if (OpenManufacture) OpenManufacture(Craft(), Grade());
@@ -105,7 +184,8 @@ TfrmSkill::TfrmSkill(shell::TSession& session, const ui::TUiContext& ctx, ui::TD
     Advance(now);
     if (const TA2Image* frame = tool_lib_.Images(tool_frame_)) {
       const auto [x, y] = tool_->OriginInForm();
-      image.Draw(frame, x + (tool_->Width - frame->Width()) / 2, y + (tool_->Height - frame->Height()) / 2, true);
+      image.Draw(frame, x + (tool_->Width - frame->Width()) / 2,
+                 y + (tool_->Height - frame->Height()) / 2, true);
     }
   };
 }
@@ -113,18 +193,24 @@ TfrmSkill::TfrmSkill(shell::TSession& session, const ui::TUiContext& ctx, ui::TD
 TfrmSkill::~TfrmSkill() = default;
 
 bool TfrmSkill::Visible() const { return window_->Form().Visible; }
-const std::string& TfrmSkill::Craft() const { return window_->Get<ui::TA2Label>("lblJobKind").Caption; }
-const std::string& TfrmSkill::Grade() const { return window_->Get<ui::TA2Label>("lblJobGrade").Caption; }
+const std::string& TfrmSkill::Craft() const {
+  return window_->Get<ui::TA2Label>("lblJobKind").Caption;
+}
+const std::string& TfrmSkill::Grade() const {
+  return window_->Get<ui::TA2Label>("lblJobGrade").Caption;
+}
 int32_t TfrmSkill::Now() const { return platform::TicksOf(session_.clock); }
 
 void TfrmSkill::SetUpSlot(int i) {
   ui::TA2ILabel& l = window_->Get<ui::TA2ILabel>(kSlotNames[i]);
   slot_labels_[static_cast<size_t>(i)] = &l;
-  l.OnDragOver = [](toolkit::TDragObject& o, int, int) { return ui::DraggedFrom(o, ui::drag::kInventory) != nullptr; };
+  l.OnDragOver = [](toolkit::TDragObject& o, int, int) {
+    return ui::DraggedFrom(o, ui::drag::kInventory) != nullptr;
+  };
   l.OnDragDrop = [this, i](toolkit::TDragObject& o, int, int) {
     if (const ui::TDragItem* d = ui::DraggedFrom(o, ui::drag::kInventory))
-      session_.SendData(net::WriteMessage(
-          ui::DropMessage(*d, ui::drag::kSkillMaterial, static_cast<int16_t>(i == kMadeSlot ? kMadeSlot : 0))));
+      session_.SendData(net::WriteMessage(ui::DropMessage(
+          *d, ui::drag::kSkillMaterial, static_cast<int16_t>(i == kMadeSlot ? kMadeSlot : 0))));
   };
   l.OnStartDrag = [this, i, &l]() -> toolkit::TDragObject* {
     if (!l.A2Image()) return nullptr;
@@ -165,14 +251,16 @@ bool TfrmSkill::HasMadeItem() const {
 }
 
 bool TfrmSkill::AllEmpty() const {
-  return std::all_of(slots_.begin(), slots_.end(), [](const TSkillSlot& s) { return s.SlotImage == 0; });
+  return std::all_of(slots_.begin(), slots_.end(),
+                     [](const TSkillSlot& s) { return s.SlotImage == 0; });
 }
 
 void TfrmSkill::LoadTool() {
   if (tool_library_name_ == loaded_library_) return;
   loaded_library_ = tool_library_name_;
   tool_lib_.Clear();
-  if (tool_lib_.LoadFromFile(session_.files, tool_library_name_) != graphics::TA2ImageLib::Load::kComplete)
+  if (tool_lib_.LoadFromFile(session_.files, tool_library_name_) !=
+      graphics::TA2ImageLib::Load::kComplete)
     session_.Log.Write(1, "tool animation " + tool_library_name_ + " could not be read whole");
 }
 

@@ -26,20 +26,60 @@ const uint16_t kGroove = Pack(2, 1, 1);
 const TControlDesc kControls[] = {
     {.kind = TKind::kLabel, .name = "Image1", .left = 0, .top = 0, .width = 148, .height = 208},
     {.kind = TKind::kLabel, .name = "Imgbaseup", .left = 115, .top = 32, .width = 11, .height = 19},
-    {.kind = TKind::kLabel, .name = "ImgEffectup", .left = 25, .top = 73, .width = 11, .height = 19},
-    {.kind = TKind::kButton, .name = "BtnOutcry", .left = 15, .top = 102, .width = 60, .height = 21,
+    {.kind = TKind::kLabel,
+     .name = "ImgEffectup",
+     .left = 25,
+     .top = 73,
+     .width = 11,
+     .height = 19},
+    {.kind = TKind::kButton,
+     .name = "BtnOutcry",
+     .left = 15,
+     .top = 102,
+     .width = 60,
+     .height = 21,
      .caption = "외침"},
-    {.kind = TKind::kButton, .name = "BtnGuild", .left = 75, .top = 102, .width = 60, .height = 21,
+    {.kind = TKind::kButton,
+     .name = "BtnGuild",
+     .left = 75,
+     .top = 102,
+     .width = 60,
+     .height = 21,
      .caption = "길드"},
-    {.kind = TKind::kButton, .name = "BtnNotice", .left = 15, .top = 126, .width = 60, .height = 21,
+    {.kind = TKind::kButton,
+     .name = "BtnNotice",
+     .left = 15,
+     .top = 126,
+     .width = 60,
+     .height = 21,
      .caption = "공지"},
-    {.kind = TKind::kButton, .name = "BtnNormal", .left = 75, .top = 126, .width = 60, .height = 21,
+    {.kind = TKind::kButton,
+     .name = "BtnNormal",
+     .left = 75,
+     .top = 126,
+     .width = 60,
+     .height = 21,
      .caption = "일반"},
-    {.kind = TKind::kButton, .name = "BtnWalkOverDead", .left = 15, .top = 154, .width = 60, .height = 21,
+    {.kind = TKind::kButton,
+     .name = "BtnWalkOverDead",
+     .left = 15,
+     .top = 154,
+     .width = 60,
+     .height = 21,
      .caption = "시체통과"},
-    {.kind = TKind::kButton, .name = "BtnMarkObjects", .left = 75, .top = 154, .width = 60, .height = 21,
+    {.kind = TKind::kButton,
+     .name = "BtnMarkObjects",
+     .left = 75,
+     .top = 154,
+     .width = 60,
+     .height = 21,
      .caption = "물체표시"},
-    {.kind = TKind::kButton, .name = "BtnChatLog", .left = 15, .top = 178, .width = 120, .height = 21,
+    {.kind = TKind::kButton,
+     .name = "BtnChatLog",
+     .left = 15,
+     .top = 178,
+     .width = 120,
+     .height = 21,
      .caption = "대화 기록"},
 };
 
@@ -115,8 +155,10 @@ TFrmSound::TFrmSound(shell::TSession& session, const ui::TUiContext& ctx, sound:
   window_->Get<ui::TA2Label>("Image1").Picture = Background(window_->Ui());
   music_knob_ = &window_->Get<ui::TA2Label>("Imgbaseup");
   effect_knob_ = &window_->Get<ui::TA2Label>("ImgEffectup");
-  music_ = std::make_unique<Knob>(Knob{music_knob_, &shell::TSession::BaseVolume, "BASEVOLUME", true});
-  effect_ = std::make_unique<Knob>(Knob{effect_knob_, &shell::TSession::EffectVolume, "EFFECTVOLUME", false});
+  music_ =
+      std::make_unique<Knob>(Knob{music_knob_, &shell::TSession::BaseVolume, "BASEVOLUME", true});
+  effect_ = std::make_unique<Knob>(
+      Knob{effect_knob_, &shell::TSession::EffectVolume, "EFFECTVOLUME", false});
   SetUpKnob(*music_);
   SetUpKnob(*effect_);
   SetUpSwitch("BtnOutcry", &shell::TSession::ShowShout);
@@ -164,7 +206,9 @@ void TFrmSound::SetUpSwitch(const char* name, bool shell::TSession::*flag) {
   ui::TA2Button& b = window_->Get<ui::TA2Button>(name);
   const std::string caption = b.Caption;
   // Raised and lit while the kind of line is shown, sunken while it is not.
-  auto show = [this, &b, caption](bool on) { b.SetUpImage(ui::pictures::ButtonFace(&window_->Ui().Font(), b.Width, b.Height, caption, !on)); };
+  auto show = [this, &b, caption](bool on) {
+    b.SetUpImage(ui::pictures::ButtonFace(&window_->Ui().Font(), b.Width, b.Height, caption, !on));
+  };
   b.SetDownImage(ui::pictures::ButtonFace(&window_->Ui().Font(), b.Width, b.Height, caption, true));
   b.Caption.clear();  // the words are on the faces
   show(session_.*flag);

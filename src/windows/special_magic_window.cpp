@@ -16,19 +16,49 @@ namespace {
 
 std::vector<TControlDesc> SpecialRows() {
   return {
-      {.kind = TKind::kILabel, .name = "lblMagicImage", .left = 22, .top = 18, .width = 32, .height = 32},
-      {.kind = TKind::kLabel, .name = "lblMagicName", .left = 68, .top = 26, .width = 88, .height = 15},
-      {.kind = TKind::kButton, .name = "btnPointUp", .left = 192, .top = 25, .width = 12, .height = 12},
-      {.kind = TKind::kLabel, .name = "lblNeedPoint", .left = 160, .top = 25, .width = 28, .height = 13},
-      {.kind = TKind::kButton, .name = "btnClose", .left = 211, .top = 231, .width = 27, .height = 12,
+      {.kind = TKind::kILabel,
+       .name = "lblMagicImage",
+       .left = 22,
+       .top = 18,
+       .width = 32,
+       .height = 32},
+      {.kind = TKind::kLabel,
+       .name = "lblMagicName",
+       .left = 68,
+       .top = 26,
+       .width = 88,
+       .height = 15},
+      {.kind = TKind::kButton,
+       .name = "btnPointUp",
+       .left = 192,
+       .top = 25,
+       .width = 12,
+       .height = 12},
+      {.kind = TKind::kLabel,
+       .name = "lblNeedPoint",
+       .left = 160,
+       .top = 25,
+       .width = 28,
+       .height = 13},
+      {.kind = TKind::kButton,
+       .name = "btnClose",
+       .left = 211,
+       .top = 231,
+       .width = 27,
+       .height = 12,
        .caption = "닫기"},
   };
 }
 
 const ui::TWindowDesc& SpecialWindow() {
   static const std::vector<TControlDesc> rows = SpecialRows();
-  static const ui::TWindowDesc d = {.name = "TfrmSpecialMagic", .left = TMagicWindowBase::kLeft, .top = TMagicWindowBase::kTop, .width = 256,
-                                    .height = 256, .image_file = "magicwnd.bmp", .controls = rows};
+  static const ui::TWindowDesc d = {.name = "TfrmSpecialMagic",
+                                    .left = TMagicWindowBase::kLeft,
+                                    .top = TMagicWindowBase::kTop,
+                                    .width = 256,
+                                    .height = 256,
+                                    .image_file = "magicwnd.bmp",
+                                    .controls = rows};
   return d;
 }
 
@@ -65,7 +95,8 @@ void TfrmSpecialMagic::ShowSpecialMagic(const net::SSpecialMagicWindow& m) {
 void TfrmSpecialMagic::Paint(TA2Image& image) {
   if (cost_ > 0) Centred(NeedPoint(), image, std::to_string(cost_));
   for (int i = 0; i < kLines; ++i)
-    window_->Ui().Font().DrawText(image, 24, 62 + 15 * i, lines_[static_cast<size_t>(i)], ui::TA2Form::kWhite);
+    window_->Ui().Font().DrawText(image, 24, 62 + 15 * i, lines_[static_cast<size_t>(i)],
+                                  ui::TA2Form::kWhite);
 }
 
 }  // namespace windows

@@ -14,7 +14,7 @@ struct SSpecialMagicWindow;
 namespace ui {
 class TA2Button;
 class TA2Label;
-}
+}  // namespace ui
 
 namespace windows {
 

@@ -22,20 +22,56 @@ const ui::TDescriptionTable& Description() {
     ui::TDescriptionTable t;
     auto name = [&t](std::string n) { return t.Name(std::move(n)); };
     for (int k = 0; k < TFrmDepository::kSlots; ++k)
-      t.rows.push_back({.kind = TKind::kILabel, .name = name("ILabel" + std::to_string(k)), .left = 16 + 34 * (k % 10),
-                        .top = 32 + 34 * (k / 10), .width = 32, .height = 32, .tag = k});
+      t.rows.push_back({.kind = TKind::kILabel,
+                        .name = name("ILabel" + std::to_string(k)),
+                        .left = 16 + 34 * (k % 10),
+                        .top = 32 + 34 * (k / 10),
+                        .width = 32,
+                        .height = 32,
+                        .tag = k});
     const int ys[] = {32, 49, 66, 83, 101, 118, 135, 152};
     for (int i = 0; i < 8; ++i)
-      t.rows.push_back({.kind = TKind::kLabel, .name = name("A2Label" + std::to_string(i)), .left = 16, .top = ys[i],
-                        .width = 338, .height = 15});
-    t.rows.push_back({.kind = TKind::kLabel, .name = "A2LabelCaption", .left = 18, .top = 11, .width = 334, .height = 12});
-    t.rows.push_back({.kind = TKind::kLabel, .name = "A2LabelState", .left = 18, .top = 176, .width = 334, .height = 12});
-    t.rows.push_back({.kind = TKind::kButton, .name = "BtnOk", .left = 314, .top = 201, .width = 40, .height = 22,
+      t.rows.push_back({.kind = TKind::kLabel,
+                        .name = name("A2Label" + std::to_string(i)),
+                        .left = 16,
+                        .top = ys[i],
+                        .width = 338,
+                        .height = 15});
+    t.rows.push_back({.kind = TKind::kLabel,
+                      .name = "A2LabelCaption",
+                      .left = 18,
+                      .top = 11,
+                      .width = 334,
+                      .height = 12});
+    t.rows.push_back({.kind = TKind::kLabel,
+                      .name = "A2LabelState",
+                      .left = 18,
+                      .top = 176,
+                      .width = 334,
+                      .height = 12});
+    t.rows.push_back({.kind = TKind::kButton,
+                      .name = "BtnOk",
+                      .left = 314,
+                      .top = 201,
+                      .width = 40,
+                      .height = 22,
                       .caption = "확인"});
-    t.rows.push_back({.kind = TKind::kButton, .name = "BtnCancel", .left = 16, .top = 201, .width = 40, .height = 22,
+    t.rows.push_back({.kind = TKind::kButton,
+                      .name = "BtnCancel",
+                      .left = 16,
+                      .top = 201,
+                      .width = 40,
+                      .height = 22,
                       .caption = "취소"});
-    t.SetWindow({.name = "TFrmDepository", .left = 10, .top = 10, .width = 371, .height = 233,
-                 .image_file = "Deposi.bmp", .color = 31, .show_method = ui::TShowMethod::FSM_DARKEN, .controls = {}});
+    t.SetWindow({.name = "TFrmDepository",
+                 .left = 10,
+                 .top = 10,
+                 .width = 371,
+                 .height = 233,
+                 .image_file = "Deposi.bmp",
+                 .color = 31,
+                 .show_method = ui::TShowMethod::FSM_DARKEN,
+                 .controls = {}});
     return t;
   }();
   return table;
@@ -43,17 +79,23 @@ const ui::TDescriptionTable& Description() {
 
 }  // namespace
 
-TFrmDepository::TFrmDepository(shell::TSession& session, const ui::TUiContext& ctx, ui::TDragItem& drag_item)
-    : session_(session), drag_item_(drag_item), window_(std::make_unique<ui::TWindow>(Description().window, ctx)) {
+TFrmDepository::TFrmDepository(shell::TSession& session, const ui::TUiContext& ctx,
+                               ui::TDragItem& drag_item)
+    : session_(session),
+      drag_item_(drag_item),
+      window_(std::make_unique<ui::TWindow>(Description().window, ctx)) {
   pictures_.LoadFromFile(session_.files, ".\\ect\\Deposi.qln");
   for (int k = 0; k < kSlots; ++k) {
     ui::TA2ILabel& l = window_->Get<ui::TA2ILabel>("ILabel" + std::to_string(k));
     slots_[static_cast<size_t>(k)] = &l;
     l.Visible = false;
-    l.OnDragOver = [](toolkit::TDragObject& o, int, int) { return ui::DraggedFrom(o, ui::drag::kInventory) != nullptr; };
+    l.OnDragOver = [](toolkit::TDragObject& o, int, int) {
+      return ui::DraggedFrom(o, ui::drag::kInventory) != nullptr;
+    };
     l.OnDragDrop = [this, k](toolkit::TDragObject& o, int, int) {
       if (const ui::TDragItem* d = ui::DraggedFrom(o, ui::drag::kInventory))
-        session_.SendData(net::WriteMessage(ui::DropMessage(*d, ui::drag::kStorage, static_cast<int16_t>(k))));
+        session_.SendData(
+            net::WriteMessage(ui::DropMessage(*d, ui::drag::kStorage, static_cast<int16_t>(k))));
     };
     l.OnStartDrag = [this, k, &l]() -> toolkit::TDragObject* {
       if (l.Hint.empty()) return nullptr;
@@ -64,7 +106,8 @@ TFrmDepository::TFrmDepository(shell::TSession& session, const ui::TUiContext& c
     };
     l.OnMouseMove = [this, &l](int, int) { session_.StatusText = l.Hint; };
   }
-  for (int i = 0; i < 8; ++i) window_->Get<ui::TA2Label>("A2Label" + std::to_string(i)).Visible = false;
+  for (int i = 0; i < 8; ++i)
+    window_->Get<ui::TA2Label>("A2Label" + std::to_string(i)).Visible = false;
   for (const char* n : {"BtnOk", "BtnCancel"}) {
     ui::UseDrawnFaces(window_->Get<ui::TA2Button>(n));
   }
@@ -78,7 +121,9 @@ TFrmDepository::~TFrmDepository() = default;
 
 bool TFrmDepository::Visible() const { return window_->Form().Visible; }
 
-std::string TFrmDepository::Line(int i) const { return window_->Get<ui::TA2Label>("A2Label" + std::to_string(i)).Caption; }
+std::string TFrmDepository::Line(int i) const {
+  return window_->Get<ui::TA2Label>("A2Label" + std::to_string(i)).Caption;
+}
 
 void TFrmDepository::Centre() {
   toolkit::TForm& f = window_->Form();
@@ -99,7 +144,8 @@ void TFrmDepository::ApplyStorageMessage(const net::SOpenWindow& m) {
   window_->Get<ui::TA2Label>("A2LabelCaption").Caption = m.caption;
   if (m.window == 7) {
     if (AttribVisible && !AttribVisible() && ShowAttrib) ShowAttrib();
-    for (int i = 0; i < 8; ++i) window_->Get<ui::TA2Label>("A2Label" + std::to_string(i)).Visible = false;
+    for (int i = 0; i < 8; ++i)
+      window_->Get<ui::TA2Label>("A2Label" + std::to_string(i)).Visible = false;
     for (ui::TA2ILabel* l : slots_) l->Visible = true;
     window_->Get<ui::TA2Label>("A2LabelState").Caption = m.text;
   } else {

@@ -87,7 +87,8 @@ TTradeMarkup ParseTradeMarkup(std::string_view m) {
         out.body = JoinLines(text);
       } else if (name == "command" && out.commands.size() < kMaxCommands) {
         const std::string_view top = open.empty() ? std::string_view() : open.back();
-        out.commands.push_back({std::string(text), TagAttribute(top, "send").value_or(std::string())});
+        out.commands.push_back(
+            {std::string(text), TagAttribute(top, "send").value_or(std::string())});
       }
       text = {};
       if (!open.empty()) open.pop_back();

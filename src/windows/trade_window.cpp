@@ -13,9 +13,9 @@
 #include "scene/char_list.h"
 #include "shell/session.h"
 #include "shell/text_helpers.h"
+#include "toolkit/edit.h"
 #include "ui/a2_controls.h"
 #include "ui/a2_listbox.h"
-#include "toolkit/edit.h"
 #include "windows/trade_markup.h"
 
 namespace windows {
@@ -31,23 +31,75 @@ constexpr int kMerchantMotion = 60;
 
 const TControlDesc kControls[] = {
     {.kind = TKind::kILabel, .name = "imgImage", .left = 16, .top = 62, .width = 84, .height = 112},
-    {.kind = TKind::kILabel, .name = "lblTitle", .left = 155, .top = 21, .width = 104, .height = 17},
-    {.kind = TKind::kLabel, .name = "lblTitleUnderBar", .left = 155, .top = 36, .width = 104, .height = 3},
+    {.kind = TKind::kILabel,
+     .name = "lblTitle",
+     .left = 155,
+     .top = 21,
+     .width = 104,
+     .height = 17},
+    {.kind = TKind::kLabel,
+     .name = "lblTitleUnderBar",
+     .left = 155,
+     .top = 36,
+     .width = 104,
+     .height = 3},
     {.kind = TKind::kLabel, .name = "A2Label1", .left = 104, .top = 62, .width = 270, .height = 12},
     {.kind = TKind::kLabel, .name = "A2Label2", .left = 104, .top = 76, .width = 270, .height = 12},
     {.kind = TKind::kLabel, .name = "A2Label3", .left = 104, .top = 90, .width = 270, .height = 12},
-    {.kind = TKind::kLabel, .name = "A2Label4", .left = 104, .top = 104, .width = 270, .height = 12},
-    {.kind = TKind::kLabel, .name = "lblPrice", .left = 112, .top = 216, .width = 113, .height = 13, .visible = false},
-    {.kind = TKind::kButton, .name = "btnCommand1", .left = 320, .top = 248, .width = 27, .height = 12, .caption = "닫기",
-     .tag = 0, .font_sel_color = 255},
-    {.kind = TKind::kButton, .name = "btnCommand2", .left = 280, .top = 248, .width = 27, .height = 12, .tag = 1,
+    {.kind = TKind::kLabel,
+     .name = "A2Label4",
+     .left = 104,
+     .top = 104,
+     .width = 270,
+     .height = 12},
+    {.kind = TKind::kLabel,
+     .name = "lblPrice",
+     .left = 112,
+     .top = 216,
+     .width = 113,
+     .height = 13,
+     .visible = false},
+    {.kind = TKind::kButton,
+     .name = "btnCommand1",
+     .left = 320,
+     .top = 248,
+     .width = 27,
+     .height = 12,
+     .caption = "닫기",
+     .tag = 0,
      .font_sel_color = 255},
-    {.kind = TKind::kButton, .name = "btnCommand3", .left = 240, .top = 248, .width = 27, .height = 12, .tag = 2,
+    {.kind = TKind::kButton,
+     .name = "btnCommand2",
+     .left = 280,
+     .top = 248,
+     .width = 27,
+     .height = 12,
+     .tag = 1,
      .font_sel_color = 255},
-    {.kind = TKind::kButton, .name = "btnCommand4", .left = 200, .top = 248, .width = 27, .height = 12, .tag = 3,
+    {.kind = TKind::kButton,
+     .name = "btnCommand3",
+     .left = 240,
+     .top = 248,
+     .width = 27,
+     .height = 12,
+     .tag = 2,
      .font_sel_color = 255},
-    {.kind = TKind::kListBox, .name = "listContent", .left = 104, .top = 104, .width = 240, .height = 108,
-     .visible = false, .item_height = 33},
+    {.kind = TKind::kButton,
+     .name = "btnCommand4",
+     .left = 200,
+     .top = 248,
+     .width = 27,
+     .height = 12,
+     .tag = 3,
+     .font_sel_color = 255},
+    {.kind = TKind::kListBox,
+     .name = "listContent",
+     .left = 104,
+     .top = 104,
+     .width = 240,
+     .height = 108,
+     .visible = false,
+     .item_height = 33},
 };
 
 const ui::TWindowDesc kWindow = {
@@ -100,8 +152,11 @@ std::vector<TGoods> ParseGoods(const std::string& text, int kind) {
 
 TfrmNPCTrade::TfrmNPCTrade(shell::TSession& session, const ui::TUiContext& ctx,
                            const graphics::TA2ImageLib* view, ui::TDragItem& drag_item)
-    : session_(session), drag_item_(drag_item), window_(std::make_unique<ui::TWindow>(kWindow, ctx)),
-      speaker_(84, 112), title_image_(114, 17) {
+    : session_(session),
+      drag_item_(drag_item),
+      window_(std::make_unique<ui::TWindow>(kWindow, ctx)),
+      speaker_(84, 112),
+      title_image_(114, 17) {
   list_ = &window_->Get<ui::TA2ListBox>("listContent");
   ui::TA2ListBox& l = *list_;
   l.ItemMerginX = 3;
@@ -132,7 +187,8 @@ TfrmNPCTrade::TfrmNPCTrade(shell::TSession& session, const ui::TUiContext& ctx,
   for (const char* n : kLines) window_->Get<ui::TA2Label>(n).Shadow = true;
 
   // Goods rows: the dyed picture, the name, the count and the info.
-  l.OnAdxDrawItem = [this](TA2Image& row, int index, const std::string&, const toolkit::TRect& r, bool selected) {
+  l.OnAdxDrawItem = [this](TA2Image& row, int index, const std::string&, const toolkit::TRect& r,
+                           bool selected) {
     if (index < 0 || static_cast<size_t>(index) >= goods_.size()) return;
     const TGoods& g = goods_[static_cast<size_t>(index)];
     row.Clear(selected ? 16 : 0);
@@ -144,15 +200,20 @@ TfrmNPCTrade::TfrmNPCTrade(shell::TSession& session, const ui::TUiContext& ctx,
     window_->Ui().Font().DrawText(row, 33, 10, g.Name, ui::TA2Form::kWhite);
     std::string count;
     if (trade_kind_ == 3 || trade_kind_ == 5)
-      count = std::to_string(g.Count) + "/" + std::to_string(g.Count + g.Extra) + window_->Ui().Text("개");
+      count = std::to_string(g.Count) + "/" + std::to_string(g.Count + g.Extra) +
+              window_->Ui().Text("개");
     else if (g.Count > 0)
       count = std::to_string(g.Count) + window_->Ui().Text("개");
-    if (!count.empty()) window_->Ui().Font().DrawText(row, 172 - window_->Ui().Font().TextWidth(count), 10, count, ui::TA2Form::kWhite);
-    window_->Ui().Font().DrawText(row, r.Right - 2 - window_->Ui().Font().TextWidth(g.Info), 10, g.Info, ui::TA2Form::kWhite);
+    if (!count.empty())
+      window_->Ui().Font().DrawText(row, 172 - window_->Ui().Font().TextWidth(count), 10, count,
+                                    ui::TA2Form::kWhite);
+    window_->Ui().Font().DrawText(row, r.Right - 2 - window_->Ui().Font().TextWidth(g.Info), 10,
+                                  g.Info, ui::TA2Form::kWhite);
   };
   auto sells = [this] { return trade_kind_ == 0 || trade_kind_ == 3 || trade_kind_ == 5; };
   l.OnStartDrag = [this, sells]() -> toolkit::TDragObject* {
-    if (!sells() || list_->ItemIndex < 0 || list_->ItemIndex >= static_cast<int>(goods_.size())) return nullptr;
+    if (!sells() || list_->ItemIndex < 0 || list_->ItemIndex >= static_cast<int>(goods_.size()))
+      return nullptr;
     drag_item_ = ui::TDragItem{};
     drag_item_.SourceSlot = list_->ItemIndex;
     drag_item_.SourceKind = ListWindow();
@@ -168,7 +229,8 @@ TfrmNPCTrade::TfrmNPCTrade(shell::TSession& session, const ui::TUiContext& ctx,
   };
   l.OnDblClick = [this, sells] {
     list_->ItemIndex = list_->HoverIndex;
-    if (!sells() || list_->ItemIndex < 0 || list_->ItemIndex >= static_cast<int>(goods_.size())) return;
+    if (!sells() || list_->ItemIndex < 0 || list_->ItemIndex >= static_cast<int>(goods_.size()))
+      return;
     ui::TDragItem d;
     d.SourceSlot = list_->ItemIndex;
     d.SourceKind = ListWindow();
@@ -186,7 +248,9 @@ bool TfrmNPCTrade::Visible() const { return window_->Form().Visible; }
 
 ui::TA2Button& TfrmNPCTrade::Button(int i) { return window_->Get<ui::TA2Button>(kButtons[i]); }
 
-std::string TfrmNPCTrade::Line(int i) const { return window_->Get<ui::TA2Label>(kLines[i]).Caption; }
+std::string TfrmNPCTrade::Line(int i) const {
+  return window_->Get<ui::TA2Label>(kLines[i]).Caption;
+}
 
 uint8_t TfrmNPCTrade::ListWindow() const {
   return trade_kind_ == 3 || trade_kind_ == 4 ? 23 : trade_kind_ == 5 ? 26 : 18;
@@ -220,7 +284,9 @@ void TfrmNPCTrade::SetTitle(const std::string& title) {
   title_image_ = TA2Image(l.Width, l.Height);
   title_image_.Clear(0);
   const int w = window_->Ui().Font().TextWidth(title);
-  window_->Ui().Font().DrawText(title_image_, (l.Width - w) / 2, (l.Height - window_->Ui().Font().TextHeight(title)) / 2, title, 32767);
+  window_->Ui().Font().DrawText(title_image_, (l.Width - w) / 2,
+                                (l.Height - window_->Ui().Font().TextHeight(title)) / 2, title,
+                                32767);
   l.SetA2Image(&title_image_);
 }
 
@@ -250,14 +316,16 @@ void TfrmNPCTrade::SetSpeaker(const TA2Image* image) {
 
 void TfrmNPCTrade::SetSpeakerFromLibrary(const std::string& name, int image) {
   graphics::TA2ImageLib lib;
-  if (name.empty() || lib.LoadFromFile(session_.files, ".\\sprite\\" + name + ".qln") == graphics::TA2ImageLib::Load::kMissing) {
+  if (name.empty() || lib.LoadFromFile(session_.files, ".\\sprite\\" + name + ".qln") ==
+                          graphics::TA2ImageLib::Load::kMissing) {
     SetSpeaker(nullptr);
     return;
   }
   SetSpeaker(lib.Images(image));
 }
 
-void TfrmNPCTrade::SetCommand(int n, uint8_t kind, const std::string& caption, const std::string& text) {
+void TfrmNPCTrade::SetCommand(int n, uint8_t kind, const std::string& caption,
+                              const std::string& text) {
   if (n < 0 || n > 3) return;
   commands_[static_cast<size_t>(n)] = {kind, text};
   ui::TA2Button& b = Button(n);
@@ -304,7 +372,8 @@ void TfrmNPCTrade::ApplyTradeMessage(const net::SMerchantWindow& m) {
   Reset();
   trade_kind_ = m.mode;
   SetTitle(m.title);
-  SetSpeakerFromLibrary(m.portrait_library, static_cast<int>(std::min<uint32_t>(m.portrait, 1u << 20)));
+  SetSpeakerFromLibrary(m.portrait_library,
+                        static_cast<int>(std::min<uint32_t>(m.portrait, 1u << 20)));
   SetBody(m.text);
   SetCommand(0, 3, window_->Ui().Text("취소"), "FALSE");
   SetCommand(1, 3, window_->Ui().Text("확인"), "TRUE");
@@ -315,7 +384,8 @@ void TfrmNPCTrade::ApplyTradeMessage(const net::SMerchantWindow& m) {
 
 void TfrmNPCTrade::ApplyTradeMessage(const net::SMerchantPrices& m) {
   ui::TA2Label& price = window_->Get<ui::TA2Label>("lblPrice");
-  price.Caption = window_->Ui().Text("판매금액") + " : " + std::to_string(m.price) + window_->Ui().Text("전");
+  price.Caption =
+      window_->Ui().Text("판매금액") + " : " + std::to_string(m.price) + window_->Ui().Text("전");
   price.Visible = true;
   const int top = list_->TopIndex;
   goods_ = ParseGoods(m.goods, trade_kind_);
@@ -350,7 +420,9 @@ void TfrmNPCTrade::ClickCommand(int i) {
     session_.SendData(net::WriteMessage(m));
   } else if (c.kind == 3) {
     net::CWindowAnswer a;
-    a.window = static_cast<uint8_t>(trade_kind_ == 3 || trade_kind_ == 4 ? 23 : trade_kind_ == 5 ? 26 : 18);
+    a.window = static_cast<uint8_t>(trade_kind_ == 3 || trade_kind_ == 4 ? 23
+                                    : trade_kind_ == 5                   ? 26
+                                                                         : 18);
     a.answer = c.text == "TRUE" ? 1 : 0;
     session_.SendData(net::WriteMessage(a));
   } else {

@@ -64,8 +64,8 @@ class TfrmNPCTrade {
     std::string text;
   };
 
-  TfrmNPCTrade(shell::TSession& session, const ui::TUiContext& ctx, const graphics::TA2ImageLib* view,
-               ui::TDragItem& drag_item);
+  TfrmNPCTrade(shell::TSession& session, const ui::TUiContext& ctx,
+               const graphics::TA2ImageLib* view, ui::TDragItem& drag_item);
   ~TfrmNPCTrade();
 
   ui::TWindow& Window() { return *window_; }

@@ -25,7 +25,8 @@ int64_t PixelBytes(int64_t images, int64_t width, int64_t height) {
   return per * images * 2;
 }
 
-bool WalkRecords(const std::string& host_path, const char* magic, int64_t first, size_t record_bytes,
+bool WalkRecords(const std::string& host_path, const char* magic, int64_t first,
+                 size_t record_bytes,
                  const std::function<int64_t(std::span<const uint8_t>, int64_t)>& on_record) {
   platform::File f;
   if (!f.Open(host_path, platform::File::Mode::kRead)) return false;

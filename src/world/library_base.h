@@ -40,7 +40,8 @@ int64_t PixelBytes(int64_t images, int64_t width, int64_t height);
 // the file position after it and returns the bytes of pixels that follow it (0 in an index), or
 // -1 when the record is impossible. False when the file cannot be opened, the magic differs, N
 // is negative, a record runs past the end or on_record refuses one.
-bool WalkRecords(const std::string& host_path, const char* magic, int64_t first, size_t record_bytes,
+bool WalkRecords(const std::string& host_path, const char* magic, int64_t first,
+                 size_t record_bytes,
                  const std::function<int64_t(std::span<const uint8_t>, int64_t)>& on_record);
 
 template <class Entry>

@@ -23,8 +23,8 @@ TMap::Load TMap::LoadMap(std::string_view file_name, int x, int y) {
   file_name_ = std::string(file_name);
   platform::File f;
   uint8_t header[kMapHeaderBytes];
-  const bool read = f.Open(*host, platform::File::Mode::kRead) &&
-                    f.Read(header, sizeof header) == sizeof header;
+  const bool read =
+      f.Open(*host, platform::File::Mode::kRead) && f.Read(header, sizeof header) == sizeof header;
   const MapHeader h = read ? ParseMapHeader(header) : MapHeader{};
   if (!h.valid) {
     file_name_.clear();
@@ -49,10 +49,12 @@ TMap::Load TMap::LoadMap(std::string_view file_name, int x, int y) {
       bytes_read_ += kBlockBytes;
       for (int row = 0; row < kBlockCells; ++row) {
         const size_t at = (static_cast<size_t>(i * kBlockCells + row) * kWindowCells +
-                           static_cast<size_t>(j) * kBlockCells) * kCellBytes;
-        std::memcpy(cells_.data() + at,
-                    block_.data() + kBlockHeaderBytes + static_cast<size_t>(row) * kBlockCells * kCellBytes,
-                    static_cast<size_t>(kBlockCells) * kCellBytes);
+                           static_cast<size_t>(j) * kBlockCells) *
+                          kCellBytes;
+        std::memcpy(
+            cells_.data() + at,
+            block_.data() + kBlockHeaderBytes + static_cast<size_t>(row) * kBlockCells * kCellBytes,
+            static_cast<size_t>(kBlockCells) * kCellBytes);
       }
     }
   }
@@ -86,8 +88,8 @@ std::string TMap::MapFileName() const {
   return s;
 }
 
-void DrawCellGround(TWorldCanvas& canvas, TTileDataList& tiles, const TMapCell& cell, int x,
-                    int y, int32_t now) {
+void DrawCellGround(TWorldCanvas& canvas, TTileDataList& tiles, const TMapCell& cell, int x, int y,
+                    int32_t now) {
   if (cell.GroundTile > kMaxTileId) return;
   const int px = x * kCellWidth;
   const int py = y * kCellHeight;
@@ -107,7 +109,8 @@ void TMap::DrawRoofs(TWorldCanvas& canvas, TObjectDataList& roofs, int32_t now) 
   for (int y = center_y_ + 23; y >= center_y_ - 9; --y) {
     for (int x = center_x_ - 11; x <= center_x_ + 11; ++x) {
       const TMapCell c = GetCell(x, y);
-      if (c.RoofId != 0) canvas.DrawAt(roofs.GetImage(c.RoofId, 0, now), x * kCellWidth, y * kCellHeight, true);
+      if (c.RoofId != 0)
+        canvas.DrawAt(roofs.GetImage(c.RoofId, 0, now), x * kCellWidth, y * kCellHeight, true);
     }
   }
 }

@@ -78,7 +78,7 @@ class TMap {
 };
 
 // The ground of one cell (opaque) and its overlay (transparent); nothing above tile 5120.
-void DrawCellGround(TWorldCanvas& canvas, TTileDataList& tiles, const TMapCell& cell, int x,
-                    int y, int32_t now);
+void DrawCellGround(TWorldCanvas& canvas, TTileDataList& tiles, const TMapCell& cell, int x, int y,
+                    int32_t now);
 
 }  // namespace world

@@ -23,7 +23,8 @@ void SetOffset(TObjectEntry& e, uint64_t offset) {
 
 TObjectEntry DecodeObjectRecord(std::span<const uint8_t> record) {
   TObjectEntry e;
-  std::copy_n(record.begin(), std::min<size_t>(record.size(), kObjectRecordBytes), e.Record.begin());
+  std::copy_n(record.begin(), std::min<size_t>(record.size(), kObjectRecordBytes),
+              e.Record.begin());
   std::fill(e.Record.begin() + 325, e.Record.end(), 0);
   shell::ByteReader r(e.Record.data(), e.Record.size());
   e.Reserved = r.I32At(0);
@@ -72,7 +73,8 @@ void TObjectDataList::LoadFromFile(std::string_view file_name) {
   uint8_t header[kObjectHeaderBytes];
   {
     platform::File f;
-    if (!f.Open(*host, platform::File::Mode::kRead) || f.Read(header, sizeof header) != sizeof header)
+    if (!f.Open(*host, platform::File::Mode::kRead) ||
+        f.Read(header, sizeof header) != sizeof header)
       return;
   }
   const std::span<const uint8_t> magic(header, 8);
@@ -96,8 +98,8 @@ void TObjectDataList::LoadFromFile(std::string_view file_name) {
 }
 
 bool TObjectDataList::LoadCurrent(const std::string& host_path, bool from_index) {
-  return WalkRecords(host_path, from_index ? "OBJH3" : "QLNOBJ3", kObjectHeaderBytes, kObjectRecordBytes,
-                     [&](std::span<const uint8_t> record, int64_t pos) {
+  return WalkRecords(host_path, from_index ? "OBJH3" : "QLNOBJ3", kObjectHeaderBytes,
+                     kObjectRecordBytes, [&](std::span<const uint8_t> record, int64_t pos) {
                        TObjectEntry e = DecodeObjectRecord(record);
                        int64_t bytes = 0;
                        if (!from_index) {

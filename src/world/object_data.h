@@ -45,7 +45,7 @@ struct TObjectEntry {
   int32_t FrameDelay = 0;
   uint32_t DataOffset = 0;
   std::array<uint8_t, kObjectRecordBytes> Record{};  // as read or converted (325..328 zeroed)
-  std::vector<uint16_t> Pixels;  // every frame once read
+  std::vector<uint16_t> Pixels;                      // every frame once read
   int32_t LastUsed = 0;
 };
 

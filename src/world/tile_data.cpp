@@ -87,7 +87,8 @@ const graphics::TA2Image* TTileDataList::GetImage(int id, int variant, int32_t n
     // Every variant is shown as 32 x 24 pixels from its offset in the block; a tile of another
     // size shows what its pixels make at that stride, and zeros past its end.
     const int64_t needed = (e->Variants() - 1) * per_image + 32 * 24;
-    if (static_cast<int64_t>(e->Pixels.size()) < needed) e->Pixels.resize(static_cast<size_t>(needed), 0);
+    if (static_cast<int64_t>(e->Pixels.size()) < needed)
+      e->Pixels.resize(static_cast<size_t>(needed), 0);
   }
   e->LastUsed = now;
   return Show(e->Pixels.data() + variant * per_image, 32, 24, 0, 0);

@@ -16,14 +16,14 @@
 #include "data_assets.h"
 #include "effect_assets.h"
 #include "generate.h"
+#include "graphics/image_lib.h"
 #include "graphics/sprite_cache.h"
 #include "item_assets.h"
-#include "graphics/image_lib.h"
 #include "net/host_address.h"
 #include "platform/files.h"
 #include "platform/text.h"
-#include "shell/crc32.h"
 #include "shell/bytes.h"
+#include "shell/crc32.h"
 #include "shell/ini_file.h"
 #include "sound/pcm_wave.h"
 #include "sound/wave_lib.h"
@@ -106,7 +106,8 @@ TEST_F(Installation, ConfigurationPointsAtTheLocalServers) {
   EXPECT_EQ(page.ReadString("HOMEPAGE", "REGIST", "").rfind("https://", 0), 0u);
   const auto villages = files_->ReadAll("ect\\village.txt");
   ASSERT_TRUE(villages);
-  EXPECT_NE(std::string(villages->begin(), villages->end()).find(platform::K("남쪽마을") + "\r\n"), std::string::npos);
+  EXPECT_NE(std::string(villages->begin(), villages->end()).find(platform::K("남쪽마을") + "\r\n"),
+            std::string::npos);
 }
 
 TEST_F(Installation, ItemAndMagicPicturesLoadThroughTheSpriteCache) {
@@ -206,7 +207,8 @@ TEST_F(Installation, SoundsAndMusicAreWholeWaveFiles) {
     sound::TWPCMWave wave;
     ASSERT_TRUE(wave.ReadHeader(r)) << piece;
     EXPECT_EQ(bytes->size(), 44 + wave.DataSize()) << piece;
-    EXPECT_GT(wave.DataSize() / wave.Format().nAvgBytesPerSec, 20u) << piece << ": a loop of some length";
+    EXPECT_GT(wave.DataSize() / wave.Format().nAvgBytesPerSec, 20u)
+        << piece << ": a loop of some length";
   }
   EXPECT_TRUE(files_->Exists("wav\\logon.wav"));
 }
@@ -215,7 +217,8 @@ TEST_F(Installation, TablesTranslationAndHelpLoadWhole) {
   data::TAnsStringClass translation;
   ASSERT_TRUE(translation.LoadFromFile(*files_, "nclMorvane.acs"));
   EXPECT_GE(translation.Count(), 4u);
-  EXPECT_EQ(translation.Translate(platform::K("Morvane [케릭터 선택]")), platform::K("Morvane [캐릭터 선택]"));
+  EXPECT_EQ(translation.Translate(platform::K("Morvane [케릭터 선택]")),
+            platform::K("Morvane [캐릭터 선택]"));
   EXPECT_EQ(translation.Translate("untouched"), "untouched");
 
   data::TUserStringDb used;
@@ -249,20 +252,24 @@ TEST_F(Installation, TablesTranslationAndHelpLoadWhole) {
     bool known = false, gendered = false;
     for (const auto& [craft, orders] : crafts)
       for (const auto& [o, g] : orders)
-        if (platform::K(craft.c_str()) == job && platform::K(o) == order) known = true, gendered = g;
+        if (platform::K(craft.c_str()) == job && platform::K(o) == order)
+          known = true, gendered = g;
     ASSERT_TRUE(known) << i;
     if (gendered) {
       ASSERT_TRUE(sex == platform::K("남") || sex == platform::K("여")) << i;
-      EXPECT_EQ(key, (sex == platform::K("남") ? platform::K("남자") : platform::K("여자")) + view) << i;
+      EXPECT_EQ(key, (sex == platform::K("남") ? platform::K("남자") : platform::K("여자")) + view)
+          << i;
       // Its other variant exists too.
-      const std::string other = (sex == platform::K("남") ? platform::K("여자") : platform::K("남자")) + view;
+      const std::string other =
+          (sex == platform::K("남") ? platform::K("여자") : platform::K("남자")) + view;
       EXPECT_GE(recipes.RowIndex(other), 0) << i;
     } else {
       EXPECT_EQ(sex, "") << i;
       EXPECT_EQ(key, view) << i;
     }
     const int grade = recipes.GetInteger(key, "Grade");
-    EXPECT_TRUE(grade == 1 || grade == 2 || grade == 3 || grade == 5 || grade == 7 || grade == 9) << i;
+    EXPECT_TRUE(grade == 1 || grade == 2 || grade == 3 || grade == 5 || grade == 7 || grade == 9)
+        << i;
     if (sex != platform::K("여")) {
       ++goods;
       beginner += grade == 9;
@@ -274,7 +281,8 @@ TEST_F(Installation, TablesTranslationAndHelpLoadWhole) {
   EXPECT_GT(beginner * 2, goods);
   for (const auto& [craft, orders] : crafts)
     for (const auto& [o, g] : orders)
-      EXPECT_GE(goods_per_order[platform::K(craft.c_str()) + "/" + platform::K(o)], 1) << craft << " " << o;
+      EXPECT_GE(goods_per_order[platform::K(craft.c_str()) + "/" + platform::K(o)], 1)
+          << craft << " " << o;
 
   data::THelpClass help;
   ASSERT_TRUE(help.LoadIndex(*files_, ".\\ect\\help.idx"));
@@ -286,7 +294,8 @@ TEST_F(Installation, TablesTranslationAndHelpLoadWhole) {
     ASSERT_FALSE(markup.empty()) << r.name;
     EXPECT_NE(markup.find("<title>"), std::string::npos) << r.name;
     // Every link names a page of the index.
-    for (size_t at = markup.find("link=\""); at != std::string::npos; at = markup.find("link=\"", at + 1)) {
+    for (size_t at = markup.find("link=\""); at != std::string::npos;
+         at = markup.find("link=\"", at + 1)) {
       const size_t start = at + 6;
       const std::string target = markup.substr(start, markup.find('"', start) - start);
       EXPECT_NE(help.FindPage(target), nullptr) << r.name << " links to " << target;
@@ -308,7 +317,8 @@ TEST_F(Installation, EffectsLoadWholeInEveryFormat) {
     ASSERT_FALSE(effect.Frames.empty());
     formats_seen.insert(effect.Format);
     auto in = [](int index, const std::vector<graphics::TXDib>& list) {
-      return index == -1 || (index >= 0 && index < static_cast<int>(list.size()) && !list[static_cast<size_t>(index)].Empty());
+      return index == -1 || (index >= 0 && index < static_cast<int>(list.size()) &&
+                             !list[static_cast<size_t>(index)].Empty());
     };
     for (const auto& f : effect.Frames) {
       EXPECT_GE(f.MainImage(), 0);
@@ -332,7 +342,8 @@ formats::MapData ReadMapFile(const std::vector<uint8_t>& bytes) {
     for (int x = 0; x < h.width; ++x) {
       const int bx = x / world::kBlockCells, by = y / world::kBlockCells;
       if (!world::MapBlockStored(h.width, h.height, bx, by)) continue;
-      const size_t at = static_cast<size_t>(world::MapBlockOffset(h.width, bx, by)) + world::kBlockHeaderBytes +
+      const size_t at = static_cast<size_t>(world::MapBlockOffset(h.width, bx, by)) +
+                        world::kBlockHeaderBytes +
                         static_cast<size_t>((y % 40) * 40 + x % 40) * world::kCellBytes;
       if (at + world::kCellBytes <= bytes.size()) m.At(x, y) = world::DecodeCell(bytes.data() + at);
     }
@@ -427,7 +438,9 @@ TEST_F(Installation, LandmarksAreReachableOnFootFromTheStart) {
   for (const MapSet& set : MapSets()) {
     SCOPED_TRACE(set.map);
     const auto m = ReadMapFile(*files_->ReadAll(set.map));
-    auto free = [&](int x, int y) { return x >= 0 && y >= 0 && x < m.width && y < m.height && !m.At(x, y).Blocked(); };
+    auto free = [&](int x, int y) {
+      return x >= 0 && y >= 0 && x < m.width && y < m.height && !m.At(x, y).Blocked();
+    };
     ASSERT_TRUE(free(set.start_x, set.start_y));
     std::vector<uint8_t> seen(m.cells.size(), 0);
     std::deque<std::pair<int, int>> queue{{set.start_x, set.start_y}};
@@ -447,7 +460,8 @@ TEST_F(Installation, LandmarksAreReachableOnFootFromTheStart) {
     }
     ASSERT_GE(set.landmarks.size(), 6u);
     for (const Landmark& l : set.landmarks)
-      EXPECT_TRUE(seen[static_cast<size_t>(l.y) * m.width + l.x]) << l.name << " at " << l.x << "," << l.y;
+      EXPECT_TRUE(seen[static_cast<size_t>(l.y) * m.width + l.x])
+          << l.name << " at " << l.x << "," << l.y;
     // Most of the open land is one connected area.
     size_t open = 0;
     for (int y = 0; y < m.height; ++y)
@@ -479,7 +493,8 @@ TEST_F(Installation, HelpPagesFollowTheMarkupTheHelpWindowReads) {
           body_lines += static_cast<int>(std::count(t.text.begin(), t.text.end(), '\n'));
         } else {
           EXPECT_EQ(data::TagName(t.text), "a") << t.text;
-          EXPECT_TRUE(data::TagAttribute(t.text, "link") || data::TagAttribute(t.text, "send")) << t.text;
+          EXPECT_TRUE(data::TagAttribute(t.text, "link") || data::TagAttribute(t.text, "send"))
+              << t.text;
         }
         continue;
       }
@@ -490,7 +505,8 @@ TEST_F(Installation, HelpPagesFollowTheMarkupTheHelpWindowReads) {
         }
         if (data::TagIs(t.text, "command")) {
           ++commands;
-          EXPECT_TRUE(data::TagAttribute(t.text, "link") || data::TagAttribute(t.text, "send")) << t.text;
+          EXPECT_TRUE(data::TagAttribute(t.text, "link") || data::TagAttribute(t.text, "send"))
+              << t.text;
         }
         titles += data::TagIs(t.text, "title");
         in_body = data::TagIs(t.text, "body");

@@ -59,12 +59,18 @@ struct Background {
   bool transparent;  // the window is drawn with transparency: its corners must be clear
 };
 const Background kBackgrounds[] = {
-    {"logon.bmp", 640, 480, false},        {"selectchar.bmp", 640, 480, false},
-    {".\\ect\\base.bmp", 388, 276, false}, {"Mess.bmp", 400, 195, true},
-    {"mess.bmp", 400, 195, true},          {"Search.bmp", 208, 92, false},
-    {"Deposi.bmp", 371, 233, false},       {"CharAttrib.bmp", 248, 298, false},
-    {"magicwnd.bmp", 256, 256, false},     {"manufacture.bmp", 236, 336, false},
-    {"mubase.bmp", 400, 329, true},        {"skill.bmp", 148, 167, false},
+    {"logon.bmp", 640, 480, false},
+    {"selectchar.bmp", 640, 480, false},
+    {".\\ect\\base.bmp", 388, 276, false},
+    {"Mess.bmp", 400, 195, true},
+    {"mess.bmp", 400, 195, true},
+    {"Search.bmp", 208, 92, false},
+    {"Deposi.bmp", 371, 233, false},
+    {"CharAttrib.bmp", 248, 298, false},
+    {"magicwnd.bmp", 256, 256, false},
+    {"manufacture.bmp", 236, 336, false},
+    {"mubase.bmp", 400, 329, true},
+    {"skill.bmp", 148, 167, false},
     {".\\ect\\itembase2.bmp", 256, 187, false},
 };
 
@@ -108,18 +114,18 @@ TEST_F(InterfacePictures, TextGroundsContrastWithTheTextColours) {
     bool light;
   };
   const Spot spots[] = {
-      {"Mess.bmp", 60, 80, true},          // message lines at 31,74, colour 1057
-      {"Mess.bmp", 200, 20, false},        // the caption in white
-      {"mubase.bmp", 60, 238, true},       // A2LabelMsg1 at 42,232, colour 3171
-      {"mubase.bmp", 200, 140, true},      // battle list rows, colour 3171
-      {"Search.bmp", 40, 22, false},       // Lbshow, white
-      {"CharAttrib.bmp", 100, 36, false},  // lblEnergy, white
-      {"magicwnd.bmp", 120, 30, false},    // lblMagicName, white
-      {"skill.bmp", 40, 12, false},        // lblJobKind, white
-      {"manufacture.bmp", 150, 80, false}, // material lines, white
-      {".\\ect\\base.bmp", 200, 66, false},  // the trade and help text lines, white
+      {"Mess.bmp", 60, 80, true},                 // message lines at 31,74, colour 1057
+      {"Mess.bmp", 200, 20, false},               // the caption in white
+      {"mubase.bmp", 60, 238, true},              // A2LabelMsg1 at 42,232, colour 3171
+      {"mubase.bmp", 200, 140, true},             // battle list rows, colour 3171
+      {"Search.bmp", 40, 22, false},              // Lbshow, white
+      {"CharAttrib.bmp", 100, 36, false},         // lblEnergy, white
+      {"magicwnd.bmp", 120, 30, false},           // lblMagicName, white
+      {"skill.bmp", 40, 12, false},               // lblJobKind, white
+      {"manufacture.bmp", 150, 80, false},        // material lines, white
+      {".\\ect\\base.bmp", 200, 66, false},       // the trade and help text lines, white
       {".\\ect\\itembase2.bmp", 100, 80, false},  // the item text list, white
-      {"Deposi.bmp", 100, 15, false},      // the storage caption, white
+      {"Deposi.bmp", 100, 15, false},             // the storage caption, white
   };
   for (const auto& s : spots) {
     SCOPED_TRACE(std::string(s.name) + " at " + std::to_string(s.x) + "," + std::to_string(s.y));
@@ -161,8 +167,8 @@ struct LibraryCount {
   int count;  // the highest index a window names, plus one
 };
 const LibraryCount kLibraries[] = {
-    {".\\ect\\view.qln", 25},    {".\\ect\\munetc.qln", 112}, {".\\ect\\persw.Qln", 10},
-    {"ect\\energy10.qln", 76},   {".\\ect\\funcimg.qln", 18}, {".\\ect\\Deposi.qln", 2},
+    {".\\ect\\view.qln", 25},  {".\\ect\\munetc.qln", 112}, {".\\ect\\persw.Qln", 10},
+    {"ect\\energy10.qln", 76}, {".\\ect\\funcimg.qln", 18}, {".\\ect\\Deposi.qln", 2},
 };
 
 TEST_F(InterfacePictures, LibrariesLoadCompletelyWithoutGaps) {
@@ -265,10 +271,12 @@ TEST_F(InterfacePictures, BattleListFramePiecesJoinUp) {
   const Library munetc(*files_, ".\\ect\\munetc.qln");
   const int W = 300 - 16, H = 168;
   TA2Image back(W, H);
-  const TA2Image &top_left = munetc[70], &bottom_left = munetc[71], &edge = munetc[72], &side = munetc[73];
+  const TA2Image &top_left = munetc[70], &bottom_left = munetc[71], &edge = munetc[72],
+                 &side = munetc[73];
   back.Draw(&top_left, 0, -1, true);
   const int n = W / edge.Width() + 2;
-  for (int i = 0; i < n; ++i) back.Draw(&edge, top_left.Width() - 4 + i * (edge.Width() - 2), -1, true);
+  for (int i = 0; i < n; ++i)
+    back.Draw(&edge, top_left.Width() - 4 + i * (edge.Width() - 2), -1, true);
   back.Draw(&bottom_left, 0, H - bottom_left.Height(), true);
   for (int i = 0; i < n; ++i)
     back.Draw(&edge, bottom_left.Width() - 4 + i * (edge.Width() - 2), H - edge.Height(), true);
@@ -276,7 +284,8 @@ TEST_F(InterfacePictures, BattleListFramePiecesJoinUp) {
   back.Draw(&side, 0, y0, true);
   back.Draw(&side, 0, y0 + side.Height(), true);
   int gaps_top = 0, gaps_bottom = 0, gaps_left = 0;
-  for (int x = 1; x < W; ++x) gaps_top += back.Pixel(x, 1) == 0, gaps_bottom += back.Pixel(x, H - 3) == 0;
+  for (int x = 1; x < W; ++x)
+    gaps_top += back.Pixel(x, 1) == 0, gaps_bottom += back.Pixel(x, H - 3) == 0;
   for (int y = 1; y < H - 2; ++y) gaps_left += back.Pixel(1, y) == 0;
   EXPECT_EQ(gaps_top, 0);
   EXPECT_EQ(gaps_bottom, 0);
@@ -295,7 +304,8 @@ TEST_F(InterfacePictures, ButtonsLookDifferentPressed) {
     return changed > a.Width() * a.Height() / 4;
   };
   // (pressed or dragging, normal) as the windows hand them to the list boxes.
-  for (const auto& [p, n] : std::vector<std::pair<int, int>>{{4, 5}, {6, 7}, {8, 9}, {18, 19}, {20, 21}, {22, 23}})
+  for (const auto& [p, n] :
+       std::vector<std::pair<int, int>>{{4, 5}, {6, 7}, {8, 9}, {18, 19}, {20, 21}, {22, 23}})
     EXPECT_TRUE(differ(view[p], view[n])) << p << "/" << n;
   for (const auto& [p, n] : std::vector<std::pair<int, int>>{{52, 53}, {54, 55}, {56, 57}})
     EXPECT_TRUE(differ(munetc[p], munetc[n])) << p << "/" << n;

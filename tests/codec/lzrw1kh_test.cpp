@@ -1,10 +1,10 @@
+#include "codec/lzrw1kh.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
-
-#include "codec/lzrw1kh.h"
 
 namespace codec {
 namespace {
@@ -145,18 +145,32 @@ std::vector<uint8_t> PlainCompression(const std::vector<uint8_t>& src) {
 TEST(Lzrw1khTest, GivesTheSameBytesAsThePlainStepByStepCompressor) {
   std::mt19937 rng(9);
   for (int round = 0; round < 600; ++round) {
-    const int n = round < 64 ? round : (round % 5 == 0 ? kMaxBlock : static_cast<int>(rng() % (kMaxBlock + 1)));
+    const int n = round < 64
+                      ? round
+                      : (round % 5 == 0 ? kMaxBlock : static_cast<int>(rng() % (kMaxBlock + 1)));
     std::vector<uint8_t> b(static_cast<size_t>(n));
     const int kind = round % 6;
     for (int i = 0; i < n; ++i) {
       uint8_t& v = b[static_cast<size_t>(i)];
       switch (kind) {
-        case 0: v = static_cast<uint8_t>(rng()); break;                               // noise
-        case 1: v = static_cast<uint8_t>("the lazy dog and the fox "[(i + rng() % 4 / 3) % 25]); break;
-        case 2: v = static_cast<uint8_t>((i / (1 + rng() % 40)) % 3); break;           // runs
-        case 3: v = static_cast<uint8_t>((i & 1) ? 0x12 : ((i / 300) % 2 ? 0x34 : 0x35)); break;
-        case 4: v = static_cast<uint8_t>(rng() % 4 == 0 ? rng() : (i ? b[i - 1] : 0)); break;
-        default: v = static_cast<uint8_t>(rng() % 3); break;                          // short matches
+        case 0:
+          v = static_cast<uint8_t>(rng());
+          break;  // noise
+        case 1:
+          v = static_cast<uint8_t>("the lazy dog and the fox "[(i + rng() % 4 / 3) % 25]);
+          break;
+        case 2:
+          v = static_cast<uint8_t>((i / (1 + rng() % 40)) % 3);
+          break;  // runs
+        case 3:
+          v = static_cast<uint8_t>((i & 1) ? 0x12 : ((i / 300) % 2 ? 0x34 : 0x35));
+          break;
+        case 4:
+          v = static_cast<uint8_t>(rng() % 4 == 0 ? rng() : (i ? b[i - 1] : 0));
+          break;
+        default:
+          v = static_cast<uint8_t>(rng() % 3);
+          break;  // short matches
       }
     }
     const auto fast = CompressBlock(b);
@@ -224,10 +238,10 @@ TEST(FileImageTest, WritesAndExpandsAndRefusesDamage) {
   size[76] = 0xFF;
   size[77] = 0xFF;
   auto body = image;
-  body[78] = 0x40;   // compressed ...
-  body[79] = 0x80;   // ... starting with a copy
+  body[78] = 0x40;  // compressed ...
+  body[79] = 0x80;  // ... starting with a copy
   body[80] = 0x00;
-  body[81] = 0x10;   // from one byte back, before anything was written
+  body[81] = 0x10;  // from one byte back, before anything was written
   body[82] = 0x00;
   const Case cases[] = {{"cut short", cut},
                         {"huge count", count},

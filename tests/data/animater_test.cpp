@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "common/temp_dir.h"
 #include "animation_writers.h"
+#include "common/temp_dir.h"
 #include "platform/files.h"
 #include "table_writers.h"
 

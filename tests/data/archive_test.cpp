@@ -1,9 +1,9 @@
+#include "data/archive.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
-
-#include "data/archive.h"
 
 namespace data {
 namespace {

@@ -1,10 +1,11 @@
+#include "data/effect_data.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "common/temp_dir.h"
-#include "data/effect_data.h"
 #include "effect_writer.h"
 #include "image_writers.h"
 #include "platform/files.h"
@@ -105,7 +106,8 @@ TEST(EffectDataTest, ListSharesByNameAndCounts) {
   fs::create_directories(root / "effect");
   const auto bytes = formats::WriteEffect("EFD2", Sample(2));
   std::ofstream(root / "effect" / "_7.eft", std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   platform::Files files(root.string());
   TEffectDataList list(&files);
   EXPECT_EQ(list.Get(""), nullptr);

@@ -1,10 +1,11 @@
+#include "data/help.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "common/temp_dir.h"
-#include "data/help.h"
 #include "help_writer.h"
 #include "platform/files.h"
 
@@ -21,12 +22,14 @@ TEST(HelpFilesTest, IndexPagesAndDecoding) {
   const auto files = formats::WriteHelp({{"start", start}, {"second", "<p>x</p>"}});
   auto pages = files.pages;
   std::ofstream(root / "ect" / "help.idx", std::ios::binary)
-      .write(reinterpret_cast<const char*>(files.index.data()), static_cast<std::streamsize>(files.index.size()));
+      .write(reinterpret_cast<const char*>(files.index.data()),
+             static_cast<std::streamsize>(files.index.size()));
   // A line that does not decode: a length that is not a multiple of 4.
   const std::string bad = "abc\r\n";
   pages.insert(pages.end(), bad.begin(), bad.end());
   std::ofstream(root / "ect" / "HELP.CHP", std::ios::binary)
-      .write(reinterpret_cast<const char*>(pages.data()), static_cast<std::streamsize>(pages.size()));
+      .write(reinterpret_cast<const char*>(pages.data()),
+             static_cast<std::streamsize>(pages.size()));
   platform::Files installed(root.string());
   THelpClass help;
   ASSERT_TRUE(help.LoadIndex(installed, ".\\ect\\help.idx"));
@@ -49,7 +52,8 @@ TEST(HelpFilesTest, IndexPagesAndDecoding) {
 }
 
 TEST(MarkupTest, TokensTagsAndAttributes) {
-  const auto t = TokenizeMarkup("<page><Title>Hi</title><command link=\"next page\">Go</command>tail<unclosed");
+  const auto t = TokenizeMarkup(
+      "<page><Title>Hi</title><command link=\"next page\">Go</command>tail<unclosed");
   ASSERT_EQ(t.size(), 9u);
   EXPECT_EQ(t[0].kind, MarkupToken::Kind::kOpen);
   EXPECT_EQ(t[0].text, "page");
@@ -68,12 +72,9 @@ TEST(MarkupTest, TokensTagsAndAttributes) {
     std::optional<std::string> want;
   };
   const Case cases[] = {
-      {"a send='buy 3'", "send", "buy 3"},
-      {"a send=buy rest", "send", "buy"},
-      {"a send=\"open", "send", std::nullopt},
-      {"a SEND=x", "send", std::nullopt},
-      {"image name=z12 value=4", "value", "4"},
-      {"a link=", "link", ""},
+      {"a send='buy 3'", "send", "buy 3"},      {"a send=buy rest", "send", "buy"},
+      {"a send=\"open", "send", std::nullopt},  {"a SEND=x", "send", std::nullopt},
+      {"image name=z12 value=4", "value", "4"}, {"a link=", "link", ""},
       {"alink=x", "link", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(TagAttribute(c.tag, c.name), c.want) << c.tag;

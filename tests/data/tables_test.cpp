@@ -12,9 +12,9 @@ namespace {
 using platform::K;
 
 TEST(StringDbTest, ReadsRecordsWithCommentsAndLookups) {
-  const auto bytes = formats::WriteStringDb({",a comment before the header", "Key,Name,Speed", "",
-                                             "7,abc", ",a comment between rows", "A1,x,12",
-                                             "9,y,30,extra"});
+  const auto bytes =
+      formats::WriteStringDb({",a comment before the header", "Key,Name,Speed", "", "7,abc",
+                              ",a comment between rows", "A1,x,12", "9,y,30,extra"});
   TStringDb db;
   ASSERT_TRUE(db.LoadFromBytes(bytes, "test.sdb"));
   EXPECT_EQ(db.FieldNames(), (std::vector<std::string>{"Key", "Name", "Speed"}));
@@ -23,7 +23,7 @@ TEST(StringDbTest, ReadsRecordsWithCommentsAndLookups) {
   EXPECT_EQ(db.GetValue("7", "Speed"), "");
   EXPECT_EQ(db.GetInteger("7", "Speed"), 0);
   EXPECT_EQ(db.GetInteger("A1", "SPEED"), 12);
-  EXPECT_EQ(db.GetValue("a1", "Name"), "");  // keys do not
+  EXPECT_EQ(db.GetValue("a1", "Name"), "");    // keys do not
   EXPECT_EQ(db.GetValue("9", "Speed"), "30");  // extra values ignored
   EXPECT_EQ(db.GetValue("9", "Nope"), "");     // missing field: the message, then empty
   EXPECT_EQ(db.RowKey(2), "9");
@@ -43,7 +43,8 @@ TEST(StringDbTest, RecordFormatDetails) {
   // A first stored byte of 0x30 is the length 3.
   std::vector<uint8_t> rec(255, 0);
   rec[0] = 0x30;
-  for (int i = 0; i < 3; ++i) rec[1 + i] = static_cast<uint8_t>((('A' + i) << 4 | ('A' + i) >> 4) & 0xFF);
+  for (int i = 0; i < 3; ++i)
+    rec[1 + i] = static_cast<uint8_t>((('A' + i) << 4 | ('A' + i) >> 4) & 0xFF);
   auto two = formats::WriteStringDb({"Key"});
   two.insert(two.end(), rec.begin(), rec.end());
   ASSERT_TRUE(db.LoadFromBytes(two, "x.sdb"));
@@ -66,11 +67,8 @@ TEST(UserStringDbTest, KeysOfAPlainTable) {
 TEST(TranslationTest, EntriesAndTheirRules) {
   TAnsStringClass t;
   EXPECT_EQ(t.Translate(K("초")), K("초"));  // no table
-  t.LoadFromBytes(formats::WriteTranslationTable({{K("초"), "sec"},
-                                                  {"Close", ""},
-                                                  {"", "empty source"},
-                                                  {K("초"), "later"},
-                                                  {"OK", "Fine"}}));
+  t.LoadFromBytes(formats::WriteTranslationTable(
+      {{K("초"), "sec"}, {"Close", ""}, {"", "empty source"}, {K("초"), "later"}, {"OK", "Fine"}}));
   EXPECT_EQ(t.Count(), 5u);
   EXPECT_EQ(t.Translate(K("초")), "sec");  // the earlier entry wins
   EXPECT_EQ(t.Translate("Close"), "New Line");

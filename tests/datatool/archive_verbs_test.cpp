@@ -15,7 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 
 int Tool(const std::string& args) {
-  const int status = std::system((std::string(DATATOOL_PATH) + " " + args + " >/dev/null 2>&1").c_str());
+  const int status =
+      std::system((std::string(DATATOOL_PATH) + " " + args + " >/dev/null 2>&1").c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -23,7 +24,9 @@ struct ArchiveVerbsTest : ::testing::Test {
   test::TempDir tmp;
   fs::path dir = tmp.path();
   std::string P(const std::string& n) const { return (dir / n).string(); }
-  void Put(const std::string& n, const std::string& s) const { std::ofstream(dir / n, std::ios::binary) << s; }
+  void Put(const std::string& n, const std::string& s) const {
+    std::ofstream(dir / n, std::ios::binary) << s;
+  }
   std::string Get(const std::string& n) const {
     std::ifstream in(dir / n, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};

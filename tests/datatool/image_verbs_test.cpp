@@ -37,10 +37,10 @@ TEST(DatatoolImageTest, ExportWritesNumberedPngsWithTransparentZero) {
   EXPECT_EQ(png->width, 4);  // the stored width rounded up
   EXPECT_EQ(png->height, 2);
   const uint8_t* p = png->rgba.data();
-  EXPECT_EQ(p[3], 0);                        // pixel 0: fully transparent
-  EXPECT_EQ(p[4], 255);                      // white
+  EXPECT_EQ(p[3], 0);    // pixel 0: fully transparent
+  EXPECT_EQ(p[4], 255);  // white
   EXPECT_EQ(p[7], 255);
-  EXPECT_EQ(p[8 + 2], 132);                  // blue 16: 16 * 255 / 31 rounded
+  EXPECT_EQ(p[8 + 2], 132);  // blue 16: 16 * 255 / 31 rounded
   EXPECT_TRUE(fs::exists(dir / "out" / "0001.png"));
 
   std::vector<formats::Rgb> pal = {{0, 0, 0}, {255, 0, 0}};
@@ -96,11 +96,14 @@ namespace {
 TEST(DatatoolTableTest, ExportsHelpPagesAsText) {
   const test::TempDir tmp;
   const fs::path& dir = tmp.path();
-  const auto help = formats::WriteHelp({{"start", "<p>\r\n<title>Hi</title>\r\n</p>"}, {"../evil", "<p>x</p>"}});
+  const auto help =
+      formats::WriteHelp({{"start", "<p>\r\n<title>Hi</title>\r\n</p>"}, {"../evil", "<p>x</p>"}});
   std::ofstream(dir / "help.idx", std::ios::binary)
-      .write(reinterpret_cast<const char*>(help.index.data()), static_cast<std::streamsize>(help.index.size()));
+      .write(reinterpret_cast<const char*>(help.index.data()),
+             static_cast<std::streamsize>(help.index.size()));
   std::ofstream(dir / "help.chp", std::ios::binary)
-      .write(reinterpret_cast<const char*>(help.pages.data()), static_cast<std::streamsize>(help.pages.size()));
+      .write(reinterpret_cast<const char*>(help.pages.data()),
+             static_cast<std::streamsize>(help.pages.size()));
   const auto r = Tool("export " + (dir / "help.idx").string() + " " + (dir / "out").string());
   ASSERT_EQ(r.first, 0) << r.second;
   std::ifstream a(dir / "out" / "start.txt");
@@ -127,7 +130,8 @@ TEST(DatatoolEffectTest, ExportsPicturesAndFrames) {
   e.fourth = {formats::WriteBmp16(1, 1, {3})};
   const auto bytes = formats::WriteEffect("EFD2", e);
   std::ofstream(dir / "_1.eft", std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   ASSERT_EQ(Tool("export " + (dir / "_1.eft").string() + " " + (dir / "o").string()).first, 0);
   EXPECT_TRUE(fs::exists(dir / "o" / "main" / "0000.png"));
   EXPECT_TRUE(fs::exists(dir / "o" / "fourth" / "0000.png"));

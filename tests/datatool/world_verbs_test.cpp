@@ -10,8 +10,8 @@
 #include "common/temp_dir.h"
 #include "graphics/image.h"
 #include "platform/png_file.h"
-#include "world_writers.h"
 #include "run_tool.h"
+#include "world_writers.h"
 
 namespace {
 
@@ -20,7 +20,8 @@ using graphics::Pack;
 
 void Write(const fs::path& p, const std::vector<uint8_t>& bytes) {
   std::ofstream(p, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 // The 5-5-5 pixel a PNG holds at (x, y), from its widened channels.
@@ -31,10 +32,10 @@ uint16_t PngPixel(const platform::RgbaImage& png, int x, int y) {
 }
 
 // Colours of the fixture.
-const uint16_t kZero = Pack(20, 12, 8);   // tile 0, drawn for GroundTile 0
-const uint16_t kGround = Pack(10, 0, 0);  // tile 1 variant 0
-const uint16_t kGround1 = Pack(0, 10, 0); // tile 1 variant 1
-const uint16_t kOverlay = Pack(0, 0, 20); // tile 2: right half; its left half is 0
+const uint16_t kZero = Pack(20, 12, 8);    // tile 0, drawn for GroundTile 0
+const uint16_t kGround = Pack(10, 0, 0);   // tile 1 variant 0
+const uint16_t kGround1 = Pack(0, 10, 0);  // tile 1 variant 1
+const uint16_t kOverlay = Pack(0, 0, 20);  // tile 2: right half; its left half is 0
 const uint16_t kObject = Pack(31, 31, 0);
 const uint16_t kRoof = Pack(5, 25, 25);
 // kZero under the shadow marker: each channel * 85 / 100 - 3.
@@ -190,7 +191,8 @@ TEST_F(DatatoolWorldTest, InfoAndExportOfTileAndObjectLibraries) {
       << tinfo.second;
 
   ASSERT_EQ(Tool("export " + P("tiles.til") + " " + P("t")).first, 0);
-  for (const auto& [file, colour] : {std::pair{"tile_1_v0.png", kGround}, {"tile_1_v1.png", kGround1},
+  for (const auto& [file, colour] : {std::pair{"tile_1_v0.png", kGround},
+                                     {"tile_1_v1.png", kGround1},
                                      {"tile_0_v0.png", kZero}}) {
     const auto png = platform::ReadPng(P("t/") + file);
     ASSERT_TRUE(png) << file;
@@ -223,7 +225,8 @@ TEST_F(DatatoolWorldTest, InfoAndExportOfTileAndObjectLibraries) {
   Write(dir_ / "old.obj", formats::WriteOldObjectLibrary({object_}));
   const auto old = Tool("info " + P("old.obj"));
   EXPECT_NE(old.second.find("QLNOBJ2"), std::string::npos) << old.second;
-  EXPECT_NE(old.second.find("     7  1 frames  8 x 10  pivot 4, -20"), std::string::npos) << old.second;
+  EXPECT_NE(old.second.find("     7  1 frames  8 x 10  pivot 4, -20"), std::string::npos)
+      << old.second;
 }
 
 TEST_F(DatatoolWorldTest, IndexesShowTheirRecordsAndHaveNothingToExport) {

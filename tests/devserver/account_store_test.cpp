@@ -1,9 +1,10 @@
+#include "devserver/account_store.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
-#include "devserver/account_store.h"
 #include "helpers.h"
 
 namespace devserver::test {
@@ -48,7 +49,8 @@ TEST(AccountStoreTest, PasswordsAreStoredOnlyAsSaltedHashes) {
   EXPECT_EQ(everything.find("PlainPw77"), std::string::npos);
   // Each hash names its method and carries its own salt.
   size_t hashes = 0;
-  for (size_t at = everything.find("$argon2id$"); at != std::string::npos; at = everything.find("$argon2id$", at + 1))
+  for (size_t at = everything.find("$argon2id$"); at != std::string::npos;
+       at = everything.find("$argon2id$", at + 1))
     ++hashes;
   EXPECT_GE(hashes, 2u);
 }
@@ -62,11 +64,11 @@ TEST(AccountStoreTest, NamesAndPasswordsAreDataNeverSql) {
     LogOn expected;
   };
   const Case cases[] = {
-      {"a'--", "pass1", LogOn::kCreated},               // quotes are just bytes
+      {"a'--", "pass1", LogOn::kCreated},  // quotes are just bytes
       {"x');DROP", "pass1", LogOn::kCreated},
       {std::string("\xB0\xA1\xB3\xAA", 4), "pass1", LogOn::kCreated},  // CP949 Hangul
-      {"a", "pass1", LogOn::kBadName},                  // too short
-      {"abcdefghijklm", "pass1", LogOn::kBadName},      // 13 bytes
+      {"a", "pass1", LogOn::kBadName},                                 // too short
+      {"abcdefghijklm", "pass1", LogOn::kBadName},                     // 13 bytes
       {"a,b", "pass1", LogOn::kBadName},
       {std::string("ab\0c", 4), "pass1", LogOn::kBadName},
       {"name", "abc", LogOn::kBadPassword},

@@ -53,8 +53,9 @@ TEST(PatchBuilder, MakesTheNextLevelFromTwoTrees) {
 
   BuildReport report;
   std::string error;
-  ASSERT_TRUE(BuildPatchLevel((tmp / "old").string(), (tmp / "new").string(), patches, &report,
-                              &error)) << error;
+  ASSERT_TRUE(
+      BuildPatchLevel((tmp / "old").string(), (tmp / "new").string(), patches, &report, &error))
+      << error;
   EXPECT_EQ(report.level, 1);
   EXPECT_EQ(report.patched, 1);
   EXPECT_EQ(report.whole, 2);
@@ -80,12 +81,14 @@ TEST(PatchBuilder, MakesTheNextLevelFromTwoTrees) {
 
   // The next build is level 2; identical trees write nothing.
   WriteTree(tmp / "newer", {{"Client", big2}});
-  ASSERT_TRUE(BuildPatchLevel((tmp / "new").string(), (tmp / "newer").string(), patches, &report,
-                              &error)) << error;
+  ASSERT_TRUE(
+      BuildPatchLevel((tmp / "new").string(), (tmp / "newer").string(), patches, &report, &error))
+      << error;
   EXPECT_EQ(report.level, 2);
   EXPECT_TRUE(fs::is_directory(tmp / "patches/2"));
-  ASSERT_TRUE(BuildPatchLevel((tmp / "newer").string(), (tmp / "newer").string(), patches, &report,
-                              &error)) << error;
+  ASSERT_TRUE(
+      BuildPatchLevel((tmp / "newer").string(), (tmp / "newer").string(), patches, &report, &error))
+      << error;
   EXPECT_EQ(report.level, 0);
   EXPECT_FALSE(fs::exists(tmp / "patches/3"));
 }
@@ -100,7 +103,8 @@ TEST(PatchBuilder, RefusesWhatTheUpdaterCannotReceive) {
   };
   const Case cases[] = {
       {"a new folder", {{"maps/one.map", "m"}}, "folder that OLD does not have"},
-      {"a file larger than the download area", {{"huge.bin", Pseudorandom(10300000, 9)}},
+      {"a file larger than the download area",
+       {{"huge.bin", Pseudorandom(10300000, 9)}},
        "more than the updater's 10,240,000-byte download area"},
       {"a name with a blank", {{"two words.txt", "x"}}, "cannot carry this name"},
       {"names differing only in case", {{"data/B.TXT", "B"}}, "same name but for letter case"},
@@ -113,7 +117,8 @@ TEST(PatchBuilder, RefusesWhatTheUpdaterCannotReceive) {
     BuildReport report;
     std::string error;
     EXPECT_FALSE(BuildPatchLevel((tmp / "old").string(), (tmp / "new").string(),
-                                 (tmp / "patches").string(), &report, &error)) << c.what;
+                                 (tmp / "patches").string(), &report, &error))
+        << c.what;
     EXPECT_NE(error.find(c.error_part), std::string::npos) << c.what << ": " << error;
     EXPECT_TRUE(!fs::exists(tmp / "patches") || fs::is_empty(tmp / "patches")) << c.what;
   }

@@ -1,7 +1,8 @@
+#include "devserver/character_store.h"
+
 #include <gtest/gtest.h>
 
 #include "devserver/account_store.h"
-#include "devserver/character_store.h"
 #include "helpers.h"
 #include "platform/text.h"
 
@@ -64,11 +65,19 @@ TEST(CharacterStore, NamesTheListsCanCarry) {
     std::string name;
     bool ok;
   } cases[] = {
-      {"ab", true},          {K("용사"), true},   {"a", false},
-      {"abcdefghijklm", false},                    // 13 bytes
-      {"a,b", false},        {"a:b", false},      {"a b", false},
-      {"a\tb", false},       {"\xb0", false},     // a lead byte without its trail
-      {"ab\xb0\x0a", false}, {"\x80" "ab", false},
+      {"ab", true},
+      {K("용사"), true},
+      {"a", false},
+      {"abcdefghijklm", false},  // 13 bytes
+      {"a,b", false},
+      {"a:b", false},
+      {"a b", false},
+      {"a\tb", false},
+      {"\xb0", false},  // a lead byte without its trail
+      {"ab\xb0\x0a", false},
+      {"\x80"
+       "ab",
+       false},
   };
   for (const auto& c : cases) EXPECT_EQ(CharacterStore::ValidName(c.name), c.ok) << c.name;
 }

@@ -1,6 +1,7 @@
+#include "devserver/div_server.h"
+
 #include <gtest/gtest.h>
 
-#include "devserver/div_server.h"
 #include "helpers.h"
 #include "platform/clock.h"
 

@@ -66,7 +66,8 @@ TEST(PatchFrames, ReaderRefusesBrokenFramesFromTheirHeader) {
       {"a block where only texts are taken", B({5, 4, 0, 0, 2}), false, "unknown kind 2"},
       {"a block of the wrong length", B({6, 0, 0, 0, 2}), true, "file block frame of length 6"},
       {"a text frame too short for its count", B({2, 0, 0, 0, 1, 0}), false, "length 2"},
-      {"text count disagreeing with the frame", B({5, 0, 0, 0, 1, 9, 0, 'a', 'b'}), false, "9 characters"},
+      {"text count disagreeing with the frame", B({5, 0, 0, 0, 1, 9, 0, 'a', 'b'}), false,
+       "9 characters"},
       {"text count over 4,093", long_text, false, "4094 characters"},
   };
   for (const auto& c : cases) {

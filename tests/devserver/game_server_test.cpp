@@ -1,5 +1,7 @@
 // The log-on and game servers together, driven by protocol-level clients over loopback, on a
 // world read from a generated sample installation.
+#include "devserver/game_server.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,7 +14,6 @@
 #include "assetgen/item_assets.h"
 #include "devserver/account_store.h"
 #include "devserver/character_store.h"
-#include "devserver/game_server.h"
 #include "devserver/game_world.h"
 #include "devserver/logon_server.h"
 #include "devserver/protocol_client.h"
@@ -93,7 +94,9 @@ struct GameServerTest : ::testing::Test {
   }
 
   bool Wait(const std::function<bool()>& done, int ms = 5000) { return loop.RunUntil(done, ms); }
-  void Settle(int ms = 150) { loop.RunUntil([] { return false; }, ms); }
+  void Settle(int ms = 150) {
+    loop.RunUntil([] { return false; }, ms);
+  }
 
   // Waits for a record of that code at or after `from`; its index or -1.
   int WaitFor(ProtocolClient& c, uint8_t code, size_t from = 0, int ms = 5000) {
@@ -115,7 +118,8 @@ struct GameServerTest : ::testing::Test {
     const int at = WaitFor(*c, 254);
     EXPECT_GE(at, 0) << "no transfer for " << account;
     if (at < 0) return c;
-    const auto accepted = net::ReadMessage<net::SLogOnAccepted>(c->records[static_cast<size_t>(at)]);
+    const auto accepted =
+        net::ReadMessage<net::SLogOnAccepted>(c->records[static_cast<size_t>(at)]);
     c->Close();
     c->records.clear();
     c->Connect(accepted.address, static_cast<int>(accepted.port));
@@ -154,11 +158,13 @@ struct GameServerTest : ::testing::Test {
     c.Send(m);
     const int at = WaitFor(c, 9, from);
     EXPECT_GE(at, 0) << "no map entry";
-    return at < 0 ? net::SEnterMap{} : net::ReadMessage<net::SEnterMap>(c.records[static_cast<size_t>(at)]);
+    return at < 0 ? net::SEnterMap{}
+                  : net::ReadMessage<net::SEnterMap>(c.records[static_cast<size_t>(at)]);
   }
 
   std::unique_ptr<ProtocolClient> Player(const std::string& account, const std::string& name,
-                                         int x = -1, int y = -1, net::SEnterMap* entered = nullptr) {
+                                         int x = -1, int y = -1,
+                                         net::SEnterMap* entered = nullptr) {
     auto c = LogOn(account, "pass" + account);
     Create(*c, name);
     if (x >= 0) Place(account, name, x, y);
@@ -295,7 +301,8 @@ TEST_F(GameServerTest, LogOnCreateSelectWalkAndMeetAnotherPlayer) {
   EXPECT_EQ(Read<net::SCharacterEnters>(*a, seen).name, K("궁수"));
   bool b_sees_a = false;
   for (size_t i = 0; i < b->records.size(); ++i)
-    if (b->records[i][2] == 10 && Read<net::SCharacterEnters>(*b, static_cast<int>(i)).id == entered.id)
+    if (b->records[i][2] == 10 &&
+        Read<net::SCharacterEnters>(*b, static_cast<int>(i)).id == entered.id)
       b_sees_a = true;
   EXPECT_TRUE(b_sees_a);
 
@@ -446,7 +453,8 @@ TEST_F(GameServerTest, ADoubleClickedItemWithinReachIsPickedUpAndAFarOneIsNot) {
   // Something lying far away stays where it is.
   const GameWorld::Thing* far = nullptr;
   for (const auto& t : world->Things())
-    if (t.kind == "item" && t.map == 0 && (std::abs(t.x - px) > 3 || std::abs(t.y - py) > 3)) far = &t;
+    if (t.kind == "item" && t.map == 0 && (std::abs(t.x - px) > 3 || std::abs(t.y - py) > 3))
+      far = &t;
   ASSERT_NE(far, nullptr);
   dbl.id = far->id;
   from = c->records.size();

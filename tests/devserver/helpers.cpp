@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
-
-#include <algorithm>
 
 #include "assetgen/data_assets.h"
 #include "assetgen/item_assets.h"
@@ -159,8 +158,7 @@ void TestUpdater::Handle(const Frame& f) {
     ++blocks;
     if (file_buffer_.empty()) file_buffer_.resize(kDownloadArea);
     std::copy(f.block.begin(), f.block.end(), file_buffer_.begin() + f.index * kBlockBytes);
-    if (ack_blocks)
-      SendText("DownLoad " + std::to_string(f.tag) + " " + std::to_string(f.index));
+    if (ack_blocks) SendText("DownLoad " + std::to_string(f.tag) + " " + std::to_string(f.index));
     return;
   }
   texts.push_back(f.text);
@@ -233,7 +231,8 @@ std::string SampleWorldList() { return formats::WriteWorldList(assetgen::SampleW
 
 std::vector<int> Recorder::Codes() const {
   std::vector<int> out;
-  for (size_t i = mark; i < records.size(); ++i) out.push_back(records[i].size() > 2 ? records[i][2] : -1);
+  for (size_t i = mark; i < records.size(); ++i)
+    out.push_back(records[i].size() > 2 ? records[i][2] : -1);
   return out;
 }
 
@@ -282,8 +281,8 @@ const fs::path& SampleWorldFiles() {
 void WorldTest::MakeWorld(const std::string& world_list, GameWorld::Options options) {
   const fs::path folder = dir.path() / ("world" + std::to_string(++worlds_));
   fs::create_directories(folder / "ect");
-  for (const char* f : {"South.map", "North.map", "ect/manufacture.qld", "ect/Cdata.sdb", "ect/help.idx",
-                        "ect/help.chp"})
+  for (const char* f : {"South.map", "North.map", "ect/manufacture.qld", "ect/Cdata.sdb",
+                        "ect/help.idx", "ect/help.chp"})
     fs::copy_file(SampleWorldFiles() / f, folder / f, fs::copy_options::overwrite_existing);
   WriteText(folder / "World.txt", world_list);
   world.reset();

@@ -1,19 +1,18 @@
-// Helpers for the devserver tests: a temporary folder per test (the tests' shared one), file trees, and TestUpdater, a
-// client of the patch protocol that carries out the server's commands in a folder with the
-// project's own TQtcClass and TQcdClass.
+// Helpers for the devserver tests: a temporary folder per test (the tests' shared one), file trees,
+// and TestUpdater, a client of the patch protocol that carries out the server's commands in a
+// folder with the project's own TQtcClass and TQcdClass.
 #pragma once
-
-#include <cstdint>
-#include <filesystem>
-#include <map>
-#include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "common/temp_dir.h"
 #include "devserver/character_store.h"
@@ -85,13 +84,13 @@ class TestUpdater {
   bool connected = false;
   bool disconnected = false;
   bool close_program = false;
-  int patch_count = -1;                 // from "@SetPatchCount"
-  std::vector<std::string> texts;       // every text received, in order
-  std::vector<std::string> statuses;    // texts that are not commands
-  std::vector<std::string> failures;    // commands that could not be carried out
-  std::vector<std::string> commands;    // command words received, in order
+  int patch_count = -1;               // from "@SetPatchCount"
+  std::vector<std::string> texts;     // every text received, in order
+  std::vector<std::string> statuses;  // texts that are not commands
+  std::vector<std::string> failures;  // commands that could not be carried out
+  std::vector<std::string> commands;  // command words received, in order
   size_t blocks = 0;
-  size_t max_unanswered = 0;            // most bytes received between two replies of ours
+  size_t max_unanswered = 0;  // most bytes received between two replies of ours
   std::string frame_error;
 
  private:
@@ -123,7 +122,8 @@ struct Recorder : Viewer {
     std::vector<M> out;
     for (size_t i = from; i < records.size(); ++i)
       for (uint8_t code : codes)
-        if (records[i].size() > 2 && records[i][2] == code) out.push_back(net::ReadMessage<M>(records[i]));
+        if (records[i].size() > 2 && records[i][2] == code)
+          out.push_back(net::ReadMessage<M>(records[i]));
     return out;
   }
   // The records of one code since the mark.
@@ -168,9 +168,12 @@ struct WorldTest : ::testing::Test {
   // Makes the world (again, in a fresh folder): the sample's files with `world_list` as its
   // World.txt. Fails the test when the world does not load.
   void MakeWorld(const std::string& world_list, GameWorld::Options options);
-  std::string Send(uint32_t id, const auto& message) { return world->Handle(id, net::WriteMessage(message), now); }
+  std::string Send(uint32_t id, const auto& message) {
+    return world->Handle(id, net::WriteMessage(message), now);
+  }
   // A drag and drop of the player's, between windows and slots (or onto a figure).
-  std::string Drag(uint32_t id, int from, int to, int source_slot, int destination_slot, uint32_t destination_id = 0);
+  std::string Drag(uint32_t id, int from, int to, int source_slot, int destination_slot,
+                   uint32_t destination_id = 0);
   Things Carried(uint32_t id) const { return Of(world->Snapshot(id)); }
 
  private:

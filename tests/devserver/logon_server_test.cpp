@@ -1,3 +1,5 @@
+#include "devserver/logon_server.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -6,7 +8,6 @@
 
 #include "devserver/account_store.h"
 #include "devserver/game_frames.h"
-#include "devserver/logon_server.h"
 #include "helpers.h"
 #include "net/client_messages.h"
 #include "net/connection.h"
@@ -72,7 +73,9 @@ struct LogOnServerTest : ::testing::Test {
     return c.records.size() > before ? c.records.back() : std::vector<uint8_t>{};
   }
 
-  void WaitGapForTheSameCode() { loop.RunUntil([] { return false; }, 300); }
+  void WaitGapForTheSameCode() {
+    loop.RunUntil([] { return false; }, 300);
+  }
 };
 
 TEST_F(LogOnServerTest, AFirstLogOnMakesTheAccountAndSendsThePlayerOnToTheGameServer) {

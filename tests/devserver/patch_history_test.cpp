@@ -1,7 +1,8 @@
+#include "devserver/patch_history.h"
+
 #include <gtest/gtest.h>
 
 #include "codec/file_image.h"
-#include "devserver/patch_history.h"
 #include "helpers.h"
 #include "patch_writer.h"
 
@@ -47,16 +48,22 @@ TEST(PatchHistory, LevelBecomesTheTextsAndImagesToSend) {
   ASSERT_EQ(level->files, 3);
   const auto& s = level->steps;
   const auto size = [&](int i) { return std::to_string(s[static_cast<size_t>(i)].image->size()); };
-  const std::vector<std::string> want = {
-      "Getting the new maps",
-      "@FileSize " + size(2), "<image>", "@MakeFile data\\map1.map " + size(2),
-      "@FileSize " + size(5), "<image>", "@MakeFile Client " + size(5),
-      "@FileSize " + size(8), "<image>", "@MakeFile ~update.qcd " + size(8),
-      "@UpdateByQCD ~update.qcd data\\words.txt", "@DeleteFile ~update.qcd",
-      "@ReNameFile data\\a.txt data\\b.txt",
-      "@WinExec setup.exe /quiet now",
-      "@ServerAddress 10.0.0.5",
-      "@SetPatchCount 3"};
+  const std::vector<std::string> want = {"Getting the new maps",
+                                         "@FileSize " + size(2),
+                                         "<image>",
+                                         "@MakeFile data\\map1.map " + size(2),
+                                         "@FileSize " + size(5),
+                                         "<image>",
+                                         "@MakeFile Client " + size(5),
+                                         "@FileSize " + size(8),
+                                         "<image>",
+                                         "@MakeFile ~update.qcd " + size(8),
+                                         "@UpdateByQCD ~update.qcd data\\words.txt",
+                                         "@DeleteFile ~update.qcd",
+                                         "@ReNameFile data\\a.txt data\\b.txt",
+                                         "@WinExec setup.exe /quiet now",
+                                         "@ServerAddress 10.0.0.5",
+                                         "@SetPatchCount 3"};
   EXPECT_EQ(Texts(*level), want);
 
   // The images expand to the level's files.

@@ -1,3 +1,5 @@
+#include "devserver/patch_server.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 
 #include "devserver/patch_builder.h"
 #include "devserver/patch_history.h"
-#include "devserver/patch_server.h"
 #include "helpers.h"
 #include "platform/clock.h"
 
@@ -44,10 +45,12 @@ History MakeHistory(const fs::path& root) {
   BuildReport report;
   std::string error;
   EXPECT_TRUE(BuildPatchLevel((root / "v0").string(), (root / "v1").string(),
-                              (root / "patches").string(), &report, &error)) << error;
+                              (root / "patches").string(), &report, &error))
+      << error;
   EXPECT_EQ(report.patched, 2);
   EXPECT_TRUE(BuildPatchLevel((root / "v1").string(), (root / "v2").string(),
-                              (root / "patches").string(), &report, &error)) << error;
+                              (root / "patches").string(), &report, &error))
+      << error;
   EXPECT_EQ(report.renamed, 1);
   EXPECT_EQ(report.deleted, 1);
 
@@ -106,8 +109,8 @@ TEST_F(PatchServerTest, BringsAnInstallationFromLevel0ToLevel3) {
   std::vector<std::string> counts;
   for (const auto& t : updater.texts)
     if (t.rfind("@SetPatchCount", 0) == 0) counts.push_back(t);
-  EXPECT_EQ(counts, (std::vector<std::string>{"@SetPatchCount 1", "@SetPatchCount 2",
-                                              "@SetPatchCount 3"}));
+  EXPECT_EQ(counts,
+            (std::vector<std::string>{"@SetPatchCount 1", "@SetPatchCount 2", "@SetPatchCount 3"}));
   EXPECT_EQ(updater.texts.back(), "@CloseProgram");
   // The changed files came as delta patches, the new map as several blocks.
   EXPECT_EQ(std::count(updater.commands.begin(), updater.commands.end(), "@UpdateByQCD"), 2);
@@ -191,7 +194,10 @@ TEST_F(PatchServerTest, HostilePeersAreDroppedWithoutHarmToOthers) {
   const Case cases[] = {
       {"garbage", Bytes("GET / HTTP/1.0\r\n\r\n"), false, "dropped: a frame of length 542393671"},
       {"length over 4,096", {0x01, 0x10, 0, 0, 1}, false, "dropped: a frame of length 4097"},
-      {"a kind it does not know", {4, 0, 0, 0, 7, 1, 2, 3}, false, "dropped: a frame of unknown kind 7"},
+      {"a kind it does not know",
+       {4, 0, 0, 0, 7, 1, 2, 3},
+       false,
+       "dropped: a frame of unknown kind 7"},
       {"a file block from the client", MakeBlockFrame(1, 0, {}), false, "unknown kind 2"},
       {"a text longer than its frame", {4, 0, 0, 0, 1, 200, 0, 'x'}, false, "200 characters"},
       {"vanishing mid-frame", {40, 0, 0, 0, 1, 37}, true, "left 6 bytes of an unfinished frame"},
@@ -232,8 +238,8 @@ TEST_F(PatchServerTest, WrongAcknowledgementsAreRefusedAndTheTransferWaits) {
   updater.ack_blocks = false;
   updater.Connect(server->Port(), 0);
   ASSERT_TRUE(RunUntil([&] { return updater.blocks == 1; }));
-  updater.SendText("DownLoad 1 5");   // not the block that was sent
-  updater.SendText("DownLoad 2 0");   // not its tag
+  updater.SendText("DownLoad 1 5");          // not the block that was sent
+  updater.SendText("DownLoad 2 0");          // not its tag
   updater.SendText("FileExists patch.dat");  // no question was asked
   RunUntil([] { return false; }, 100);
   EXPECT_EQ(updater.blocks, 1u);
@@ -262,8 +268,9 @@ TEST_F(PatchServerTest, AStalledClientNeitherBlocksOthersNorStaysForever) {
   EXPECT_EQ(stalled.blocks, 1u);
 
   ASSERT_TRUE(RunUntil([&] { return stalled.disconnected; }, 5000));
-  EXPECT_TRUE(logs.Has("silent for 0 s, closed; \"Morvane\" version 3, stopped on the way from "
-                       "level 0 to 3 with level 0 sent in full"))
+  EXPECT_TRUE(
+      logs.Has("silent for 0 s, closed; \"Morvane\" version 3, stopped on the way from "
+               "level 0 to 3 with level 0 sent in full"))
       << logs.All();
 }
 

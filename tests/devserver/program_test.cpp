@@ -1,7 +1,7 @@
 // The devserver program itself: its command line, and a real process that serves, answers and
 // ends on SIGTERM.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -26,9 +26,10 @@ using namespace test;
 TEST(DevserverOptions, CommandLines) {
   CommandLine cl;
   std::string error;
-  ASSERT_TRUE(ParseCommandLine({"--install", "/srv/m/install", "--div-port", "0",
-                                "--patch-port", "4050", "--logon-port", "65535"},
-                               &cl, &error)) << error;
+  ASSERT_TRUE(ParseCommandLine({"--install", "/srv/m/install", "--div-port", "0", "--patch-port",
+                                "4050", "--logon-port", "65535"},
+                               &cl, &error))
+      << error;
   EXPECT_EQ(cl.verb, CommandLine::Verb::kServe);
   EXPECT_EQ(cl.serve.patches_dir, "/srv/m/patches");
   EXPECT_EQ(cl.serve.data_dir, "/srv/m/data");
@@ -38,15 +39,18 @@ TEST(DevserverOptions, CommandLines) {
   EXPECT_EQ(cl.serve.game_port, 3052);
   EXPECT_EQ(cl.serve.patch_address, "127.0.0.1");
 
-  ASSERT_TRUE(ParseCommandLine({"--install", "/srv/m/install/", "--patches", "/p",
-                                "--patch-address", "10.0.0.2"}, &cl, &error)) << error;
+  ASSERT_TRUE(ParseCommandLine(
+      {"--install", "/srv/m/install/", "--patches", "/p", "--patch-address", "10.0.0.2"}, &cl,
+      &error))
+      << error;
   EXPECT_EQ(cl.serve.patches_dir, "/p");
   EXPECT_EQ(cl.serve.data_dir, "/srv/m/data");
   EXPECT_EQ(cl.serve.patch_address, "10.0.0.2");
   EXPECT_FALSE(cl.serve.refuse_version);
 
   ASSERT_TRUE(ParseCommandLine({"--install", "x", "--refuse-version", "--closing-notice", "bye"},
-                               &cl, &error)) << error;
+                               &cl, &error))
+      << error;
   EXPECT_TRUE(cl.serve.refuse_version);
   EXPECT_EQ(cl.serve.closing_notice, "bye");
 
@@ -145,8 +149,8 @@ TEST(DevserverProgram, BuildsALevelServesItAndEndsOnSigterm) {
   WriteTree(tmp / "old", {{"a.txt", "old a"}});
   WriteTree(tmp / "install", {{"a.txt", "old a"}});
   WriteTree(tmp / "new", {{"a.txt", "new a"}, {"b.txt", "b"}});
-  pid_t builder = Spawn({"build-patch", (tmp / "old").string(), (tmp / "new").string(),
-                         "--patches", (tmp / "patches").string()},
+  pid_t builder = Spawn({"build-patch", (tmp / "old").string(), (tmp / "new").string(), "--patches",
+                         (tmp / "patches").string()},
                         tmp / "build.log");
   ASSERT_EQ(Wait(builder), 0) << ReadString(tmp / "build.log");
   ASSERT_TRUE(fs::exists(tmp / "patches/1/commands.txt"));
@@ -158,8 +162,9 @@ TEST(DevserverProgram, BuildsALevelServesItAndEndsOnSigterm) {
   // The log says which ports were taken.
   int div_port = 0, patch_port = 0;
   platform::SteadyClock clock;
-  const std::regex div_re("distribution server listening on 127\\.0\\.0\\.1:(\\d+), telling "
-                          "\"127\\.0\\.0\\.1,(\\d+)\"");
+  const std::regex div_re(
+      "distribution server listening on 127\\.0\\.0\\.1:(\\d+), telling "
+      "\"127\\.0\\.0\\.1,(\\d+)\"");
   while (div_port == 0 && clock.NowMs() < 10000) {
     std::smatch m;
     const std::string log = ReadString(tmp / "server.log");
@@ -188,7 +193,8 @@ TEST(DevserverProgram, BuildsALevelServesItAndEndsOnSigterm) {
   EXPECT_EQ(Wait(server), 0);
   const std::string log = ReadString(tmp / "server.log");
   EXPECT_NE(log.find("patch history " + (tmp / "patches").string() + ": levels 1 to 1"),
-            std::string::npos) << log;
+            std::string::npos)
+      << log;
   EXPECT_NE(log.find("patch #1: connected"), std::string::npos) << log;
   EXPECT_NE(log.find("stopping on SIGTERM, 1 connections open"), std::string::npos) << log;
 }
@@ -209,10 +215,10 @@ TEST(DevserverProgram, ABadScenarioStopsTheStartWithItsLine) {
   TempDir tmp;
   WriteTree(tmp / "install", {{"a.txt", "a"}});
   WriteText(tmp / "scenario.txt", "# fine\n0 4 text=\"ok\"\n100 4 colour=99999999\n");
-  const pid_t server = Spawn({"--install", (tmp / "install").string(), "--div-port", "0",
-                              "--patch-port", "0", "--logon-port", "0", "--game-port", "0",
-                              "--scenario", (tmp / "scenario.txt").string()},
-                             tmp / "server.log");
+  const pid_t server = Spawn(
+      {"--install", (tmp / "install").string(), "--div-port", "0", "--patch-port", "0",
+       "--logon-port", "0", "--game-port", "0", "--scenario", (tmp / "scenario.txt").string()},
+      tmp / "server.log");
   EXPECT_EQ(Wait(server), 1);
   const std::string log = ReadString(tmp / "server.log");
   EXPECT_NE(log.find("line 3"), std::string::npos) << log;

@@ -56,7 +56,8 @@ TEST(Scenario, LinesGiveTheRecordsTheySay) {
   for (int i = 0; i < 4093; ++i) longest_hex += " 00";
 
   const std::vector<Case> cases = {
-      {"500 38 fall_speed=3 max_particles=100 lighten=20 duration=3000 kind=1", 500,
+      {"500 38 fall_speed=3 max_particles=100 lighten=20 duration=3000 kind=1",
+       500,
        {18, 0, 38, 3, 0, 0, 0, 100, 0, 0, 0, 20, 0, 0, 0, 0xB8, 0x0B, 0, 0, 1}},
       {"0 11 id=$id", 0, {5, 0, 11, 42, 0, 0, 0}},
       {"100 13 id=$id direction=2 x=$x y=$y", 100, {11, 0, 13, 42, 0, 0, 0, 2, 0, 10, 0, 20, 0}},
@@ -64,7 +65,9 @@ TEST(Scenario, LinesGiveTheRecordsTheySay) {
       {"0 50 window=21 command=0 text=\"$name:1\"", 0, net::WriteMessage(duel)},
       {"0 84 text=\"costs $$5\"", 0, {11, 0, 84, 8, 0, 'c', 'o', 's', 't', 's', ' ', '$', '5'}},
       // Inside quotes a value stays text, whatever it holds.
-      {"0 84 text=\"$name\"", 0, {10, 0, 84, 7, 0, 'a', '"', ' ', 'x', '=', '1', '\\'},
+      {"0 84 text=\"$name\"",
+       0,
+       {10, 0, 84, 7, 0, 'a', '"', ' ', 'x', '=', '1', '\\'},
        {{"name", "a\" x=1\\"}}},
       {"\t 7 raw 0b 2a 00 00 00  ", 7, {5, 0, 0x0B, 0x2A, 0, 0, 0}},
       {"600000 raw 0B2A000000", 600000, {5, 0, 0x0B, 0x2A, 0, 0, 0}},
@@ -195,8 +198,8 @@ std::string TypeText(const net::Field<T, M>& f) {
   } else if constexpr (std::is_integral_v<M>) {
     return IntName<M>();
   } else {
-    return "[" + std::to_string(std::tuple_size_v<M>) + " × " +
-           IntName<typename M::value_type>() + "]";
+    return "[" + std::to_string(std::tuple_size_v<M>) + " × " + IntName<typename M::value_type>() +
+           "]";
   }
 }
 
@@ -221,8 +224,7 @@ void AddRows(std::tuple<T...>*, std::map<std::string, std::string>* rows) {
 }
 
 std::string ReadDoc() {
-  const auto path =
-      std::filesystem::path(__FILE__).parent_path() / "../../docs/devserver.md";
+  const auto path = std::filesystem::path(__FILE__).parent_path() / "../../docs/devserver.md";
   std::ifstream in(path);
   EXPECT_TRUE(in) << "cannot open " << path;
   std::stringstream ss;

@@ -127,33 +127,75 @@ TEST_F(CraftTest, MakingTakesTheRecipesCountsOrRefusesAndChangesNothing) {
     uint8_t sex;
     int grade_step;
     std::vector<std::pair<const char*, uint32_t>> put;  // into material slots, in order
-    const char* made;   // nullptr: refused
-    const char* line;   // the refusal's words (a part of the line)
-    Things left;        // the skill slots afterwards (made item in 304)
+    const char* made;                                   // nullptr: refused
+    const char* line;                                   // the refusal's words (a part of the line)
+    Things left;  // the skill slots afterwards (made item in 304)
   };
   const Case cases[] = {
-      {"exact materials", "모루", 0, 0, {{"철광석", 2}, {"나무", 1}}, "단검", "", {{304, T("단검", 1)}}},
-      {"leftovers stay", "모루", 0, 0, {{"철광석", 5}, {"나무", 1}}, "단검", "",
+      {"exact materials",
+       "모루",
+       0,
+       0,
+       {{"철광석", 2}, {"나무", 1}},
+       "단검",
+       "",
+       {{304, T("단검", 1)}}},
+      {"leftovers stay",
+       "모루",
+       0,
+       0,
+       {{"철광석", 5}, {"나무", 1}},
+       "단검",
+       "",
        {{300, T("철광석", 3)}, {304, T("단검", 1)}}},
-      {"the recipe using every kind wins", "모루", 0, 2, {{"철광석", 4}, {"나무", 1}, {"가죽", 1}}, "장검", "",
+      {"the recipe using every kind wins",
+       "모루",
+       0,
+       2,
+       {{"철광석", 4}, {"나무", 1}, {"가죽", 1}},
+       "장검",
+       "",
        {{304, T("장검", 1)}}},
-      {"materials short", "모루", 0, 0, {{"철광석", 1}, {"나무", 1}}, nullptr, "재료가 부족합니다", {}},
+      {"materials short",
+       "모루",
+       0,
+       0,
+       {{"철광석", 1}, {"나무", 1}},
+       nullptr,
+       "재료가 부족합니다",
+       {}},
       {"nothing of these", "모루", 0, 0, {{"사과", 3}}, nullptr, "만들 수 있는 것이 없습니다", {}},
-      {"grade too low", "모루", 0, 0, {{"철광석", 4}, {"나무", 1}, {"가죽", 1}}, nullptr, "등급", {}},
+      {"grade too low",
+       "모루",
+       0,
+       0,
+       {{"철광석", 4}, {"나무", 1}, {"가죽", 1}},
+       nullptr,
+       "등급",
+       {}},
       {"women's recipe", "베틀", 1, 0, {{"천", 2}, {"실", 2}}, "도복", "", {{304, T("도복", 1)}}},
-      {"men's recipe needs more", "베틀", 0, 0, {{"천", 2}, {"실", 2}}, nullptr, "재료가 부족합니다", {}},
+      {"men's recipe needs more",
+       "베틀",
+       0,
+       0,
+       {{"천", 2}, {"실", 2}},
+       nullptr,
+       "재료가 부족합니다",
+       {}},
   };
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Recorder r;
     std::vector<CarriedItem> items;
-    for (size_t i = 0; i < c.put.size(); ++i) items.push_back(Item(static_cast<int>(i), c.put[i].first, c.put[i].second));
+    for (size_t i = 0; i < c.put.size(); ++i)
+      items.push_back(Item(static_cast<int>(i), c.put[i].first, c.put[i].second));
     const int craft = std::string(c.tool) == "모루" ? 1 : 2;
     const uint32_t id = Enter(&r, "m" + std::to_string(n++), items, c.tool, c.sex,
                               {{"craft" + std::to_string(craft) + ".grade", c.grade_step}});
     Open(id, c.tool);
-    for (size_t i = 0; i < c.put.size(); ++i) EXPECT_EQ(Drag(id, 1, 19, static_cast<int>(i), 0), "");
+    for (size_t i = 0; i < c.put.size(); ++i)
+      EXPECT_EQ(Drag(id, 1, 19, static_cast<int>(i), 0), "");
     Things slots;
     for (const auto& [slot, it] : Carried(id))
       if (slot >= 300) slots[slot] = it;
@@ -164,7 +206,8 @@ TEST_F(CraftTest, MakingTakesTheRecipesCountsOrRefusesAndChangesNothing) {
     for (const auto& [slot, it] : Carried(id))
       if (slot >= 300) after[slot] = it;
     if (!c.made) {
-      EXPECT_NE(r.LastLine().find(K(c.line)), std::string::npos) << platform::Cp949ToUtf8(r.LastLine());
+      EXPECT_NE(r.LastLine().find(K(c.line)), std::string::npos)
+          << platform::Cp949ToUtf8(r.LastLine());
       EXPECT_EQ(after, slots);
       EXPECT_TRUE(r.Since<net::SManufactureStarts>(69).empty());
       EXPECT_TRUE(r.Since<net::SMaterialSlot>(70).empty());
@@ -186,7 +229,8 @@ TEST_F(CraftTest, MakingTakesTheRecipesCountsOrRefusesAndChangesNothing) {
     EXPECT_EQ(shown.at(4).image, SamplePicture(c.made));
     // Every material slot that changed was shown again, with what it holds now.
     for (int k = 0; k < 4; ++k) {
-      if (slots.count(300 + k) && slots[300 + k] != (after.count(300 + k) ? after[300 + k] : T("", 0))) {
+      if (slots.count(300 + k) &&
+          slots[300 + k] != (after.count(300 + k) ? after[300 + k] : T("", 0))) {
         ASSERT_TRUE(shown.count(k)) << k;
         EXPECT_EQ(shown[k].count, after.count(300 + k) ? after[300 + k].second : 0u) << k;
       }
@@ -244,7 +288,8 @@ TEST_F(CraftTest, TheRecipeBookMovesExactlyTheAskedCountsOrNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Recorder r;
-    const uint32_t id = Enter(&r, "b" + std::to_string(n++), {Item(0, "철광석", 5), Item(1, "나무", 3)});
+    const uint32_t id =
+        Enter(&r, "b" + std::to_string(n++), {Item(0, "철광석", 5), Item(1, "나무", 3)});
     Open(id);
     const Things before = Carried(id);
     r.Mark();
@@ -329,9 +374,10 @@ TEST_F(CraftTest, LeavingPutsTheSlotsBackAndWhatFindsNoRoomIsStoredAndComesBack)
   EXPECT_EQ(loaded->values, r.values);
   EXPECT_EQ(loaded->values.at("craft1.grade"), 2);
   // Back with room (two daggers sold elsewhere): both come home as it enters, and are shown.
-  loaded->items.erase(std::remove_if(loaded->items.begin(), loaded->items.end(),
-                                     [](const CarriedItem& it) { return it.slot == 4 || it.slot == 9; }),
-                      loaded->items.end());
+  loaded->items.erase(
+      std::remove_if(loaded->items.begin(), loaded->items.end(),
+                     [](const CarriedItem& it) { return it.slot == 4 || it.slot == 9; }),
+      loaded->items.end());
   Recorder c;
   id = world->Enter(&c, *loaded, now);
   const Things back = Carried(id);
@@ -403,7 +449,7 @@ TEST_F(CraftTest, BestMagicPointsCostTheirValueDivTenPlusOne) {
     bool ok;
     int64_t points_after;
   };
-  const Case cases[] = {{0, 3, true, 2}, {0, 0, false, 0}, {9, 1, true, 0},
+  const Case cases[] = {{0, 3, true, 2},   {0, 0, false, 0}, {9, 1, true, 0},
                         {10, 1, false, 1}, {10, 2, true, 0}, {25, 3, true, 0}};
   int n = 0;
   for (const Case& c : cases) {
@@ -521,11 +567,17 @@ TEST_F(CraftTest, GroupMagicRulesAreCheckedOneByOne) {
     const char* line;
   };
   const Case cases[] = {
-      {"speed + body damage 101", [](M& m) { m.speed = 51; }, "공격속도 + 몸통공격의 합은 100 이어야 합니다."},
-      {"recovery + avoid 101", [](M& m) { m.avoidance = 51; }, "자세보정 + 회피율의 합은 100 이어야 합니다."},
-      {"the seven 229", [](M& m) { m.head_armour = 41; }, "머리공격 + 팔공격 + 다리공격 + 몸통방어 + 머리방어 + 팔방어 + 다리방어의 합은 228 이어야 합니다."},
-      {"the powers 81", [](M& m) { m.life = 21; }, "외공소모 + 내공소모 + 무공소모 + 활력소모의 합은 80 이어야 합니다."},
-      {"a value of 100", [](M& m) { m.speed = 100, m.body_damage = 0; }, "각 값은 0에서 99 사이여야 합니다."},
+      {"speed + body damage 101", [](M& m) { m.speed = 51; },
+       "공격속도 + 몸통공격의 합은 100 이어야 합니다."},
+      {"recovery + avoid 101", [](M& m) { m.avoidance = 51; },
+       "자세보정 + 회피율의 합은 100 이어야 합니다."},
+      {"the seven 229", [](M& m) { m.head_armour = 41; },
+       "머리공격 + 팔공격 + 다리공격 + 몸통방어 + 머리방어 + 팔방어 + 다리방어의 합은 228 이어야 "
+       "합니다."},
+      {"the powers 81", [](M& m) { m.life = 21; },
+       "외공소모 + 내공소모 + 무공소모 + 활력소모의 합은 80 이어야 합니다."},
+      {"a value of 100", [](M& m) { m.speed = 100, m.body_damage = 0; },
+       "각 값은 0에서 99 사이여야 합니다."},
       {"kind 5", [](M& m) { m.kind = 5; }, "무공 종류가 올바르지 않습니다."},
       {"a reserved name", [](M& m) { m.name = K("일섬"); }, "Morvane에 적용될 무공명입니다."},
       {"a name with a blank", [](M& m) { m.name = K("청 풍"); }, "문파무공 이름은"},
@@ -538,7 +590,8 @@ TEST_F(CraftTest, GroupMagicRulesAreCheckedOneByOne) {
     c.change(m);
     lead.Mark();
     EXPECT_NE(Send(leader, m), "");
-    EXPECT_NE(lead.LastLine().find(K(c.line)), std::string::npos) << platform::Cp949ToUtf8(lead.LastLine());
+    EXPECT_NE(lead.LastLine().find(K(c.line)), std::string::npos)
+        << platform::Cp949ToUtf8(lead.LastLine());
     EXPECT_TRUE(lead.Since<net::SCloseWindow>(55).empty());
   }
   EXPECT_TRUE(store.GroupMagics().empty());

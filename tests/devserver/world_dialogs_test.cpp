@@ -105,7 +105,8 @@ TEST_F(DialogTest, TheDialogPeopleStandByThePlaza) {
     ASSERT_TRUE(people.count(kind)) << kind;
     const auto& t = people.at(kind);
     EXPECT_EQ(t.map, 0) << kind;
-    EXPECT_TRUE(t.x >= 90 && t.x <= 110 && t.y >= 92 && t.y <= 108) << kind << " " << t.x << "," << t.y;
+    EXPECT_TRUE(t.x >= 90 && t.x <= 110 && t.y >= 92 && t.y <= 108)
+        << kind << " " << t.x << "," << t.y;
   }
 }
 
@@ -377,7 +378,8 @@ TEST_F(DialogTest, SearchTellsWhereAPlayerIsOrThatNobodyPlays) {
     std::string line;  // a part of the answer; "": none
   };
   const Case cases[] = {
-      {"found, any letter case", 0, "hider", "North " + std::to_string(x) + ":" + std::to_string(y)},
+      {"found, any letter case", 0, "hider",
+       "North " + std::to_string(x) + ":" + std::to_string(y)},
       {"nobody of that name", 0, "nobody", K("없습니다")},
       {"a kind that was not asked", 1, "hider", ""},
   };
@@ -408,10 +410,11 @@ TEST_F(DialogTest, SearchTellsWhereAPlayerIsOrThatNobodyPlays) {
 
 TEST_F(DialogTest, ARightClickOnASlotAnswersTheItemsDetails) {
   Recorder r;
-  const uint32_t id = Enter(&r, "looker", ".\\South.map",
-                            {{3, K("회복약"), 4, SamplePicture("회복약"), 0},
-                             {5, K("단검"), 1, SamplePicture("단검"), 0},
-                             {CharacterStore::kStorageFirst + 2, K("철광석"), 9, SamplePicture("철광석"), 0}});
+  const uint32_t id =
+      Enter(&r, "looker", ".\\South.map",
+            {{3, K("회복약"), 4, SamplePicture("회복약"), 0},
+             {5, K("단검"), 1, SamplePicture("단검"), 0},
+             {CharacterStore::kStorageFirst + 2, K("철광석"), 9, SamplePicture("철광석"), 0}});
   struct Case {
     uint8_t window;
     uint16_t slot;
@@ -424,9 +427,9 @@ TEST_F(DialogTest, ARightClickOnASlotAnswersTheItemsDetails) {
       {1, 3, "회복약", 30, 9, "<c4>"},
       {7, 2, "철광석", 0, 0, "<c3>"},
       {1, 5, "단검", 120, 9, "<br>"},
-      {19, 0, nullptr, 0, 0, ""},  // the skill window's slots are empty on arrival
-      {1, 4, nullptr, 0, 0, ""},   // an empty slot
-      {1, 300, nullptr, 0, 0, ""}, // no such slot
+      {19, 0, nullptr, 0, 0, ""},   // the skill window's slots are empty on arrival
+      {1, 4, nullptr, 0, 0, ""},    // an empty slot
+      {1, 300, nullptr, 0, 0, ""},  // no such slot
       {7, 40, nullptr, 0, 0, ""},
   };
   for (const Case& c : cases) {
@@ -459,7 +462,11 @@ TEST_F(DialogTest, TheEnergyLabelFollowsTheLevelOnArrival) {
     const char* label;
     int index;
   };
-  const Case cases[] = {{0, "초입경", 1}, {2, "초입경", 1}, {3, "조화경", 2}, {13, "생사경", 4}, {200, "태산북두", 13}};
+  const Case cases[] = {{0, "초입경", 1},
+                        {2, "초입경", 1},
+                        {3, "조화경", 2},
+                        {13, "생사경", 4},
+                        {200, "태산북두", 13}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
     Recorder r;
@@ -504,8 +511,10 @@ TEST_F(DialogTest, TheDuelListFollowsPlayersComingAndGoing) {
   const Step steps[] = {
       {"a newcomer is added", [&] { idd = Enter(&d, "delta"); }, 1, "delta:" + K("레벨 0")},
       {"one who leaves is deleted", [&] { world->Leave(idd); }, 2, "delta"},
-      {"one who goes to another map is deleted", [&] { world->Say(idb, "/go North", now); }, 2, "beta"},
-      {"one who comes back is added", [&] { world->Say(idb, "/go South", now); }, 1, "beta:" + K("레벨 0")},
+      {"one who goes to another map is deleted", [&] { world->Say(idb, "/go North", now); }, 2,
+       "beta"},
+      {"one who comes back is added", [&] { world->Say(idb, "/go South", now); }, 1,
+       "beta:" + K("레벨 0")},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
@@ -576,7 +585,8 @@ TEST_F(DialogTest, DuelsFoughtToTheEndMakeTheRankingAndEachPlayersRecord) {
   auto lists = Lists(a);
   ASSERT_EQ(lists.size(), 1u);
   EXPECT_EQ(lists[0].window, 20);
-  EXPECT_EQ(lists[0].text, "alpha:2" + K("승 ") + "1" + K("패") + ",beta:1" + K("승 ") + "2" + K("패"));
+  EXPECT_EQ(lists[0].text,
+            "alpha:2" + K("승 ") + "1" + K("패") + ",beta:1" + K("승 ") + "2" + K("패"));
   // OK on a ranked row shows that player's duels, latest first.
   a.Mark();
   EXPECT_EQ(Answer(ida, 20, 0, 1, 0, "beta:1"), "");
@@ -600,10 +610,12 @@ std::string MarkupProblems(const std::string& markup) {
   bool in_body = false, title = false;
   int commands = 0;
   for (const data::MarkupToken& t : data::TokenizeMarkup(markup)) {
-    if (t.kind == data::MarkupToken::Kind::kOpen && data::TagIs(t.text, "body")) in_body = true;
+    if (t.kind == data::MarkupToken::Kind::kOpen && data::TagIs(t.text, "body"))
+      in_body = true;
     else if (t.kind == data::MarkupToken::Kind::kClose && in_body && !data::TagIs(t.text, "body"))
       problems += "closing tag </" + t.text + "> in the body; ";
-    else if (t.kind == data::MarkupToken::Kind::kClose && data::TagIs(t.text, "body")) in_body = false;
+    else if (t.kind == data::MarkupToken::Kind::kClose && data::TagIs(t.text, "body"))
+      in_body = false;
     if (t.kind == data::MarkupToken::Kind::kOpen && data::TagIs(t.text, "command")) ++commands;
     if (t.kind == data::MarkupToken::Kind::kOpen && data::TagIs(t.text, "title")) title = true;
   }
@@ -617,12 +629,17 @@ TEST_F(DialogTest, HelpCommandsLeadFromPageToPage) {
   const uint32_t id = Enter(&r, "reader");
   struct Case {
     const char* command;
-    const char* file;  // a page of the index; "" for a page the server writes
+    const char* file;                // a page of the index; "" for a page the server writes
     std::vector<std::string> parts;  // in the written page
   };
   const Case cases[] = {
-      {"help village", "", {K("마을 안내"), K("창고지기") + " 105,101", "<a send=\"help tools\">", "<command send=\"where\">"}},
-      {"help tools", "", {K("모루") + " 92,96", K("약탕관") + " 108,98", "<a send=\"help village\">"}},
+      {"help village",
+       "",
+       {K("마을 안내"), K("창고지기") + " 105,101", "<a send=\"help tools\">",
+        "<command send=\"where\">"}},
+      {"help tools",
+       "",
+       {K("모루") + " 92,96", K("약탕관") + " 108,98", "<a send=\"help village\">"}},
       {"help duel", "duel", {}},
       {"help", "main", {}},
   };
@@ -635,7 +652,8 @@ TEST_F(DialogTest, HelpCommandsLeadFromPageToPage) {
     EXPECT_EQ(help[0].file, c.file);
     if (*c.file) continue;
     EXPECT_EQ(MarkupProblems(help[0].page), "") << help[0].page;
-    for (const std::string& part : c.parts) EXPECT_NE(help[0].page.find(part), std::string::npos) << part;
+    for (const std::string& part : c.parts)
+      EXPECT_NE(help[0].page.find(part), std::string::npos) << part;
   }
   // Every send of the sample's pages and the written ones is a command the server answers
   // with something (a page, a window, a line), and "close" with nothing.

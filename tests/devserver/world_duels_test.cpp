@@ -127,12 +127,15 @@ TEST_F(DuelsTest, ImpossibleChallengesAreRefusedAndALeavingFighterCallsItOff) {
   const uint32_t ida = Enter(&a, "alpha", x0);
   const uint32_t idb = Enter(&b, "beta", x0 + 1);
   const uint32_t idc = Enter(&c, "gamma", x0 + 2);
-  world->Enter(&d, [] {
-    CharacterRecord r;
-    r.name = "delta";
-    r.map = ".\\North.map";
-    return r;
-  }(), now);
+  world->Enter(
+      &d,
+      [] {
+        CharacterRecord r;
+        r.name = "delta";
+        r.map = ".\\North.map";
+        return r;
+      }(),
+      now);
   world->Say(ida, "/duel beta", now);
   ASSERT_EQ(b.From<net::SDuelPanel>(0, {53}).size(), 1u);
 
@@ -141,10 +144,10 @@ TEST_F(DuelsTest, ImpossibleChallengesAreRefusedAndALeavingFighterCallsItOff) {
     Recorder* r;
     const char* command;
   };
-  for (const Case& k : {Case{idc, &c, "/duel"}, Case{idc, &c, "/duel nobody"},
-                        Case{idc, &c, "/duel delta"},  // on another map
-                        Case{idc, &c, "/duel gamma"}, Case{idc, &c, "/duel alpha"},
-                        Case{ida, &a, "/duel gamma"}}) {
+  for (const Case& k :
+       {Case{idc, &c, "/duel"}, Case{idc, &c, "/duel nobody"},
+        Case{idc, &c, "/duel delta"},  // on another map
+        Case{idc, &c, "/duel gamma"}, Case{idc, &c, "/duel alpha"}, Case{ida, &a, "/duel gamma"}}) {
     const size_t from = k.r->records.size();
     world->Say(k.who, k.command, now);
     EXPECT_TRUE(k.r->From<net::SDuelPanel>(from, {53}).empty()) << k.command;

@@ -31,7 +31,8 @@ struct FightsTest : WorldTest {
   void MakeMonsterWorld(const std::string& monster, GameWorld::Options options = {}) {
     ServerMap south;
     std::string error;
-    ASSERT_TRUE(south.Load(platform::Files(SampleWorldFiles().string()), ".\\South.map", &error)) << error;
+    ASSERT_TRUE(south.Load(platform::Files(SampleWorldFiles().string()), ".\\South.map", &error))
+        << error;
     const auto start = assetgen::MapSets()[0];
     bool found = false;
     for (int y = 20; y < south.Height() - 20 && !found; ++y)
@@ -129,7 +130,8 @@ TEST_F(FightsTest, AWolfBitesAtItsRateUntilThePlayerFallsWhoWakesAtTheStart) {
   EXPECT_EQ(bars.back(), 0);
   // The player itself is told it fell (its client plays the fall), and hears it.
   bool self_dead = false, die_heard = false;
-  for (const auto& f : a.From<net::SFeatureChange>(0, {18})) self_dead |= f.id == ida && f.feature.State() == 3;
+  for (const auto& f : a.From<net::SFeatureChange>(0, {18}))
+    self_dead |= f.id == ida && f.feature.State() == 3;
   for (const auto& s : b.From<net::SSoundEffect>(0, {41})) die_heard |= s.wave == "die.wav";
   EXPECT_TRUE(self_dead);
   EXPECT_TRUE(die_heard);
@@ -165,7 +167,8 @@ TEST_F(FightsTest, AWolfBitesAtItsRateUntilThePlayerFallsWhoWakesAtTheStart) {
   Step();
   Step();
   bool stood = false, gone = false;
-  for (const auto& f : b.Since<net::SFeatureChange>(18)) stood |= f.id == ida && f.feature.State() == 0;
+  for (const auto& f : b.Since<net::SFeatureChange>(18))
+    stood |= f.id == ida && f.feature.State() == 0;
   for (const auto& l : b.Since<net::SCharacterLeaves>(11)) gone |= l.id == ida;
   EXPECT_TRUE(stood);
   EXPECT_TRUE(gone);
@@ -176,7 +179,8 @@ TEST_F(FightsTest, AWolfBitesAtItsRateUntilThePlayerFallsWhoWakesAtTheStart) {
   EXPECT_EQ(a.Since<net::SVitals>(5).at(0).life, 2000);
   EXPECT_EQ(a.Since<net::SLife>(25).back().life, 2000);
   bool sparkles = false;  // whole again: the healing sparkles, once
-  for (const auto& e : a.Since<net::SCharacterEffect>(91)) sparkles |= e.id == ida && e.effect == 3 && e.param == 1;
+  for (const auto& e : a.Since<net::SCharacterEffect>(91))
+    sparkles |= e.id == ida && e.effect == 3 && e.param == 1;
   EXPECT_TRUE(sparkles);
   bool walked = false;
   for (int d = 0; d < 8 && !walked; ++d) {
@@ -318,8 +322,10 @@ TEST_F(FightsTest, BoltsStrikeMonstersOutOfReachWhenTheyLandAndEveryThirdKillSho
     Step();
     for (const auto& f : b.Since<net::SFeatureChange>(18))
       if (f.feature.State() == 3) dead.insert(f.id);
-    for (const auto& e : a.Since<net::SCharacterEffect>(91)) pillar_a |= e.id == ida && e.effect == 4;
-    for (const auto& e : b.Since<net::SCharacterEffect>(91)) pillar_b |= e.id == ida && e.effect == 4;
+    for (const auto& e : a.Since<net::SCharacterEffect>(91))
+      pillar_a |= e.id == ida && e.effect == 4;
+    for (const auto& e : b.Since<net::SCharacterEffect>(91))
+      pillar_b |= e.id == ida && e.effect == 4;
     if (dead.size() < 3) {
       EXPECT_FALSE(pillar_a) << "before the third kill";
     }

@@ -1,5 +1,7 @@
 // The world list ("World.txt"): assetgen's sample round-trips into the world the game server
 // placed before the list existed, and every kind of mistake stops Load with its line.
+#include "devserver/world_list.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +15,6 @@
 #include "assetgen/output.h"
 #include "assetgen/world_assets.h"
 #include "devserver/game_world.h"
-#include "devserver/world_list.h"
 #include "formats/help_writer.h"
 #include "formats/world_list.h"
 #include "formats/world_writers.h"
@@ -84,12 +85,10 @@ TEST(WorldList, TheSampleRoundTripsIntoTheWorldAsItWasPlacedBefore) {
   const platform::Files files(SampleWorld().string());
   GameWorld world(logs.log, files, {});
   ASSERT_TRUE(world.Load(&error)) << error;
-  const std::map<std::string, int> expected = {{"villager", 7}, {"merchant", 1}, {"keeper", 1},
-                                               {"monster", 14}, {"item", 14},    {"sign", 1},
-                                               {"scenery", 3},  {"gate", 2},
-                                               {"tool", 4},     {"elder", 1},
-                                               {"guide", 1},    {"herald", 1},
-                                               {"arena master", 1}};
+  const std::map<std::string, int> expected = {
+      {"villager", 7}, {"merchant", 1}, {"keeper", 1},      {"monster", 14}, {"item", 14},
+      {"sign", 1},     {"scenery", 3},  {"gate", 2},        {"tool", 4},     {"elder", 1},
+      {"guide", 1},    {"herald", 1},   {"arena master", 1}};
   EXPECT_EQ(Count(world), expected);
   for (const auto& t : world.Things()) {
     EXPECT_TRUE(world.Cells(t.map).CanMove(t.x, t.y)) << t.kind << " at " << t.x << "," << t.y;
@@ -194,7 +193,8 @@ TEST(WorldList, LinesWithCrLfAByteOrderMarkCommentsAndEscapesAreRead) {
   EXPECT_TRUE(e[2].woman);
   EXPECT_EQ(e[2].portrait, "z2");
   EXPECT_EQ(e[2].portrait_image, 4);
-  const std::vector<formats::WorldGood> goods = {{"사과", 5, 99, 0}, {"빵", 8, 3, 0}, {"칼", 1, 2, 7}};
+  const std::vector<formats::WorldGood> goods = {
+      {"사과", 5, 99, 0}, {"빵", 8, 3, 0}, {"칼", 1, 2, 7}};
   EXPECT_EQ(e[2].goods, goods);
   EXPECT_EQ(e[3].line, 7);
   EXPECT_EQ(e[3].count, 3);
@@ -226,7 +226,8 @@ TEST(WorldList, EveryMistakeStopsLoadNamingTheFileAndLine) {
       {"item map=South.map x=1 y=1 name=a\"b\"", "a quote inside a value"},
       {"item map=South.map x=1 y=1 name=a junk", "\"junk\" is not field=value"},
       {"item map=South.map x=1 y=1 name=\"\"", "name: empty"},
-      {"item map=South.map x=1 y=1 name=\"가나다라마바사아자차\"", "is 20 bytes in CP949, at most 18"},
+      {"item map=South.map x=1 y=1 name=\"가나다라마바사아자차\"",
+       "is 20 bytes in CP949, at most 18"},
       {"item map=South.map x=1 y=1 name=\"\xF0\x9F\x98\x80\"", "no CP949 form"},
       {"villager map=South.map x=1 y=1 name=a says=\"a\\qb\"", "unknown escape \\q"},
       {"villager map=South.map x=1 y=1 name=a body=cat", "man or woman"},
@@ -343,7 +344,8 @@ TEST(WorldList, TheWorldIsTheInstallationsOwnStartNamesFiguresAndHelpPages) {
 
   // People and the player in the person set, monsters in the monster set.
   std::map<std::string, int> sets;
-  for (const auto& m : r.From<net::SCharacterEnters>(0, {10})) sets[m.name] = m.feature.AnimationSet();
+  for (const auto& m : r.From<net::SCharacterEnters>(0, {10}))
+    sets[m.name] = m.feature.AnimationSet();
   EXPECT_EQ(sets[platform::K("나그네")], 3);
   EXPECT_EQ(sets[platform::K("슬라임")], 4);
   EXPECT_EQ(sets["newcomer"], 3);

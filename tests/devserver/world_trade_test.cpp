@@ -124,7 +124,8 @@ struct TradeTest : WorldTest {
 
 TEST_F(TradeTest, WornThingsChangeTheLookEveryoneSeesAndAreKeptWithTheCharacter) {
   Recorder a, b;
-  const uint32_t ida = Enter(&a, "kim", {Item(3, "단검", 1), Item(4, "회복약", 2), Item(5, "도복", 1)});
+  const uint32_t ida =
+      Enter(&a, "kim", {Item(3, "단검", 1), Item(4, "회복약", 2), Item(5, "도복", 1)});
   Enter(&b, "b", {});
   // Empty-handed at first, as b sees a arrive.
   std::optional<net::FeatureRecord> seen;
@@ -198,7 +199,8 @@ TEST_F(TradeTest, WornThingsChangeTheLookEveryoneSeesAndAreKeptWithTheCharacter)
 TEST_F(TradeTest, WhatCannotBeWornOrTakenOffIsRefusedAndNothingMoves) {
   Recorder a;
   std::vector<CarriedItem> full;
-  for (int s = 0; s < 30; ++s) full.push_back(Item(s, s == 0 ? "갑옷" : s == 1 ? "사과" : "장검", 1));
+  for (int s = 0; s < 30; ++s)
+    full.push_back(Item(s, s == 0 ? "갑옷" : s == 1 ? "사과" : "장검", 1));
   full.push_back(Item(202, "도복", 1));
   const uint32_t ida = Enter(&a, "a", full);
   struct Case {
@@ -243,7 +245,8 @@ TEST_F(TradeTest, WhatCannotBeWornOrTakenOffIsRefusedAndNothingMoves) {
 
 TEST_F(TradeTest, APotionHealsAndIsUsedUpAndWhatCannotBeUsedSaysSo) {
   // A wolf next to the start bites, so there is something to heal.
-  MakeTradeWorld("monster map=South.map x={x} y={y} name=늑대 sprite=2 damage=20-20 aggressive=yes");
+  MakeTradeWorld(
+      "monster map=South.map x={x} y={y} name=늑대 sprite=2 damage=20-20 aggressive=yes");
   Recorder a;
   const uint32_t ida = Enter(&a, "a", {Item(2, "회복약", 2), Item(6, "나무", 1)});
   // Whole, it does not drink: the potion stays.
@@ -302,16 +305,41 @@ TEST_F(TradeTest, ANewCharacterHasMoneyToBuyWithAndTheShopSellsWhatItCan) {
   };
   const Case cases[] = {
       {"a dagger, one", 26, 2, 5, -1, {{0, {K("전"), 380u}}, {5, {K("단검"), 1u}}}, ""},
-      {"a long sword costs too much", 26, 3, 6, -1, {{0, {K("전"), 380u}}, {5, {K("단검"), 1u}}},
+      {"a long sword costs too much",
+       26,
+       3,
+       6,
+       -1,
+       {{0, {K("전"), 380u}}, {5, {K("단검"), 1u}}},
        "돈이 모자랍니다."},
-      {"apples: how many, then 4", 26, 0, 7, 4,
-       {{0, {K("전"), 360u}}, {5, {K("단검"), 1u}}, {7, {K("사과"), 4u}}}, ""},
-      {"more apples join the heap", 26, 0, 9, 2,
-       {{0, {K("전"), 350u}}, {5, {K("단검"), 1u}}, {7, {K("사과"), 6u}}}, ""},
-      {"another window's drag", 23, 2, 8, -1,
-       {{0, {K("전"), 350u}}, {5, {K("단검"), 1u}}, {7, {K("사과"), 6u}}}, ""},
-      {"no such row", 26, 9, 8, -1,
-       {{0, {K("전"), 350u}}, {5, {K("단검"), 1u}}, {7, {K("사과"), 6u}}}, ""},
+      {"apples: how many, then 4",
+       26,
+       0,
+       7,
+       4,
+       {{0, {K("전"), 360u}}, {5, {K("단검"), 1u}}, {7, {K("사과"), 4u}}},
+       ""},
+      {"more apples join the heap",
+       26,
+       0,
+       9,
+       2,
+       {{0, {K("전"), 350u}}, {5, {K("단검"), 1u}}, {7, {K("사과"), 6u}}},
+       ""},
+      {"another window's drag",
+       23,
+       2,
+       8,
+       -1,
+       {{0, {K("전"), 350u}}, {5, {K("단검"), 1u}}, {7, {K("사과"), 6u}}},
+       ""},
+      {"no such row",
+       26,
+       9,
+       8,
+       -1,
+       {{0, {K("전"), 350u}}, {5, {K("단검"), 1u}}, {7, {K("사과"), 6u}}},
+       ""},
   };
   for (const Case& c : cases) {
     a.Mark();
@@ -342,8 +370,8 @@ TEST_F(TradeTest, ANewCharacterHasMoneyToBuyWithAndTheShopSellsWhatItCan) {
 
 TEST_F(TradeTest, TheShopBuysItsOwnGoodsForHalfTheirPriceOnlyWhileOpenAndNear) {
   Recorder a, far;
-  const uint32_t ida = Enter(&a, "a", {Item(0, "전", 10), Item(1, "단검", 1), Item(2, "회복약", 5),
-                                       Item(3, "나무", 1)});
+  const uint32_t ida = Enter(
+      &a, "a", {Item(0, "전", 10), Item(1, "단검", 1), Item(2, "회복약", 5), Item(3, "나무", 1)});
   // Selling needs the buying side: the confirm button of the selling window turns to it.
   Drag(ida, 1, 18, 1, 0);
   EXPECT_EQ(Carried(ida).at(1).first, K("단검"));
@@ -354,7 +382,8 @@ TEST_F(TradeTest, TheShopBuysItsOwnGoodsForHalfTheirPriceOnlyWhileOpenAndNear) {
   EXPECT_EQ(buying[0].mode, 1);
   const std::string list = a.Since<net::SMerchantPrices>(67).back().goods;
   EXPECT_NE(list.find(K("단검") + ":" + std::to_string(SamplePicture("단검")) + ":0:60" + K("전")),
-            std::string::npos) << list;
+            std::string::npos)
+      << list;
 
   a.Mark();
   Drag(ida, 1, 18, 1, 0);  // the dagger: 60
@@ -458,9 +487,10 @@ TEST_F(ExchangeTest, BothConfirmAndTheThingsChangeHandsWithNothingLostOrMadeTwic
   Click(ida, 20, 6, 0);
 
   EXPECT_EQ(Carried(ida), (Things{{1, {K("사과"), 2u}}, {0, {K("전"), 40u}}}));
-  EXPECT_EQ(Carried(idb),
-            (Things{{0, {K("회복약"), 2u}}, {1, {K("전"), 60u}}, {2, {K("단검"), 1u}},
-                    {3, {K("사과"), 3u}}}));
+  EXPECT_EQ(Carried(idb), (Things{{0, {K("회복약"), 2u}},
+                                  {1, {K("전"), 60u}},
+                                  {2, {K("단검"), 1u}},
+                                  {3, {K("사과"), 3u}}}));
   EXPECT_EQ(Totals(Carried(ida), Carried(idb)), Totals(a0, b0));
   for (Recorder* r : {&a, &b}) {
     EXPECT_EQ(r->Since<net::SCloseExchange>(43).size(), 1u);
@@ -468,7 +498,8 @@ TEST_F(ExchangeTest, BothConfirmAndTheThingsChangeHandsWithNothingLostOrMadeTwic
   }
   // Each was told every slot that changed.
   std::map<int, std::string> shown;
-  for (const auto& s : a.Since<net::SInventorySlot>(6)) shown[s.slot] = s.name + ":" + std::to_string(s.count);
+  for (const auto& s : a.Since<net::SInventorySlot>(6))
+    shown[s.slot] = s.name + ":" + std::to_string(s.count);
   EXPECT_EQ(shown, (std::map<int, std::string>{{0, K("전") + ":40"}, {1, K("사과") + ":2"}}));
   // Over: another confirm changes nothing.
   Click(ida, 20, 6, 0);
@@ -535,7 +566,8 @@ TEST_F(ExchangeTest, WhileOnTheTableNothingElseMovesAndAFullInventoryRefusesTheS
   EXPECT_EQ(Carried(idy).size(), 30u);
   EXPECT_TRUE(x.Since<net::SCloseExchange>(43).empty());
   EXPECT_EQ(y.Lines(), std::vector<std::string>{K("소지품에 자리가 없어 교환할 수 없습니다.")});
-  EXPECT_EQ(x.Lines(), std::vector<std::string>{K("상대의 소지품에 자리가 없어 교환할 수 없습니다.")});
+  EXPECT_EQ(x.Lines(),
+            std::vector<std::string>{K("상대의 소지품에 자리가 없어 교환할 수 없습니다.")});
   const auto t = x.Since<net::SExchangeContents>(44);
   ASSERT_EQ(t.size(), 1u);
   EXPECT_EQ(t[0].source_confirmed + t[0].destination_confirmed, 0);
@@ -581,9 +613,12 @@ TEST_F(TradeTest, QuantityAnswersMoveThatManyOrNothing) {
     uint32_t moved;  // apples that reach the storage
   };
   const Case cases[] = {
-      {"cancelled", 0, 3, false, 0},        {"none", 1, 0, false, 0},
-      {"above the maximum", 1, 6, false, 0}, {"exactly the maximum", 1, 5, false, 5},
-      {"part", 1, 2, false, 2},              {"a stale question", 1, 2, true, 0},
+      {"cancelled", 0, 3, false, 0},
+      {"none", 1, 0, false, 0},
+      {"above the maximum", 1, 6, false, 0},
+      {"exactly the maximum", 1, 5, false, 5},
+      {"part", 1, 2, false, 2},
+      {"a stale question", 1, 2, true, 0},
   };
   for (const Case& c : cases) {
     Recorder a;
@@ -634,10 +669,10 @@ TEST_F(TradeTest, KeyBindingsAreKeptWithTheCharacterAndSentBackOnEntering) {
     bool taken;
   };
   const Case cases[] = {
-      {0, 5, true},    {1, 31, true},  {7, 175, true},
-      {3, 5, true},    // the same use number moves from F5 to F8
-      {1, 255, true},  // F6 unbound
-      {8, 5, false},   {2, 176, false},
+      {0, 5, true},   {1, 31, true},
+      {7, 175, true}, {3, 5, true},  // the same use number moves from F5 to F8
+      {1, 255, true},                // F6 unbound
+      {8, 5, false},  {2, 176, false},
   };
   for (const Case& c : cases) {
     net::CShortcutClear m;

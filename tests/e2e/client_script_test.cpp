@@ -22,7 +22,8 @@ TEST_F(ClientProgram, PlaysAScriptFromLogOnToTheMapAndRecordsTheConnection) {
       "await 3\nwait 100\n"
       "click 420 183\ntype 나그네\nclick 420 322\nawait 3\nwait 100\n"
       "click 290 162\nawait 9\nwait 200\n"
-      "shot " + shot + "\nquit\n",
+      "shot " +
+          shot + "\nquit\n",
       &out, "MORVANE_RECORD=" + (dir / "wire.rec").string());
   EXPECT_EQ(status, 0) << out;
   auto frame = platform::ReadPng(shot);
@@ -37,7 +38,8 @@ TEST_F(ClientProgram, PlaysAScriptFromLogOnToTheMapAndRecordsTheConnection) {
   EXPECT_NE(log.find("wanderer"), std::string::npos) << log;
 
   std::string trace;
-  ASSERT_EQ(Shell((bin / "datatool").string() + " trace " + (dir / "wire.rec").string(), &trace), 0) << trace;
+  ASSERT_EQ(Shell((bin / "datatool").string() + " trace " + (dir / "wire.rec").string(), &trace), 0)
+      << trace;
   EXPECT_NE(trace.find("log-on"), std::string::npos) << trace;
   EXPECT_NE(trace.find("enter map"), std::string::npos);
   EXPECT_EQ(trace.find("secret"), std::string::npos) << "the password is never shown";
@@ -57,7 +59,8 @@ TEST_F(ClientProgram, AVersionRefusalIsShownAndAnswered) {
   StartServer({"--refuse-version"});
   const std::string shot = (dir / "refused.png").string();
   std::string out;
-  EXPECT_EQ(Client("await 255\nwait 100\nshot " + shot + "\nanswer ok\nwait 100\n", &out), 0) << out;
+  EXPECT_EQ(Client("await 255\nwait 100\nshot " + shot + "\nanswer ok\nwait 100\n", &out), 0)
+      << out;
   auto frame = platform::ReadPng(shot);
   ASSERT_TRUE(frame);
   // The box in the middle of the log-on screen: parchment under the text.

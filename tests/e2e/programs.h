@@ -71,9 +71,19 @@ struct ClientProgram : ::testing::Test {
     ASSERT_GE(server, 0);
     if (server == 0) {
       freopen((dir / "devserver.log").c_str(), "w", stderr);
-      std::vector<std::string> args = {"devserver", "--install", (dir / "install").string(),
-                                       "--data", (dir / "data").string(), "--div-port", "0",
-                                       "--patch-port", "0", "--logon-port", "0", "--game-port", "0"};
+      std::vector<std::string> args = {"devserver",
+                                       "--install",
+                                       (dir / "install").string(),
+                                       "--data",
+                                       (dir / "data").string(),
+                                       "--div-port",
+                                       "0",
+                                       "--patch-port",
+                                       "0",
+                                       "--logon-port",
+                                       "0",
+                                       "--game-port",
+                                       "0"};
       args.insert(args.end(), extra.begin(), extra.end());
       std::vector<char*> argv;
       for (auto& a : args) argv.push_back(a.data());
@@ -85,7 +95,8 @@ struct ClientProgram : ::testing::Test {
     std::string log;
     for (int i = 0; i < 200; ++i) {
       log = ReadText(dir / "devserver.log");
-      if (std::regex_search(log, m, std::regex("log-on server listening on 127.0.0.1:(\\d+)"))) break;
+      if (std::regex_search(log, m, std::regex("log-on server listening on 127.0.0.1:(\\d+)")))
+        break;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ASSERT_FALSE(m.empty()) << log;
@@ -113,7 +124,8 @@ struct ClientProgram : ::testing::Test {
     return Shell(Command((dir / "script.txt").string(), extra_env), out);
   }
   // Starts Client on a script (kept as NAME.txt, its output in NAME.out) and goes on.
-  pid_t Start(const std::string& name, const std::string& script, const std::string& extra_env = "") {
+  pid_t Start(const std::string& name, const std::string& script,
+              const std::string& extra_env = "") {
     std::ofstream(dir / (name + ".txt")) << script;
     const std::string command = Command((dir / (name + ".txt")).string(), extra_env) + " > " +
                                 (dir / (name + ".out")).string() + " 2>&1";

@@ -43,8 +43,8 @@ TEST(SmokeTest, DevserverUpdaterAndClientTogether) {
   fs::create_directories(dir / "old");
   fs::create_directories(dir / "new");
   std::ofstream(dir / "new" / "welcome.txt") << "hello from the patch server\r\n";
-  const std::string build = (bin / "devserver").string() + " build-patch " + (dir / "old").string() +
-                            " " + (dir / "new").string() + " --patches " +
+  const std::string build = (bin / "devserver").string() + " build-patch " +
+                            (dir / "old").string() + " " + (dir / "new").string() + " --patches " +
                             (dir / "patches").string() + " >/dev/null 2>&1";
   ASSERT_EQ(std::system(build.c_str()), 0);
 
@@ -72,19 +72,22 @@ TEST(SmokeTest, DevserverUpdaterAndClientTogether) {
   ASSERT_TRUE(WaitFor(
       [&] {
         log = ReadText(dir / "devserver.log");
-        return std::regex_search(log, div, std::regex("distribution server listening on 127.0.0.1:(\\d+)")) &&
-               std::regex_search(log, patch, std::regex("patch server listening on 127.0.0.1:(\\d+)"));
+        return std::regex_search(log, div,
+                                 std::regex("distribution server listening on 127.0.0.1:(\\d+)")) &&
+               std::regex_search(log, patch,
+                                 std::regex("patch server listening on 127.0.0.1:(\\d+)"));
       },
       10))
       << log;
   std::ofstream(dir / "install" / "CPatch.ini")
-      << "[PATCH]\r\nDIV_ADDRESS=127.0.0.1\r\nDIV_PORT=" << div[1] << "\r\nPATCH_ADDRESS=127.0.0.1\r\nPATCH_PORT="
-      << patch[1] << "\r\n";
+      << "[PATCH]\r\nDIV_ADDRESS=127.0.0.1\r\nDIV_PORT=" << div[1]
+      << "\r\nPATCH_ADDRESS=127.0.0.1\r\nPATCH_PORT=" << patch[1] << "\r\n";
 
-  const std::string updater = "cd " + dir.string() + " && MORVANE_INSTALL=" + (dir / "install").string() +
-                              " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy MORVANE_FRAMES=300"
-                              " MORVANE_DUMP=" + (dir / "%p.png").string() + " " +
-                              (bin / "Updater").string() + " >/dev/null 2>&1";
+  const std::string updater =
+      "cd " + dir.string() + " && MORVANE_INSTALL=" + (dir / "install").string() +
+      " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy MORVANE_FRAMES=300"
+      " MORVANE_DUMP=" +
+      (dir / "%p.png").string() + " " + (bin / "Updater").string() + " >/dev/null 2>&1";
   EXPECT_EQ(std::system(updater.c_str()), 0);
   EXPECT_EQ(ReadText(dir / "install" / "welcome.txt"), "hello from the patch server\r\n");
   std::ifstream level(dir / "install" / "patch.dat", std::ios::binary);
@@ -112,7 +115,8 @@ TEST(SmokeTest, DevserverUpdaterAndClientTogether) {
       }
     return n;
   };
-  for (int x : {250, 335, 427}) EXPECT_GT(lit(x, 313, 78, 24), 78 * 24 * 9 / 10) << "a button at " << x;
+  for (int x : {250, 335, 427})
+    EXPECT_GT(lit(x, 313, 78, 24), 78 * 24 * 9 / 10) << "a button at " << x;
   EXPECT_EQ(lit(0, 0, 640, 100), 0) << "nothing above the log-on panel and the box";
   EXPECT_GT(lit(200, 160, 240, 80), 240 * 80 / 2) << "the message box";
 

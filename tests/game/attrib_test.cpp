@@ -1,10 +1,8 @@
 // The attribute window on a client without a server: slots filled by messages, pages, use
 // numbers, function-key bindings, the status line, drags to and from its slots; what the server
 // would have received is recorded at the session's send.
-#include "client_fixture.h"
-
 #include "assetgen/sample_entry.h"
-
+#include "client_fixture.h"
 #include "net/client_messages.h"
 #include "net/layout.h"
 #include "net/server_messages.h"
@@ -30,7 +28,9 @@ struct AttribTest : OfflineTest {
       sent.push_back(m);
       return true;
     };
-    A().QueueMouseEvent = [this](uint8_t code, uint8_t window, uint16_t slot) { queued.push_back({code, window, slot}); };
+    A().QueueMouseEvent = [this](uint8_t code, uint8_t window, uint16_t slot) {
+      queued.push_back({code, window, slot});
+    };
     c->Main().WindowOf("TFrmBottom")->Show();
     c->Main().Bottom().FocusChat();
   }
@@ -78,8 +78,8 @@ TEST_F(AttribTest, ItemHintsCountsAndFindItem) {
     const char* name;
     int count, slot;
   };
-  for (const Case& k : {Case{"potion", 1, 0}, Case{"potion", 2, -1}, Case{"arrow", 25, 1}, Case{"arrow", 26, -1},
-                        Case{"sword", 1, -1}})
+  for (const Case& k : {Case{"potion", 1, 0}, Case{"potion", 2, -1}, Case{"arrow", 25, 1},
+                        Case{"arrow", 26, -1}, Case{"sword", 1, -1}})
     EXPECT_EQ(A().FindItem(k.name, k.count), k.slot) << k.name << " x" << k.count;
   Item(0, "", 0);  // emptied
   EXPECT_EQ(A().ItemSlot(0).Hint, "");
@@ -146,9 +146,9 @@ TEST_F(AttribTest, UseNumbersNameTheirSlots) {
   struct Case {
     int use, window, slot;
   };
-  for (const Case& k : {Case{1, 1, 0}, Case{30, 1, 29}, Case{31, 5, 0}, Case{60, 5, 29}, Case{61, 4, 0},
-                        Case{91, 15, 0}, Case{121, 24, 0}, Case{150, 24, 29}, Case{151, 28, 0},
-                        Case{175, 28, 24}}) {
+  for (const Case& k : {Case{1, 1, 0}, Case{30, 1, 29}, Case{31, 5, 0}, Case{60, 5, 29},
+                        Case{61, 4, 0}, Case{91, 15, 0}, Case{121, 24, 0}, Case{150, 24, 29},
+                        Case{151, 28, 0}, Case{175, 28, 24}}) {
     queued.clear();
     A().UseSlot(k.use);
     ASSERT_EQ(queued.size(), 1u) << k.use;
@@ -294,8 +294,9 @@ TEST_F(AttribTest, SlotsClickDropAndDragAsTheServerExpects) {
     int kind;
     bool taken;
   };
-  for (const Case& k : {Case{1, true}, Case{2, true}, Case{3, true}, Case{7, true}, Case{18, true}, Case{19, true},
-                        Case{23, true}, Case{25, true}, Case{26, true}, Case{5, false}, Case{29, false}, Case{6, false}}) {
+  for (const Case& k : {Case{1, true}, Case{2, true}, Case{3, true}, Case{7, true}, Case{18, true},
+                        Case{19, true}, Case{23, true}, Case{25, true}, Case{26, true},
+                        Case{5, false}, Case{29, false}, Case{6, false}}) {
     ui::TDragItem item;
     item.SourceKind = k.kind;
     EXPECT_EQ(A().ItemSlot(0).OnDragOver(item, 1, 1), k.taken) << k.kind;

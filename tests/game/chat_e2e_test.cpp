@@ -1,16 +1,15 @@
 // Chat end to end: two clients on one devserver talk, shout, whisper and answer with "//",
 // switch a kind of line off, get a notice; Print Screen brings back a capture written as a
 // bitmap and a capture record.
-#include "client_fixture.h"
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "client_fixture.h"
 #include "data/archive.h"
 #include "windows/bottom_bar.h"
-#include "windows/screen_capture.h"
 #include "windows/chat_manager.h"
+#include "windows/screen_capture.h"
 
 namespace game::test {
 namespace {

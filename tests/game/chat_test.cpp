@@ -1,15 +1,13 @@
 // The bottom bar and the chat history on a client without a server: what the server would have
 // received is recorded at the session's send. Keys go in through the platform's input as a
 // player types them.
-#include "graphics/glyph_font.h"
-#include "client_fixture.h"
-
-#include "assetgen/sample_entry.h"
-
 #include <fstream>
 #include <sstream>
 
+#include "assetgen/sample_entry.h"
+#include "client_fixture.h"
 #include "data/archive.h"
+#include "graphics/glyph_font.h"
 #include "net/client_messages.h"
 #include "net/connection.h"
 #include "net/layout.h"
@@ -20,10 +18,10 @@
 #include "ui/a2_edit.h"
 #include "ui/a2_listbox.h"
 #include "windows/bottom_bar.h"
-#include "windows/game_keys.h"
-#include "windows/screen_capture.h"
 #include "windows/chat_manager.h"
+#include "windows/game_keys.h"
 #include "windows/history_window.h"
+#include "windows/screen_capture.h"
 #include "windows/sound_window.h"
 
 namespace game::test {
@@ -86,7 +84,10 @@ struct BarTest : OfflineTest {
     c->input.SetImeMode(platform::ImeMode::kAlpha);
     for (char ch : text) {
       const bool upper = ch >= 'A' && ch <= 'Z';
-      const int key = ch >= 'a' && ch <= 'z' ? ch - 32 : ch == '/' ? int{vk::kOem2} : ch == ' ' ? int{vk::kSpace} : static_cast<int>(ch);
+      const int key = ch >= 'a' && ch <= 'z' ? ch - 32
+                      : ch == '/'            ? int{vk::kOem2}
+                      : ch == ' '            ? int{vk::kSpace}
+                                             : static_cast<int>(ch);
       Press(key, upper ? uint32_t{platform::kShift} : 0u, ch);
     }
   }
@@ -155,8 +156,8 @@ TEST_F(BarTest, UpAndDownStepThroughWhisperPartners) {
     int key;
     std::string line;
   };
-  const Step steps[] = {{vk::kUp, w + "park "}, {vk::kUp, w + "lee "}, {vk::kUp, w + "kim "},
-                        {vk::kUp, w + "kim "},  {vk::kDown, w + "lee "}, {vk::kDown, w + "park "},
+  const Step steps[] = {{vk::kUp, w + "park "},  {vk::kUp, w + "lee "},   {vk::kUp, w + "kim "},
+                        {vk::kUp, w + "kim "},   {vk::kDown, w + "lee "}, {vk::kDown, w + "park "},
                         {vk::kDown, w + "park "}};
   for (const Step& s : steps) {
     Press(s.key);
@@ -257,8 +258,14 @@ TEST_F(BarTest, ShortcutSlotsComeFromKeysetAndGoBackToIt) {
     std::string name;
     int icon;
   };
-  const Expect expect[] = {{K("무영검법"), 12}, {"bare", 0}, {"word", 0}, {"abcdefghijklmnopqrs", 3},
-                           {"a", 0},           {"", 0},     {"", 0},     {"", 0}};
+  const Expect expect[] = {{K("무영검법"), 12},
+                           {"bare", 0},
+                           {"word", 0},
+                           {"abcdefghijklmnopqrs", 3},
+                           {"a", 0},
+                           {"", 0},
+                           {"", 0},
+                           {"", 0}};
   for (int s = 0; s < 8; ++s) {
     EXPECT_EQ(Bar().Shortcut(s).name, expect[s].name) << "slot " << s;
     EXPECT_EQ(Bar().Shortcut(s).icon, expect[s].icon) << "slot " << s;
@@ -315,11 +322,14 @@ TEST_F(BarTest, FunctionKeysAndAHeldF5FourTimesASecond) {
 
 TEST_F(BarTest, AltKeysOpenWindowsAndAskForTheMiniMap) {
   std::vector<std::pair<int, std::string>> pages;
-  Keys().Links.ShowAttribPage = [&](int p, const std::string& title) { pages.push_back({p, title}); };
+  Keys().Links.ShowAttribPage = [&](int p, const std::string& title) {
+    pages.push_back({p, title});
+  };
   Press('1', platform::kAlt);
   Press('Q', platform::kAlt);
   Press('W', platform::kAlt);
-  EXPECT_EQ(pages, (std::vector<std::pair<int, std::string>>{{1, K("아이템")}, {5, K("술장법")}, {6, K("절세무공")}}));
+  EXPECT_EQ(pages, (std::vector<std::pair<int, std::string>>{
+                       {1, K("아이템")}, {5, K("술장법")}, {6, K("절세무공")}}));
   Press('C', platform::kAlt);
   EXPECT_TRUE(c->Main().History().Visible());
   Press(vk::kEscape);
@@ -413,7 +423,9 @@ TEST_F(BarTest, GaugesShowHundredthsAndAnEnergyExcessOverItsMaximum) {
 }
 
 TEST_F(BarTest, MagicsInUseFlashForOneAndAHalfSecondsAndShowTheirLevel) {
-  Bar().Links.LevelOf = [](const std::string& name) { return name == "fire" ? std::string("23.45") : "0.0"; };
+  Bar().Links.LevelOf = [](const std::string& name) {
+    return name == "fire" ? std::string("23.45") : "0.0";
+  };
   net::SShortcutNames names;
   names.names = "fire,wind,,earth";
   c->Main().Dispatch(net::WriteMessage(names));
@@ -476,7 +488,8 @@ TEST_F(BarTest, TheSoundWindowSwitchesTheChatLogAndTheSettingIsKept) {
   auto log_has = [&](const std::string& text) {
     for (const std::string& name : c->files.List(".\\capture", "chat-*.txt")) {
       const auto bytes = c->files.ReadAll(".\\capture\\" + name);
-      if (bytes && std::string(bytes->begin(), bytes->end()).find(text) != std::string::npos) return true;
+      if (bytes && std::string(bytes->begin(), bytes->end()).find(text) != std::string::npos)
+        return true;
     }
     return false;
   };
@@ -550,11 +563,14 @@ TEST_F(BarTest, TheOverlayShowsTheLastTwentyLines) {
   // drawn glyph by glyph in its shadow and then in grey, over any ground, drawn again or not.
   graphics::TA2Image ground(640, 480), expected(640, 480);
   for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x) ground.Row(y)[x] = static_cast<uint16_t>(1 + (x * 7 + y * 13) % 30000);
+    for (int x = 0; x < 640; ++x)
+      ground.Row(y)[x] = static_cast<uint16_t>(1 + (x * 7 + y * 13) % 30000);
   expected.Draw(&ground, 0, 0, false);
   for (int i = 0; i < 20; ++i) {
-    c->client->Fonts().Glyphs.DrawText(expected, 21, 21 + 16 * i, "line " + std::to_string(i + 5), 1057);
-    c->client->Fonts().Glyphs.DrawText(expected, 20, 20 + 16 * i, "line " + std::to_string(i + 5), 25368);
+    c->client->Fonts().Glyphs.DrawText(expected, 21, 21 + 16 * i, "line " + std::to_string(i + 5),
+                                       1057);
+    c->client->Fonts().Glyphs.DrawText(expected, 20, 20 + 16 * i, "line " + std::to_string(i + 5),
+                                       25368);
   }
   for (int round = 0; round < 2; ++round) {
     img.Draw(&ground, 0, 0, false);

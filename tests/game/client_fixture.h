@@ -31,9 +31,7 @@
 #include "game/message_box.h"
 #include "logon/logon_window.h"
 #include "logon/selchar_window.h"
-#include "scene/char_list.h"
-#include "ui/a2_edit.h"
-#include "ui/a2_listbox.h"
+#include "net/transport.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -43,8 +41,10 @@
 #include "platform/input.h"
 #include "platform/socket.h"
 #include "platform/text.h"
-#include "net/transport.h"
 #include "scene/back_screen.h"
+#include "scene/char_list.h"
+#include "ui/a2_edit.h"
+#include "ui/a2_listbox.h"
 
 namespace game::test {
 
@@ -165,7 +165,9 @@ struct Client {
     display.Initialize(false);
     shell::TSessionServices services{clock, loop, input, display, &audio, files, Fonts()};
     client = std::make_unique<TClient>(services);
-    client->Main().OnPresent = [this](const graphics::TA2Image& f) { display.Present(f.Bits(), f.Width()); };
+    client->Main().OnPresent = [this](const graphics::TA2Image& f) {
+      display.Present(f.Bits(), f.Width());
+    };
     client->Main().OnClose = [this] { closed = true; };
     client->Main().LogOn().Random = [](int) { return 0; };
     client->SurfaceReady();
@@ -179,7 +181,8 @@ struct Client {
   // The point of the game view over a cell's middle.
   std::pair<int, int> ScreenOf(int cx, int cy) {
     const scene::TBackScreen& b = Main().BackScreen();
-    return {cx * 32 + 16 - b.CameraX + b.ViewWidth / 2, cy * 24 + 12 - b.CameraY + b.ViewHeight / 2};
+    return {cx * 32 + 16 - b.CameraX + b.ViewWidth / 2,
+            cy * 24 + 12 - b.CameraY + b.ViewHeight / 2};
   }
 
   void Click(int x, int y) {
@@ -220,7 +223,6 @@ struct ClientTest : ::testing::Test {
   platform::ManualClock clock;
   platform::EventLoop loop{clock};
   std::unique_ptr<Servers> servers;
-
 
   void StartServers(devserver::LogOnServer::Options lo = {},
                     const fs::path& install = SampleInstallation()) {
@@ -268,9 +270,7 @@ struct OfflineTest : ::testing::Test {
     c = std::make_unique<Client>(clock, loop, tmp / "install");
     loop.Advance(300);
   }
-  void TearDown() override {
-    c.reset();
-  }
+  void TearDown() override { c.reset(); }
 };
 
 // A client without a server whose sends, sounds, chat lines and queued pointer events are
@@ -289,7 +289,9 @@ struct RecordingTest : OfflineTest {
       return true;
     };
     s.PlayEffect = [this](const std::string& name) { sounds.push_back(name); };
-    s.AddChatLine = [this](const std::string& text, uint16_t colour, uint16_t) { chat.push_back({text, colour}); };
+    s.AddChatLine = [this](const std::string& text, uint16_t colour, uint16_t) {
+      chat.push_back({text, colour});
+    };
     c->Main().WindowOf("TFrmBottom")->Show();
   }
   std::vector<int> Codes() const {
@@ -330,7 +332,8 @@ struct WorldTest : ClientTest {
     if (before_select) before_select();
     c->Main().SelChar().Select();
     EXPECT_TRUE(RunUntil([&] { return c->Main().MapEntered(); }));
-    EXPECT_TRUE(RunUntil([&] { return c->Main().Scene().FindCharacter(c->Session().PlayerId) != nullptr; }));
+    EXPECT_TRUE(RunUntil(
+        [&] { return c->Main().Scene().FindCharacter(c->Session().PlayerId) != nullptr; }));
     return c;
   }
 };

@@ -2,13 +2,12 @@
 // windows: a blade made at the anvil from the recipe book's materials, a magic point spent on a
 // best magic, and a group magic the server accepts and one it refuses with its reason.
 #include "play_helpers.h"
-
 #include "ui/a2_controls.h"
 #include "ui/a2_edit.h"
+#include "windows/best_magic_window.h"
 #include "windows/bottom_bar.h"
 #include "windows/chat_manager.h"
 #include "windows/magic_creation.h"
-#include "windows/best_magic_window.h"
 #include "windows/manufacture_window.h"
 #include "windows/skill_window.h"
 
@@ -36,8 +35,9 @@ struct CraftE2E : PlayTest {
 
 TEST_F(CraftE2E, ABladeMadeAtTheAnvilFromTheRecipeBookLandsInTheInventory) {
   StartServers();
-  auto a = Player("smith", "smith", {},
-                  Outfit("smith", 93, 97, {Thing(0, "철광석", 3), Thing(1, "나무", 1), Thing(2, "사과", 1)}));
+  auto a = Player(
+      "smith", "smith", {},
+      Outfit("smith", 93, 97, {Thing(0, "철광석", 3), Thing(1, "나무", 1), Thing(2, "사과", 1)}));
   ASSERT_TRUE(RunUntil([&] { return Holding(*a, K("철광석")) >= 0; }));
   const auto* anvil = Named("모루");
   ASSERT_NE(anvil, nullptr);
@@ -57,8 +57,9 @@ TEST_F(CraftE2E, ABladeMadeAtTheAnvilFromTheRecipeBookLandsInTheInventory) {
   Press(*a, At(book.Window(), book.GoodsButton(0)));
   ASSERT_TRUE(RunUntil([&] { return book.MaterialLine(0).Caption == K("철광석 2개"); }));
   Press(*a, At(book.Window(), book.Window().Get<ui::TA2Button>("btnSelect")));
-  ASSERT_TRUE(RunUntil([&] { return skill.Slot(0).SlotName == K("철광석") && skill.Slot(1).SlotName == K("나무"); }))
-      << "the server moved the materials into the slots";
+  ASSERT_TRUE(RunUntil([&] {
+    return skill.Slot(0).SlotName == K("철광석") && skill.Slot(1).SlotName == K("나무");
+  })) << "the server moved the materials into the slots";
   EXPECT_EQ(skill.Slot(0).SlotCount, 2);
   ASSERT_TRUE(book.RunButton().Visible);
 
@@ -73,7 +74,8 @@ TEST_F(CraftE2E, ABladeMadeAtTheAnvilFromTheRecipeBookLandsInTheInventory) {
   EXPECT_EQ(skill.Slot(4).SlotName, K("단검"));
   EXPECT_EQ(skill.SlotLabel(4).Hint, K("단검"));
   EXPECT_TRUE(skill.SlotLabel(4).Visible);
-  EXPECT_TRUE(skill.AllEmpty() == false && skill.Slot(0).SlotName.empty()) << "the materials were used";
+  EXPECT_TRUE(skill.AllEmpty() == false && skill.Slot(0).SlotName.empty())
+      << "the materials were used";
 
   // A double click on the made item takes it into the inventory.
   DoubleClick(*a, At(skill.Window(), skill.SlotLabel(4)));
@@ -115,8 +117,9 @@ TEST_F(CraftE2E, AMagicPointSpentRaisesTheBestMagicsValue) {
   StartServers();
   auto a = Player("monk", "monk");
   windows::TFrmAttrib& attrib = a->Main().Attrib();
-  ASSERT_TRUE(RunUntil([&] { return attrib.Label("MagicPoint").Caption == "3" && !attrib.Magic(120).Name.empty(); }))
-      << "a new character's points and best magic";
+  ASSERT_TRUE(RunUntil([&] {
+    return attrib.Label("MagicPoint").Caption == "3" && !attrib.Magic(120).Name.empty();
+  })) << "a new character's points and best magic";
   attrib.ShowPage(6, "");
   Press(*a, At(attrib.Window(), attrib.BestSlot(0)), platform::MouseButton::kRight);
   windows::TfrmBestMagic& best = a->Main().BestMagic();
@@ -144,7 +147,8 @@ TEST_F(CraftE2E, ALeaderCreatesAGroupMagicAndTheServerRefusesOneThatBreaksTheRul
   w.Field(1).SetText("60");
   Press(*a, At(w.Window(), w.Window().Get<ui::TA2Button>("A2ButtonOk")));
   ASSERT_TRUE(RunUntil([&] { return !w.Visible(); }));
-  ASSERT_TRUE(RunUntil([&] { return HasLine(*a, K("공격속도 + 몸통공격의 합은 100")); })) << "the server's reason";
+  ASSERT_TRUE(RunUntil([&] { return HasLine(*a, K("공격속도 + 몸통공격의 합은 100")); }))
+      << "the server's reason";
   // The defaults meet every rule.
   open();
   w.Field(0).SetText(K("청풍검"));

@@ -3,23 +3,21 @@
 // derived values, the best and special magic windows and the magic creation window. What the
 // server would have received is recorded at the session's send.
 #include "client_fixture.h"
-
-#include "graphics/glyph_font.h"
-
 #include "formats/table_writers.h"
 #include "game/dispatcher.h"
+#include "graphics/glyph_font.h"
 #include "net/client_messages.h"
 #include "net/layout.h"
 #include "net/server_messages.h"
 #include "ui/a2_controls.h"
 #include "windows/attrib_window.h"
-#include "windows/bottom_bar.h"
-#include "windows/magic_creation.h"
 #include "windows/best_magic_window.h"
+#include "windows/bottom_bar.h"
 #include "windows/char_attrib_window.h"
-#include "windows/special_magic_window.h"
+#include "windows/magic_creation.h"
 #include "windows/manufacture_window.h"
 #include "windows/skill_window.h"
+#include "windows/special_magic_window.h"
 
 namespace game::test {
 namespace {
@@ -83,13 +81,15 @@ struct CraftTest : RecordingTest {
     const fs::path target = fs::read_symlink(ect);
     fs::remove(ect);
     fs::create_directory(ect);
-    for (const auto& e : fs::directory_iterator(target)) fs::create_symlink(e.path(), ect / e.path().filename());
+    for (const auto& e : fs::directory_iterator(target))
+      fs::create_symlink(e.path(), ect / e.path().filename());
     fs::remove(ect / "manufacture.qld");
     std::vector<std::string> rows;
     for (const auto& r : utf8_rows) rows.push_back(platform::Utf8ToCp949(r));
     const auto bytes = formats::WriteStringDb(rows);
     std::ofstream(ect / "manufacture.qld", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
 };
 
@@ -150,7 +150,8 @@ TEST_F(CraftTest, TheTalentStandsClearOfItsLabel) {
   const ui::TA2Label& name = Skill().Window().Get<ui::TA2Label>("A2Label3");
   EXPECT_LT(last, value.Left + value.Width);
   EXPECT_GE(last, value.Left + value.Width - 4) << "against the right edge";
-  EXPECT_GE(first, name.Left + c->client->Fonts().Glyphs.TextWidth(name.Caption) + 2) << "a gap after the label";
+  EXPECT_GE(first, name.Left + c->client->Fonts().Glyphs.TextWidth(name.Caption) + 2)
+      << "a gap after the label";
 }
 
 TEST_F(CraftTest, MakeSendsByWhatTheSlotsHold) {
@@ -194,17 +195,25 @@ TEST_F(CraftTest, TheMakingRunsSixSecondsWithSoundsAndVanishingSlots) {
     size_t sounds;
   };
   const Step steps[] = {
-      {0, 0, {true, true, true, true, true}, 1},       {50, 150, {true, true, true, true, true}, 1},
-      {51, 153, {true, true, true, true, false}, 1},   {151, 453, {false, true, true, true, false}, 1},
-      {229, 687, {false, true, true, true, false}, 1}, {230, 690, {false, true, true, true, false}, 2},
-      {251, 753, {false, false, true, true, false}, 2}, {300, 900, {false, false, true, true, false}, 2},
-      {351, 915, {false, false, false, true, false}, 2}, {450, 945, {false, false, false, true, false}, 3},
-      {451, 945, {false, false, false, false, false}, 3}, {633, 999, {false, false, false, false, false}, 3},
+      {0, 0, {true, true, true, true, true}, 1},
+      {50, 150, {true, true, true, true, true}, 1},
+      {51, 153, {true, true, true, true, false}, 1},
+      {151, 453, {false, true, true, true, false}, 1},
+      {229, 687, {false, true, true, true, false}, 1},
+      {230, 690, {false, true, true, true, false}, 2},
+      {251, 753, {false, false, true, true, false}, 2},
+      {300, 900, {false, false, true, true, false}, 2},
+      {351, 915, {false, false, false, true, false}, 2},
+      {450, 945, {false, false, false, true, false}, 3},
+      {451, 945, {false, false, false, false, false}, 3},
+      {633, 999, {false, false, false, false, false}, 3},
   };
   for (const Step& s : steps) {
     Skill().Advance(t0 + s.c);
     EXPECT_EQ(Skill().Progress().Value, s.progress) << "c=" << s.c;
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(Skill().SlotLabel(i).Visible, s.visible[static_cast<size_t>(i)]) << "c=" << s.c << " slot " << i;
+    for (int i = 0; i < 5; ++i)
+      EXPECT_EQ(Skill().SlotLabel(i).Visible, s.visible[static_cast<size_t>(i)])
+          << "c=" << s.c << " slot " << i;
     EXPECT_EQ(sounds.size(), s.sounds) << "c=" << s.c;
     EXPECT_TRUE(Skill().Making()) << "c=" << s.c;
   }
@@ -284,8 +293,8 @@ TEST_F(CraftTest, GradeRanks) {
     const char* grade;
     int rank;
   };
-  for (const Case k : {Case{"대인", 1}, Case{"명인", 2}, Case{"달인", 3}, Case{"숙련공", 5}, Case{"기능공", 7},
-                       Case{"무명공", 9}, Case{"장인", 11}, Case{"", 11}})
+  for (const Case k : {Case{"대인", 1}, Case{"명인", 2}, Case{"달인", 3}, Case{"숙련공", 5},
+                       Case{"기능공", 7}, Case{"무명공", 9}, Case{"장인", 11}, Case{"", 11}})
     EXPECT_EQ(Book().GradeRank(K(k.grade)), k.rank) << k.grade;
 }
 
@@ -416,17 +425,18 @@ TEST_F(CraftTest, CharacterValuesFromTheStatusAndTheDetails) {
     uint32_t e;
     const char* title;
   };
-  for (const Title t : {Title{3999, ""}, Title{4000, "초입경"}, Title{7999, "초입경"}, Title{8000, "조화경"},
-                        Title{61999, "신화경"}, Title{62000, "무념무상"}, Title{161999, "공전절후"},
-                        Title{300000, "태산북두"}, Title{300001, ""}})
+  for (const Title t : {Title{3999, ""}, Title{4000, "초입경"}, Title{7999, "초입경"},
+                        Title{8000, "조화경"}, Title{61999, "신화경"}, Title{62000, "무념무상"},
+                        Title{161999, "공전절후"}, Title{300000, "태산북두"}, Title{300001, ""}})
     EXPECT_EQ(c->Main().CharAttrib().EnergyTitle(t.e), K(t.title)) << t.e;
   struct Shout {
     int64_t total;
     const char* level;
   };
-  for (const Shout s : {Shout{32999, "1단계"}, Shout{33000, "2단계"}, Shout{36999, "2단계"}, Shout{37000, "3단계"},
-                        Shout{40999, "3단계"}, Shout{41000, "4단계"}, Shout{44999, "4단계"}, Shout{45000, "5단계"},
-                        Shout{49000, "6단계"}, Shout{99999, "6단계"}, Shout{100000, ""}})
+  for (const Shout s :
+       {Shout{32999, "1단계"}, Shout{33000, "2단계"}, Shout{36999, "2단계"}, Shout{37000, "3단계"},
+        Shout{40999, "3단계"}, Shout{41000, "4단계"}, Shout{44999, "4단계"}, Shout{45000, "5단계"},
+        Shout{49000, "6단계"}, Shout{99999, "6단계"}, Shout{100000, ""}})
     EXPECT_EQ(c->Main().CharAttrib().ShoutLevel(s.total), K(s.level)) << s.total;
 
   net::SCharacterDetails d;
@@ -552,7 +562,8 @@ TEST_F(CreationTest, OpensCentredWithTheDefaults) {
   EXPECT_EQ(W().Window().Form().Left, 120);
   EXPECT_TRUE(W().Field(0).Focused());
   EXPECT_EQ(W().Message1(), K("문파무공이름을 적으시기 바랍니다."));
-  const char* defaults[] = {"", "50", "50", "50", "50", "20", "20", "20", "48", "40", "40", "40", "20", "20", "20", "20"};
+  const char* defaults[] = {"",   "50", "50", "50", "50", "20", "20", "20",
+                            "48", "40", "40", "40", "20", "20", "20", "20"};
   for (int f = 0; f < 16; ++f) EXPECT_EQ(W().Field(f).Text(), defaults[f]) << f;
   // Another kind of window is not this one; a close of kind 14 hides it.
   net::SOpenWindow other;
@@ -577,7 +588,8 @@ TEST_F(CreationTest, APressShowsTheGroupRuleWithItsSum) {
   EXPECT_EQ(W().Message2(), K("+ 팔방어 + 다리방어의 합은 228 이어야 합니다.") + "(229)");
   W().Field(1).SetText("x");
   W().ShowRule(2);
-  EXPECT_EQ(W().Message1(), K("공격속도 + 몸통공격의 합은 100 이어야 합니다.") + "(50)") << "a field that is not a number counts 0";
+  EXPECT_EQ(W().Message1(), K("공격속도 + 몸통공격의 합은 100 이어야 합니다.") + "(50)")
+      << "a field that is not a number counts 0";
   EXPECT_EQ(W().Message2(), "");
   W().ShowRule(4);
   EXPECT_EQ(W().Message1(), K("자세보정 + 회피율의 합은 100 이어야 합니다.") + "(100)");
@@ -601,7 +613,8 @@ TEST_F(CreationTest, EnterWalksTheFieldsInOrderAndEndsAtTheChatLine) {
   int key = platform::vk::kReturn;
   W().Field(15).OnKeyDown(key, 0);
   EXPECT_EQ(c->Main().Desktop().ActiveForm(), &c->Main().Bottom().Window().Form());
-  EXPECT_TRUE(c->Main().Bottom().ChatEdit().Focused() || c->Main().Bottom().ChatStandIn().Focused());
+  EXPECT_TRUE(c->Main().Bottom().ChatEdit().Focused() ||
+              c->Main().Bottom().ChatStandIn().Focused());
 }
 
 TEST_F(CreationTest, OkSendsTheValuesAsTypedAndRefusesAUsedName) {

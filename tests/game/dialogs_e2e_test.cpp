@@ -1,7 +1,6 @@
 // The mini map, the server's questions, the storage password, the battle lists into a duel and
 // the help pages end to end against the real servers, with the player's keys and pointer.
 #include "play_helpers.h"
-
 #include "scene/person_bat.h"
 #include "ui/a2_controls.h"
 #include "ui/a2_edit.h"
@@ -72,13 +71,15 @@ TEST_F(DialogsE2E, AServerQuestionAnsweredOkAndCancel) {
   ASSERT_TRUE(RunUntil([&] { return q.Visible(); }));
   EXPECT_EQ(q.Caption(), K("샘터지기"));
   Press(*a, At(q.Window(), q.Window().Get<ui::TA2Button>("A2ButtonCanCel")));
-  ASSERT_TRUE(RunUntil([&] { return HasLine(*a, K("그럼 길을 알려 드리지요")); })) << "cancel: the way";
+  ASSERT_TRUE(RunUntil([&] { return HasLine(*a, K("그럼 길을 알려 드리지요")); }))
+      << "cancel: the way";
   EXPECT_FALSE(q.Visible());
   RunFor(300);
   DoubleClick(*a, FigurePoint(*a, guide), guide);
   ASSERT_TRUE(RunUntil([&] { return q.Visible(); }));
   Press(*a, At(q.Window(), q.Window().Get<ui::TA2Button>("A2ButtonOK")));
-  ASSERT_TRUE(RunUntil([&] { return HasLine(*a, K("벌써 기운이 넘치시는군요")); })) << "OK: the offer taken";
+  ASSERT_TRUE(RunUntil([&] { return HasLine(*a, K("벌써 기운이 넘치시는군요")); }))
+      << "OK: the offer taken";
 }
 
 TEST_F(DialogsE2E, TheStorageAsksItsPassword) {
@@ -114,7 +115,8 @@ TEST_F(DialogsE2E, ADuelOfferedAndAcceptedThroughTheBattleList) {
   auto b = Player("dul", "dul");
   Say(*a, "/결투목록");
   windows::TFrmbatList& list = a->Main().BattleList();
-  ASSERT_TRUE(RunUntil([&] { return list.Visible() && list.ListType() == 1 && list.List().ItemCount() > 0; }));
+  ASSERT_TRUE(RunUntil(
+      [&] { return list.Visible() && list.ListType() == 1 && list.List().ItemCount() > 0; }));
   int row = -1;
   for (int i = 0; i < list.List().ItemCount(); ++i)
     if (list.List().GetItem(i).rfind(K("dul") + ":", 0) == 0) row = i;
@@ -125,8 +127,9 @@ TEST_F(DialogsE2E, ADuelOfferedAndAcceptedThroughTheBattleList) {
   windows::TFrmcMessageBox& q = b->Main().Question();
   ASSERT_TRUE(RunUntil([&] { return q.Visible(); })) << "the challenged player is asked";
   Press(*b, At(q.Window(), q.Window().Get<ui::TA2Button>("A2ButtonOK")));
-  ASSERT_TRUE(RunUntil([&] { return a->Main().PersonBat().DuelShown && b->Main().PersonBat().DuelShown; }))
-      << "the duel began for both";
+  ASSERT_TRUE(RunUntil([&] {
+    return a->Main().PersonBat().DuelShown && b->Main().PersonBat().DuelShown;
+  })) << "the duel began for both";
 }
 
 TEST_F(DialogsE2E, HelpLinksAndCommandsLeadFromPageToPage) {
@@ -156,8 +159,9 @@ TEST_F(DialogsE2E, HelpLinksAndCommandsLeadFromPageToPage) {
   RunFor(300);  // F1 went out as a command a moment ago: one of a kind per quarter second
   h.List().ItemIndex = send;
   h.ClickLine();
-  ASSERT_TRUE(RunUntil([&] { return h.Visible() && h.Markup() != first && h.Page().title.has_value(); }))
-      << servers->All();
+  ASSERT_TRUE(RunUntil([&] {
+    return h.Visible() && h.Markup() != first && h.Page().title.has_value();
+  })) << servers->All();
   // Its buttons send further commands: the server answers with the next page.
   int button = -1;
   for (int i = 0; i < windows::THelpPage::kCommands; ++i)

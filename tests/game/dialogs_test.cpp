@@ -1,7 +1,6 @@
 // The mini map, the small dialogs, the item help, the energy orb, the battle lists and the help
 // window on a client without a server: what they show and what the server would receive.
 #include "client_fixture.h"
-
 #include "data/word_filter.h"
 #include "formats/image_writers.h"
 #include "game/player_input.h"
@@ -13,13 +12,13 @@
 #include "ui/a2_listbox.h"
 #include "windows/attrib_window.h"
 #include "windows/battle_list.h"
-#include "windows/bottom_bar.h"
-#include "windows/help_window.h"
-#include "windows/energy_window.h"
-#include "windows/item_help_window.h"
 #include "windows/best_magic_window.h"
-#include "windows/mini_map.h"
+#include "windows/bottom_bar.h"
+#include "windows/energy_window.h"
 #include "windows/event_input_window.h"
+#include "windows/help_window.h"
+#include "windows/item_help_window.h"
+#include "windows/mini_map.h"
 #include "windows/password_window.h"
 #include "windows/question_window.h"
 #include "windows/search_window.h"
@@ -43,7 +42,8 @@ struct DialogsTest : RecordingTest {
     const auto bytes = formats::WriteBmp8(w, h, std::vector<uint8_t>(static_cast<size_t>(w * h), 1),
                                           {{0, 0, 0}, {90, 140, 60}});
     std::ofstream(tmp / "install" / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
 };
 
@@ -142,14 +142,16 @@ TEST_F(DialogsTest, QuestionsAreAnsweredWithTheirKeyAndTheQuitQuestionEndsTheGam
   m.window = 9;
   m.key = 42;
   m.caption = "Well";
-  m.text = std::string(60, 'a') + " " + std::string(60, 'b') + " " + std::string(60, 'c') + " " + std::string(60, 'd');
+  m.text = std::string(60, 'a') + " " + std::string(60, 'b') + " " + std::string(60, 'c') + " " +
+           std::string(60, 'd');
   ShowAttrib(true);
   c->Main().Dispatch(net::WriteMessage(m));
   ASSERT_TRUE(q.Visible());
   EXPECT_EQ(q.Window().Form().Left, 230 - 200);
   EXPECT_EQ(q.Window().Form().Top, 181 - 97);
   EXPECT_FALSE(q.Line(2).empty());
-  EXPECT_EQ(q.Line(0).find('d'), std::string::npos) << "what does not fit in three lines is not shown";
+  EXPECT_EQ(q.Line(0).find('d'), std::string::npos)
+      << "what does not fit in three lines is not shown";
   q.Ok();
   a = net::ReadMessage<net::CWindowAnswer>(sent.back());
   EXPECT_EQ(a.window, 9);
@@ -199,7 +201,8 @@ TEST_F(DialogsTest, ThePasswordIsTypedTwiceAndSentAsAtMostEightCharacters) {
   ASSERT_EQ(Codes(), std::vector<int>{40});
   ASSERT_EQ(sent.back().size(), 11u);
   // The message holds a zero-ended text of at most 8 characters: the fields take no more.
-  EXPECT_EQ(std::string(sent.back().begin() + 1, sent.back().begin() + 10), std::string("abcdefgh\0", 9));
+  EXPECT_EQ(std::string(sent.back().begin() + 1, sent.back().begin() + 10),
+            std::string("abcdefgh\0", 9));
   EXPECT_EQ(sent.back()[10], 3);
   EXPECT_FALSE(p.Visible());
   EXPECT_EQ(p.Password().Text(), "") << "nothing of it stays in the window";
@@ -251,7 +254,8 @@ TEST_F(DialogsTest, SearchShowsThePromptAndChoicesAndAnswersTheText) {
     const char* prompt;
     std::vector<std::string> items;
   };
-  const Case cases[] = {{"Who?,name,village", "Who?", {"name", "village"}}, {"Only", "Only", {""}}, {"", "", {""}}};
+  const Case cases[] = {
+      {"Who?,name,village", "Who?", {"name", "village"}}, {"Only", "Only", {""}}, {"", "", {""}}};
   for (const Case& k : cases) {
     net::SSearchWindow m;
     m.kind = 77;
@@ -277,10 +281,12 @@ TEST_F(DialogsTest, SearchShowsThePromptAndChoicesAndAnswersTheText) {
 // ---- Item help and the energy orb ----
 
 TEST_F(DialogsTest, ItemHelpRowsCarryTheirColourTagsAndThePrice) {
-  EXPECT_EQ(windows::RowColour("<c1>red"), std::make_pair(std::string("red"), graphics::Pack(30, 0, 0)));
+  EXPECT_EQ(windows::RowColour("<c1>red"),
+            std::make_pair(std::string("red"), graphics::Pack(30, 0, 0)));
   EXPECT_EQ(windows::RowColour("<C7>x").second, graphics::Pack(30, 0, 30));
   EXPECT_EQ(windows::RowColour("<c9>x"), std::make_pair(std::string("x"), uint16_t{32767}));
-  EXPECT_EQ(windows::RowColour("<c1 no end"), std::make_pair(std::string("<c1 no end"), uint16_t{32767}));
+  EXPECT_EQ(windows::RowColour("<c1 no end"),
+            std::make_pair(std::string("<c1 no end"), uint16_t{32767}));
   EXPECT_EQ(windows::RowColour("plain").second, 32767);
 
   net::SItemDetails m;
@@ -358,7 +364,8 @@ struct BattleListTest : DialogsTest {
 TEST_F(BattleListTest, RowsAreFilledAddedDeletedAndReplacedByTheirKeys) {
   EXPECT_EQ(L().List().ItemCount(), 1000);
   List(20, 1, "early:1");
-  EXPECT_EQ(L().List().ItemCount(), 1001) << "a row before any fill follows the rows made at the start";
+  EXPECT_EQ(L().List().ItemCount(), 1001)
+      << "a row before any fill follows the rows made at the start";
   EXPECT_TRUE(L().Visible());
   M().PersonBat().DuelShown = true;
   List(21, 0, "a:1,b:2,,c:3");
@@ -368,7 +375,8 @@ TEST_F(BattleListTest, RowsAreFilledAddedDeletedAndReplacedByTheirKeys) {
   EXPECT_FALSE(L().Button("A2ButtonRanking").Visible);
   List(21, 1, "b:9");
   List(21, 2, "b:0");
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"a:1", "b:9"})) << "only the first row of the key goes";
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"a:1", "b:9"}))
+      << "only the first row of the key goes";
   List(21, 3, "b:10");
   EXPECT_EQ(Rows(), (std::vector<std::string>{"a:1", "b:10"}));
   L().Window().Form().Hide();
@@ -396,10 +404,12 @@ TEST_F(BattleListTest, ButtonsAnswerByListType) {
   };
   using B = windows::TFrmbatList;
   const Case cases[] = {
-      {20, &B::Ok, 0, true, false},     {20, &B::Cancel, 2, true, false},  {20, &B::Ranking, 1, true, true},
-      {20, &B::Fight, -1, false, true}, {21, &B::Ok, 0, false, false},     {21, &B::Fight, 1, true, false},
-      {21, &B::Show, 2, true, false},   {21, &B::Cancel, 3, true, false},  {21, &B::Ranking, -1, false, true},
-      {22, &B::Ok, 0, true, true},      {22, &B::Cancel, 2, true, true},   {22, &B::Ranking, 1, true, true},
+      {20, &B::Ok, 0, true, false},          {20, &B::Cancel, 2, true, false},
+      {20, &B::Ranking, 1, true, true},      {20, &B::Fight, -1, false, true},
+      {21, &B::Ok, 0, false, false},         {21, &B::Fight, 1, true, false},
+      {21, &B::Show, 2, true, false},        {21, &B::Cancel, 3, true, false},
+      {21, &B::Ranking, -1, false, true},    {22, &B::Ok, 0, true, true},
+      {22, &B::Cancel, 2, true, true},       {22, &B::Ranking, 1, true, true},
       {21, &B::DoubleClick, 1, true, false}, {22, &B::DoubleClick, -1, false, true},
   };
   for (const Case& k : cases) {
@@ -438,7 +448,8 @@ TEST_F(BattleListTest, KeysReachTheFocusedList) {
   ui::TA2ListBox& list = L().List();
   const auto [lx, ly] = list.OriginInForm();
   const int x = L().Window().Form().Left + lx + 40;
-  const int y = L().Window().Form().Top + ly + list.ItemMerginY + list.ItemHeight + list.ItemHeight / 2;
+  const int y =
+      L().Window().Form().Top + ly + list.ItemMerginY + list.ItemHeight + list.ItemHeight / 2;
   c->Click(x, y);
   ASSERT_EQ(list.ItemIndex, 1) << "the second row";
   ASSERT_TRUE(list.Focused());
@@ -473,8 +484,10 @@ TEST_F(HelpTest, PagesFromTheFilesAndFromTheServer) {
   H().OpenHelp("no such page");
   EXPECT_FALSE(H().Visible());
 
-  Show("<page><title>T</title><text>one\r\ntwo</text><body>\r\nplain\r\n<a send=\"next page\">go</a>\r\n</body>"
-       "<command link=\"move\">Move</command></page>");
+  Show(
+      "<page><title>T</title><text>one\r\ntwo</text><body>\r\nplain\r\n<a send=\"next "
+      "page\">go</a>\r\n</body>"
+      "<command link=\"move\">Move</command></page>");
   ASSERT_TRUE(H().Visible());
   EXPECT_FALSE(H().Narrow());
   EXPECT_EQ(H().TextLine(0).Left, 12);
@@ -499,8 +512,9 @@ TEST_F(HelpTest, PagesFromTheFilesAndFromTheServer) {
   EXPECT_TRUE(H().Page().title.has_value()) << "the page from the files";
   EXPECT_EQ(H().Markup().find("<command link=\"move\">"), std::string::npos);
   // Five commands: four buttons, each right of the next.
-  Show("<p><command send=a>A</command><command send=b>B</command><command send=c>C</command>"
-       "<command send=d>D</command><command send=e>E</command></p>");
+  Show(
+      "<p><command send=a>A</command><command send=b>B</command><command send=c>C</command>"
+      "<command send=d>D</command><command send=e>E</command></p>");
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(H().Button(i).Visible) << i;
   EXPECT_EQ(H().Button(3).Caption, "D");
   EXPECT_EQ(H().Button(3).Left + H().Button(3).Width, H().Button(2).Left - 8);

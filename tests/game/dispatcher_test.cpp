@@ -1,19 +1,19 @@
 // The dispatcher on a client without a server: messages fed straight to the main window.
-#include "client_fixture.h"
+#include "game/dispatcher.h"
 
 #include <map>
 
-#include "game/dispatcher.h"
 #include "assetgen/sample_entry.h"
+#include "client_fixture.h"
+#include "graphics/glyph_font.h"
 #include "net/layout.h"
 #include "net/server_messages.h"
 #include "scene/back_screen.h"
 #include "scene/char_list.h"
-#include "world/map.h"
-#include "world/object_data.h"
-#include "graphics/glyph_font.h"
 #include "windows/chat_manager.h"
 #include "windows/help_window.h"
+#include "world/map.h"
+#include "world/object_data.h"
 
 namespace game::test {
 namespace {
@@ -83,7 +83,8 @@ TEST_F(DispatchTest, BeforeTheMapEntryShortOrUnknownMessagesChangeNothingAndAreL
   walk.id = 500001;
   Send(walk);
   EXPECT_EQ(Scene().FindCharacter(500001)->CellX, 101);
-  EXPECT_EQ(D().Problems().size(), 3u) << "before the map, cut short, unknown identifier: once each";
+  EXPECT_EQ(D().Problems().size(), 3u)
+      << "before the map, cut short, unknown identifier: once each";
   // Garbage of every code after the map entry: nothing crashes.
   for (int code = 0; code < 256; ++code) {
     const std::vector<uint8_t> junk = {1, 0, static_cast<uint8_t>(code)};
@@ -99,7 +100,8 @@ TEST_F(DispatchTest, MovementStateOnlyForThePlayerAndSoundsOnlyWhileActive) {
   ms.id = 500001;
   ms.state = 1;
   Send(ms);
-  EXPECT_EQ(Scene().FindCharacter(500001)->Feature[45], 0) << "another's identifier changes nothing";
+  EXPECT_EQ(Scene().FindCharacter(500001)->Feature[45], 0)
+      << "another's identifier changes nothing";
   ms.id = 1000001;
   Send(ms);
   EXPECT_EQ(Scene().FindCharacter(1000001)->Feature[45], 1);
@@ -119,8 +121,9 @@ TEST_F(DispatchTest, MovementStateOnlyForThePlayerAndSoundsOnlyWhileActive) {
   Send(sound);
   EXPECT_EQ(plays(), 1);
   const auto& r = c->audio.Requests();
-  EXPECT_TRUE(std::any_of(r.begin(), r.end(), [](const auto& q) { return q.what == "pan" && q.value == -1000; }))
-      << "two cells to the left: pan -1000";
+  EXPECT_TRUE(std::any_of(r.begin(), r.end(), [](const auto& q) {
+    return q.what == "pan" && q.value == -1000;
+  })) << "two cells to the left: pan -1000";
 }
 
 TEST_F(DispatchTest, SpeechShowsABubbleOnlyOverAFigureInViewAndWindowsAreRouted) {
@@ -131,7 +134,8 @@ TEST_F(DispatchTest, SpeechShowsABubbleOnlyOverAFigureInViewAndWindowsAreRouted)
   says.text = "wolf:" + K("아우우");
   Send(says);
   ASSERT_FALSE(Scene().FindCharacter(500001)->SpeechLines.empty());
-  EXPECT_EQ(Scene().FindCharacter(500001)->SpeechLines[0].rfind(K("아우우"), 0), 0u) << "the speech without the name";
+  EXPECT_EQ(Scene().FindCharacter(500001)->SpeechLines[0].rfind(K("아우우"), 0), 0u)
+      << "the speech without the name";
   says.id = 7;  // not in view: no bubble, no complaint
   Send(says);
   EXPECT_TRUE(D().Problems().empty());
@@ -171,10 +175,10 @@ TEST_F(DispatchTest, SpeechShowsABubbleOnlyOverAFigureInViewAndWindowsAreRouted)
   EXPECT_EQ(c->Main().Help().Page().title.value_or(""), "T");
   // Every code the game phase uses has a handler, also those of the bottom bar (5, 25, 32, 83)
   // and the attribute window (6, 7, 8, 23, 34, 59, 61, 76, 86, 87).
-  for (int code : {4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 15, 16, 18, 22, 23, 25, 26, 27, 28, 30, 32,
-                   33, 34, 36, 37, 38, 39, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55,
-                   56, 57, 58, 59, 60, 61, 62, 63, 65, 66, 67, 68, 69, 70, 73, 74, 76, 80, 82, 83, 84,
-                   86, 87, 88, 89, 90, 91, 92, 93, 94, 95, 96})
+  for (int code : {4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 15, 16, 18, 22, 23, 25, 26, 27, 28,
+                   30, 32, 33, 34, 36, 37, 38, 39, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51,
+                   52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 65, 66, 67, 68, 69, 70, 73,
+                   74, 76, 80, 82, 83, 84, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95, 96})
     EXPECT_TRUE(D().Handles(static_cast<uint8_t>(code))) << code;
 }
 
@@ -281,8 +285,9 @@ TEST_F(DispatchTest, AFrameOfPlayRunsItsStepsInOrder) {
   c->Main().OnStep = [&](const char* s) { steps.push_back(s); };
   loop.Advance(30);
   const std::vector<std::string> without_roofs = {
-      "caption", "quit", "ready", "status", "event", "scene", "bottom bar", "scene update", "ground",
-      "scene rows", "labels", "chat", "weather", "windows", "frames", "sweep", "duel", "present", "walk", "click"};
+      "caption",      "quit",   "ready",      "status",  "event", "scene",   "bottom bar",
+      "scene update", "ground", "scene rows", "labels",  "chat",  "weather", "windows",
+      "frames",       "sweep",  "duel",       "present", "walk",  "click"};
   EXPECT_EQ(steps, without_roofs) << "the player's character is not there yet";
   AddHero();
   loop.Advance(30);
@@ -344,8 +349,10 @@ TEST_F(DispatchTest, RoofsOnlyOverAPlayerWhoIsThereAndOutside) {
         if (!img) continue;
         for (int iy = 0; iy < img->Height(); ++iy)
           for (int ix = 0; ix < img->Width(); ++ix) {
-            const int sx = b.ScreenX(x * 32 + img->PivotX + ix), sy = b.ScreenY(y * 24 + img->PivotY + iy);
-            if (img->Pixel(ix, iy) != 0 && sx >= 0 && sy >= 0 && sx < b.ViewWidth && sy < b.ViewHeight)
+            const int sx = b.ScreenX(x * 32 + img->PivotX + ix),
+                      sy = b.ScreenY(y * 24 + img->PivotY + iy);
+            if (img->Pixel(ix, iy) != 0 && sx >= 0 && sy >= 0 && sx < b.ViewWidth &&
+                sy < b.ViewHeight)
               expected[{sx, sy}] = img->Pixel(ix, iy);
           }
       }

@@ -2,11 +2,10 @@
 // announcements on the frame, and the map entry hiding the bar.
 //
 // MORVANE_DUEL_PNG=path writes the frame with the bar and an announcement there, to look at.
-#include "client_fixture.h"
-
 #include <cstdlib>
 
 #include "assetgen/sample_entry.h"
+#include "client_fixture.h"
 #include "game/dispatcher.h"
 #include "graphics/image_lib.h"
 #include "net/layout.h"
@@ -88,7 +87,8 @@ TEST_F(DuelTest, MessagesShorterThanTheirLayoutAreRefusedAndLogged) {
 
 TEST_F(DuelTest, TheFrameShowsTheBarAndTheAnnouncementUntilTheMapChanges) {
   graphics::TA2ImageLib persw;
-  ASSERT_EQ(persw.LoadFromFile(c->files, ".\\ect\\persw.Qln"), graphics::TA2ImageLib::Load::kComplete);
+  ASSERT_EQ(persw.LoadFromFile(c->files, ".\\ect\\persw.Qln"),
+            graphics::TA2ImageLib::Load::kComplete);
   const uint16_t row3 = persw.Images(5)->Pixel(0, 3);
   EnterSouth();
   std::vector<std::pair<std::string, uint16_t>> chat;

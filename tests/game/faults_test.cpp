@@ -1,18 +1,17 @@
 // The client against a peer that misbehaves: a raw listening socket of the test's own plays
 // the server. Whatever it sends, the client never crashes, its frames go on, and a lost
 // connection during play shows what it should.
+#include "assetgen/sample_entry.h"
 #include "client_fixture.h"
-
 #include "devserver/game_frames.h"
 #include "game/dispatcher.h"
 #include "logon/logon_window.h"
 #include "net/connection.h"
-#include "assetgen/sample_entry.h"
 #include "net/layout.h"
 #include "net/server_messages.h"
 #include "net/transport.h"
-#include "windows/chat_manager.h"
 #include "ui/a2_controls.h"
+#include "windows/chat_manager.h"
 
 namespace game::test {
 namespace {
@@ -32,9 +31,7 @@ struct FaultTest : ::testing::Test {
     ASSERT_TRUE(listener.Listen("127.0.0.1", 0));
     listener.OnAccept = [&](std::unique_ptr<platform::ClientSocket> s) { peer = std::move(s); };
   }
-  void TearDown() override {
-    c.reset();
-  }
+  void TearDown() override { c.reset(); }
   void Start(int port) {
     LinkInstallation(tmp / "install", port);
     c = std::make_unique<Client>(clock, loop, tmp / "install");
@@ -129,8 +126,8 @@ TEST_F(FaultTest, MessagesBeforeTheFirstMapEntryActAtOnce) {
   net::SCharacterEnters wolf;
   wolf.id = 500001;
   wolf.name = "wolf";
-  for (const auto& f : {Framed(challenge), Framed(question), Framed(line), Framed(music), Framed(forbid),
-                        Framed(box), Framed(wolf), Framed(wolf)})
+  for (const auto& f : {Framed(challenge), Framed(question), Framed(line), Framed(music),
+                        Framed(forbid), Framed(box), Framed(wolf), Framed(wolf)})
     Send(f);
 
   const auto answer = Awaited(36);
@@ -142,10 +139,12 @@ TEST_F(FaultTest, MessagesBeforeTheFirstMapEntryActAtOnce) {
   EXPECT_EQ(status[1], 1);
   EXPECT_FALSE(c->Main().MapEntered());
   const auto& lines = c->Main().Chat().Lines();
-  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& l) { return l.text == "kim:welcome"; }));
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                          [](const auto& l) { return l.text == "kim:welcome"; }));
   const auto& requests = c->audio.Requests();
-  EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const auto& r) { return r.what == "music-open"; }))
-      << "the music starts";
+  EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const auto& r) {
+    return r.what == "music-open";
+  })) << "the music starts";
   EXPECT_FALSE(c->Main().Dispatcher().HitsAllowed);
   EXPECT_TRUE(c->Main().WindowOf("TFrmcMessageBox")->Visible) << "the server's question opens";
   EXPECT_EQ(c->Main().Scene().FindCharacter(500001), nullptr) << "a figure waits for a map";
@@ -252,7 +251,8 @@ TEST_F(FaultTest, LyingLengthsAndGarbageAreDroppedAndTheClientGoesOn) {
   std::vector<uint8_t> junk = {'(', 'A', 'B', 'C', ')', 'x', 'y', 0, 255, '(', ')', '(', '('};
   std::vector<uint8_t> lying = Framed(net::SItemLeaves{});
   lying[2] ^= 0x15;  // a different length in the encoded header
-  const std::vector<uint8_t> unknown = devserver::FrameRecord(std::vector<uint8_t>{5, 0, 250, 1, 2, 3, 4}, 0);
+  const std::vector<uint8_t> unknown =
+      devserver::FrameRecord(std::vector<uint8_t>{5, 0, 250, 1, 2, 3, 4}, 0);
   net::SEventText event;
   event.text = "still here";
   for (const auto& b : {junk, lying, unknown, Framed(event)}) Send(b);

@@ -1,7 +1,6 @@
 // Log-on and character choice end to end: the real client, its windows clicked and typed into,
 // against the devserver's log-on and game servers over loopback.
 #include "client_fixture.h"
-
 #include "common/closed_port.h"
 #include "logon/logon_window.h"
 #include "logon/selchar_window.h"
@@ -85,7 +84,8 @@ TEST_F(LogOnTest, WrongPasswordShowsTheServersTextAndEmptiesTheFields) {
   ASSERT_TRUE(RunUntil([&] { return LoggedOnScreen(*c); }));
   EnterAccount(*c, "hero02", "guessed");
   c->Key(platform::vk::kReturn);  // Enter in the password field
-  ASSERT_TRUE(RunUntil([&] { return c->Main().LogOn().Info().Caption == K("비밀번호가 틀립니다."); }));
+  ASSERT_TRUE(
+      RunUntil([&] { return c->Main().LogOn().Info().Caption == K("비밀번호가 틀립니다."); }));
   EXPECT_EQ(c->Main().LogOn().Account().Text(), "");
   EXPECT_EQ(c->Main().LogOn().Password().Text(), "");
   EXPECT_TRUE(c->Main().LogOn().Account().Focused());
@@ -103,10 +103,10 @@ TEST_F(LogOnTest, PasswordEnterChecksTheFieldsBeforeSendingAnything) {
     bool account_focused;
   };
   const Case cases[] = {
-      {"a", "secret", true},      // an account of one character
-      {"hero", "abc", false},     // a password of three
-      {"he,ro", "secret", true},  // a comma in the account
-      {"hero", "sec,ret", false}, // a comma in the password
+      {"a", "secret", true},       // an account of one character
+      {"hero", "abc", false},      // a password of three
+      {"he,ro", "secret", true},   // a comma in the account
+      {"hero", "sec,ret", false},  // a comma in the password
   };
   for (const Case& k : cases) {
     w.Account().SetText(k.account);
@@ -247,11 +247,11 @@ TEST_F(LogOnTest, ExitButtonSendsQuitAndTheNextFrameCloses) {
 }  // namespace
 }  // namespace game::test
 
+#include "net/layout.h"
+#include "net/server_messages.h"
 #include "net/wire_record.h"
 #include "scene/char_list.h"
 #include "windows/password_window.h"
-#include "net/server_messages.h"
-#include "net/layout.h"
 
 namespace game::test {
 namespace {
@@ -305,7 +305,8 @@ TEST_F(ClientTest, ARecordedSessionReplayedWithoutAServerReachesTheSameScene) {
     EXPECT_EQ(flags, net::kWireSecretsBlanked);
     std::vector<uint8_t> sent;
     for (const auto& r : records)
-      if (r.kind == static_cast<uint8_t>(net::WireEvent::kSent)) sent.insert(sent.end(), r.bytes.begin(), r.bytes.end());
+      if (r.kind == static_cast<uint8_t>(net::WireEvent::kSent))
+        sent.insert(sent.end(), r.bytes.begin(), r.bytes.end());
     ClientMessages messages;
     messages.receiver.PutData(sent.data(), static_cast<int32_t>(sent.size()));
     messages.receiver.Process(0);
@@ -317,10 +318,12 @@ TEST_F(ClientTest, ARecordedSessionReplayedWithoutAServerReachesTheSameScene) {
     ASSERT_EQ(logons.size(), 1u);
     ASSERT_EQ(logons[0].size(), 58u);
     EXPECT_EQ(std::string(logons[0].begin() + 1, logons[0].begin() + 9), std::string("replayer"));
-    EXPECT_EQ(std::vector<uint8_t>(logons[0].begin() + 20, logons[0].begin() + 39), std::vector<uint8_t>(19, 0));
+    EXPECT_EQ(std::vector<uint8_t>(logons[0].begin() + 20, logons[0].begin() + 39),
+              std::vector<uint8_t>(19, 0));
     ASSERT_EQ(passwords.size(), 1u);
     ASSERT_EQ(passwords[0].size(), 11u);
-    EXPECT_EQ(std::vector<uint8_t>(passwords[0].begin() + 1, passwords[0].begin() + 10), std::vector<uint8_t>(9, 0));
+    EXPECT_EQ(std::vector<uint8_t>(passwords[0].begin() + 1, passwords[0].begin() + 10),
+              std::vector<uint8_t>(9, 0));
     EXPECT_EQ(passwords[0][10], 1) << "the kind as it went";
     // Every file the client wrote (settings, logs, chat log, captures) and the recording.
     std::vector<fs::path> written = {recording};
@@ -345,7 +348,8 @@ TEST_F(ClientTest, ARecordedSessionReplayedWithoutAServerReachesTheSameScene) {
   replay.Main().LogOn().OnMessageHandled = [&](uint8_t code) { codes.push_back(code); };
   ASSERT_TRUE(RunUntil([&] { return replayer.Done(); }));
   RunFor(100);
-  EXPECT_TRUE(replay.Main().MapEntered()) << ::testing::PrintToString(codes) << " played " << replayer.Played();
+  EXPECT_TRUE(replay.Main().MapEntered())
+      << ::testing::PrintToString(codes) << " played " << replayer.Played();
   EXPECT_EQ(replay.Session().PlayerName, live_name);
   for (int32_t id : live_ids) EXPECT_NE(replay.Main().Scene().FindCharacter(id), nullptr) << id;
 }

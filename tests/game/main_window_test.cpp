@@ -1,24 +1,23 @@
 // The main window without a server: its frame loop, window list, status colours, Print Screen,
 // the quit flag, the settings written back, and the selection window's own rules.
-#include "client_fixture.h"
-
 #include <cstdlib>
-#include "common/closed_port.h"
-#include "windows/sound_window.h"
-#include "sound/base_sound.h"
+
 #include "assetgen/sample_entry.h"
+#include "client_fixture.h"
+#include "common/closed_port.h"
 #include "formats/table_writers.h"
 #include "graphics/glyph_font.h"
-
 #include "logon/logon_window.h"
 #include "logon/selchar_window.h"
 #include "net/connection.h"
 #include "net/layout.h"
 #include "net/server_messages.h"
 #include "shell/ini_file.h"
+#include "sound/base_sound.h"
 #include "ui/a2_controls.h"
 #include "ui/a2_edit.h"
 #include "ui/a2_listbox.h"
+#include "windows/sound_window.h"
 
 namespace game::test {
 namespace {
@@ -36,12 +35,14 @@ TEST(TwoClients, EachKeepsItsOwnTextTablesAndClock) {
   fs::remove(b / "nclMorvane.acs");
   const auto table = formats::WriteTranslationTable({{K("연결실패"), K("접속 안 됨")}});
   std::ofstream(b / "nclMorvane.acs", std::ios::binary)
-      .write(reinterpret_cast<const char*>(table.data()), static_cast<std::streamsize>(table.size()));
+      .write(reinterpret_cast<const char*>(table.data()),
+             static_cast<std::streamsize>(table.size()));
   const fs::path ect_target = fs::read_symlink(b / "ect");
   fs::remove(b / "ect");
   fs::create_directory(b / "ect");
   for (const auto& e : fs::directory_iterator(ect_target))
-    if (e.path().filename() != "badwords.txt") fs::create_symlink(e.path(), b / "ect" / e.path().filename());
+    if (e.path().filename() != "badwords.txt")
+      fs::create_symlink(e.path(), b / "ect" / e.path().filename());
   std::ofstream(b / "ect" / "badwords.txt") << "zorp\r\n";
   {
     shell::TIniFile ini(platform::Files(b.string()), ".\\ClientIni.ini");
@@ -75,7 +76,6 @@ TEST(TwoClients, EachKeepsItsOwnTextTablesAndClock) {
   loop_b.Advance(60);
   EXPECT_GT(c_b.display.FramesPresented(), 0);
 }
-
 
 TEST_F(OfflineTest, EveryWindowOfTheSetIsRegisteredHiddenInCreationOrder) {
   const auto& w = c->Main().Windows();
@@ -134,13 +134,13 @@ TEST(StatusText, AColourInAngleBracketsColoursTheNameOthersAreWhite) {
     uint16_t colour;
   };
   const Case cases[] = {
-      {"<255>Wolf", "Wolf", graphics::Pack(31, 0, 0)},        // platform colour 0x0000FF: red
+      {"<255>Wolf", "Wolf", graphics::Pack(31, 0, 0)},  // platform colour 0x0000FF: red
       {"<65280>Oak", "Oak", graphics::Pack(0, 31, 0)},
       {"Stone", "Stone", 32767},
-      {"<abc>Bad", "Bad", 0},                                  // an unreadable colour reads 0
+      {"<abc>Bad", "Bad", 0},  // an unreadable colour reads 0
       {"<255>ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOPQRST", graphics::Pack(31, 0, 0)},
-      {"<255>" + K("가나다라마바사아자차카타파하가나다라마바사"), K("가나다라마바사아자차카타파하가나다라마바"),
-       graphics::Pack(31, 0, 0)},
+      {"<255>" + K("가나다라마바사아자차카타파하가나다라마바사"),
+       K("가나다라마바사아자차카타파하가나다라마바"), graphics::Pack(31, 0, 0)},
       {"<255", "<255", 32767},
   };
   for (const Case& k : cases) {
@@ -168,7 +168,9 @@ TEST_F(OfflineTest, LogOnMusicLoopsAndPausesWhileTheProgramIsInactive) {
     return std::any_of(r.begin(), r.end(), [&](const auto& q) { return q.what == what; });
   };
   ASSERT_TRUE(has("music-play"));
-  EXPECT_EQ(std::find_if(r.begin(), r.end(), [](const auto& q) { return q.what == "music-play"; })->value, 1);
+  EXPECT_EQ(
+      std::find_if(r.begin(), r.end(), [](const auto& q) { return q.what == "music-play"; })->value,
+      1);
   c->input.FeedFocusLost();
   EXPECT_TRUE(has("music-pause"));
   c->input.FeedFocusGained();
@@ -330,11 +332,13 @@ TEST_F(OfflineTest, TheSoundWindowsKnobsSetTheVolumesAndItsSwitchesTheKindsOfCha
   const graphics::TA2Image on = *guild.UpImage();
   c->Click(fx + guild.Left + 30, fy + guild.Top + 10);
   EXPECT_FALSE(c->Session().ShowGuild);
-  EXPECT_NE(guild.UpImage()->Bits()[guild.Width * 10 + 5], on.Bits()[guild.Width * 10 + 5]) << "sunken";
+  EXPECT_NE(guild.UpImage()->Bits()[guild.Width * 10 + 5], on.Bits()[guild.Width * 10 + 5])
+      << "sunken";
   EXPECT_TRUE(c->Session().ShowShout && c->Session().ShowNotice && c->Session().ShowNormal);
   c->Click(fx + guild.Left + 30, fy + guild.Top + 10);
   EXPECT_TRUE(c->Session().ShowGuild);
-  EXPECT_EQ(guild.UpImage()->Bits()[guild.Width * 10 + 5], on.Bits()[guild.Width * 10 + 5]) << "raised again";
+  EXPECT_EQ(guild.UpImage()->Bits()[guild.Width * 10 + 5], on.Bits()[guild.Width * 10 + 5])
+      << "raised again";
   // MORVANE_SOUND_PNG=path writes a frame with the window, to look at.
   if (const char* path = std::getenv("MORVANE_SOUND_PNG")) {
     c->Click(fx + guild.Left + 30, fy + guild.Top + 10);

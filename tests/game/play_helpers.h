@@ -1,9 +1,8 @@
 // Helpers of the end-to-end tests that play with the pointer on the real windows.
 #pragma once
 
-#include "client_fixture.h"
-
 #include "assetgen/item_assets.h"
+#include "client_fixture.h"
 #include "windows/attrib_window.h"
 #include "windows/bottom_bar.h"
 #include "windows/chat_manager.h"
@@ -15,7 +14,9 @@ using Point = std::pair<int, int>;
 // Players on the world with the player's own pointer: drags, double clicks on figures, what
 // they carry, things of the world by kind, characters outfitted before they are chosen.
 struct PlayTest : WorldTest {
-  static Point ItemSlot(int k) { return {460 + 11 + 32 * (k % 5) + 16, 144 + 3 + 32 * (k / 5) + 16}; }
+  static Point ItemSlot(int k) {
+    return {460 + 11 + 32 * (k % 5) + 16, 144 + 3 + 32 * (k / 5) + 16};
+  }
   static Point Doll() { return {460 + 10 + 28, 31 + 40}; }
   static void Drag(Client& c, Point from, Point to) {
     // Clicks of the same code go out at most every 250 ms.
@@ -95,7 +96,8 @@ struct PlayTest : WorldTest {
       for (int y : {img.Height() / 2 - dy, img.Height() / 2 + dy})
         for (int x = img.Width() / 3; x < img.Width() * 2 / 3; ++x)
           if (img.Pixel(x, y) != 0)
-            return {who->ImageLeft() + x - b.CameraX + b.ViewWidth / 2, who->ImageTop() + y - b.CameraY + b.ViewHeight / 2};
+            return {who->ImageLeft() + x - b.CameraX + b.ViewWidth / 2,
+                    who->ImageTop() + y - b.CameraY + b.ViewHeight / 2};
     return c.ScreenOf(who->CellX, who->CellY);
   }
   // The inventory slot whose hint begins with the name (-1: none).
@@ -121,7 +123,8 @@ struct PlayTest : WorldTest {
     return {slot, name, count, picture, 0};
   }
   // Gives the character made by Player() these things and this place before it is chosen.
-  std::function<void()> Outfit(const std::string& name, int x, int y, std::vector<devserver::CarriedItem> items) {
+  std::function<void()> Outfit(const std::string& name, int x, int y,
+                               std::vector<devserver::CarriedItem> items) {
     return [this, name, x, y, items] {
       auto r = servers->characters->Load(name, name);
       ASSERT_TRUE(r);
@@ -143,7 +146,8 @@ struct PlayTest : WorldTest {
     RunFor(300);
     c->Main().SelChar().Select();
     EXPECT_TRUE(RunUntil([&] { return c->Main().MapEntered(); }));
-    EXPECT_TRUE(RunUntil([&] { return c->Main().Scene().FindCharacter(c->Session().PlayerId) != nullptr; }));
+    EXPECT_TRUE(RunUntil(
+        [&] { return c->Main().Scene().FindCharacter(c->Session().PlayerId) != nullptr; }));
     return c;
   }
   std::vector<devserver::GameWorld::Thing> things_;

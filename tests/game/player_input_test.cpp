@@ -1,13 +1,13 @@
 // The player's mouse on the game view: walking, clicks and double clicks, hits and drags, with
 // the client connected to a listening socket of the test's own (what it sends is what the
 // connection records).
-#include "client_fixture.h"
+#include "game/player_input.h"
 
+#include "assetgen/sample_entry.h"
+#include "client_fixture.h"
 #include "common/closed_port.h"
 #include "game/dispatcher.h"
-#include "game/player_input.h"
 #include "net/connection.h"
-#include "assetgen/sample_entry.h"
 #include "net/layout.h"
 #include "net/server_messages.h"
 #include "scene/back_screen.h"
@@ -50,9 +50,7 @@ struct InputTest : ::testing::Test {
     c->Main().Dispatch(net::WriteMessage(me));
     loop.Advance(300);
   }
-  void TearDown() override {
-    c.reset();
-  }
+  void TearDown() override { c.reset(); }
   net::TConnection& Conn() { return c->Main().LogOn().Connection(); }
   // Frames pass until the peer has read a message of that code (false after 5 s of real time).
   bool RunUntilGot(ClientMessages& got, uint8_t code) {

@@ -1,10 +1,11 @@
 // The script format: what it reads, and the line and reason of what it cannot.
+#include "game/script.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <utility>
 
-#include "game/script.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/input.h"
@@ -101,11 +102,13 @@ TEST(ScriptRunner, PlaysInputInOrderWaitsAndFailsOnTimeOut) {
   std::vector<std::string> seen;
   input.OnEvent = [&](const platform::InputEvent& e) {
     using K = platform::InputEvent::Kind;
-    if (e.kind == K::kMouseDown) seen.push_back("down " + std::to_string(e.x) + "," + std::to_string(e.y));
+    if (e.kind == K::kMouseDown)
+      seen.push_back("down " + std::to_string(e.x) + "," + std::to_string(e.y));
     if (e.kind == K::kText) seen.push_back("text " + e.text);
     if (e.kind == K::kKeyDown && e.key == platform::vk::kReturn) seen.push_back("enter");
   };
-  auto script = ParseScript("click 5 6\nwait 100\ntype ab\nawait 9 200\nkey Enter\nanswer ok\n", nullptr, nullptr);
+  auto script = ParseScript("click 5 6\nwait 100\ntype ab\nawait 9 200\nkey Enter\nanswer ok\n",
+                            nullptr, nullptr);
   ASSERT_TRUE(script);
   int failed = 0;
   std::string why;
@@ -150,7 +153,9 @@ TEST(ScriptRunner, AwaitCellHoldsUntilTheFigureStandsThere) {
   platform::EventLoop loop(clock);
   platform::Input input;
   int ups = 0;
-  input.OnEvent = [&](const platform::InputEvent& e) { ups += e.kind == platform::InputEvent::Kind::kMouseUp; };
+  input.OnEvent = [&](const platform::InputEvent& e) {
+    ups += e.kind == platform::InputEvent::Kind::kMouseUp;
+  };
   std::optional<std::pair<int, int>> cell;
   int failed = 0;
   std::string why;
@@ -160,7 +165,8 @@ TEST(ScriptRunner, AwaitCellHoldsUntilTheFigureStandsThere) {
     failed = status;
     why = w;
   };
-  auto script = ParseScript("awaitcell 93 97 1000\nup 1 1 right\nawaitcell 1 1 300\n", nullptr, nullptr);
+  auto script =
+      ParseScript("awaitcell 93 97 1000\nup 1 1 right\nawaitcell 1 1 300\n", nullptr, nullptr);
   ASSERT_TRUE(script);
   TScriptRunner runner(std::move(*script), loop, input, hooks);
   runner.Start();

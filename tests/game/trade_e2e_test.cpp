@@ -2,13 +2,12 @@
 // the merchant (a stack through the quantity window), wearing a sword that a second player
 // sees, a potion that heals, the storage kept across a restart of the servers, and exchanges
 // between two players, completed and abandoned.
-#include "play_helpers.h"
-
 #include <algorithm>
 
 #include "assetgen/item_assets.h"
 #include "net/client_messages.h"
 #include "net/layout.h"
+#include "play_helpers.h"
 #include "scene/back_screen.h"
 #include "ui/a2_edit.h"
 #include "ui/a2_listbox.h"
@@ -26,7 +25,9 @@ namespace {
 using platform::K;
 
 struct TradeE2E : PlayTest {
-  static Point ExchangeSlot(int k) { return {10 + (k % 2 == 0 ? 20 : 53) + 16, 10 + (k < 2 ? 38 : 71) + 16}; }
+  static Point ExchangeSlot(int k) {
+    return {10 + (k % 2 == 0 ? 20 : 53) + 16, 10 + (k < 2 ? 38 : 71) + 16};
+  }
 };
 
 TEST_F(TradeE2E, BuyAtTheMerchantWearASwordAndAnotherPlayerSeesIt) {
@@ -41,7 +42,8 @@ TEST_F(TradeE2E, BuyAtTheMerchantWearASwordAndAnotherPlayerSeesIt) {
   ASSERT_NE(merchant, nullptr);
 
   // A double click on the merchant opens his shop with its goods.
-  DoubleClick(*a, FigurePoint(*a, static_cast<int32_t>(merchant->id)), static_cast<int32_t>(merchant->id));
+  DoubleClick(*a, FigurePoint(*a, static_cast<int32_t>(merchant->id)),
+              static_cast<int32_t>(merchant->id));
   windows::TfrmNPCTrade& shop = a->Main().Trade();
   ASSERT_TRUE(RunUntil([&] { return shop.Visible() && !shop.Goods().empty(); }));
   auto row_of = [&](const std::string& name) {
@@ -105,8 +107,10 @@ TEST_F(TradeE2E, TheStorageKeepsAnItemAcrossARestartOfTheServers) {
   const auto* keeper = Someone("keeper");
   ASSERT_NE(keeper, nullptr);
   {
-    auto a = Player("papa", "papa", {}, Outfit("papa", keeper->x - 2, keeper->y + 2, {Thing(6, "철모", 1)}));
-    DoubleClick(*a, FigurePoint(*a, static_cast<int32_t>(keeper->id)), static_cast<int32_t>(keeper->id));
+    auto a = Player("papa", "papa", {},
+                    Outfit("papa", keeper->x - 2, keeper->y + 2, {Thing(6, "철모", 1)}));
+    DoubleClick(*a, FigurePoint(*a, static_cast<int32_t>(keeper->id)),
+                static_cast<int32_t>(keeper->id));
     windows::TFrmDepository& storage = a->Main().Storage();
     ASSERT_TRUE(RunUntil([&] { return storage.Visible() && storage.Mode() == 7; }));
     RunFor(300);
@@ -114,18 +118,20 @@ TEST_F(TradeE2E, TheStorageKeepsAnItemAcrossARestartOfTheServers) {
       const auto [x, y] = storage.Slot(2).OriginInForm();
       return Point{storage.Window().Form().Left + x + 16, storage.Window().Form().Top + y + 16};
     }());
-    ASSERT_TRUE(RunUntil([&] { return storage.Slot(2).Hint == K("철모"); })) << "stored" << servers->All() << [&] {
-      std::string t;
-      for (const auto& l : a->Main().Chat().Lines()) t += l.text + "\n";
-      return t;
-    }();
+    ASSERT_TRUE(RunUntil([&] { return storage.Slot(2).Hint == K("철모"); }))
+        << "stored" << servers->All() << [&] {
+             std::string t;
+             for (const auto& l : a->Main().Chat().Lines()) t += l.text + "\n";
+             return t;
+           }();
     EXPECT_EQ(Holding(*a, K("철모")), -1);
   }
   RunFor(500);
   servers.reset();
   StartServers();
   auto again = Rejoin("papa");
-  DoubleClick(*again, FigurePoint(*again, static_cast<int32_t>(keeper->id)), static_cast<int32_t>(keeper->id));
+  DoubleClick(*again, FigurePoint(*again, static_cast<int32_t>(keeper->id)),
+              static_cast<int32_t>(keeper->id));
   windows::TFrmDepository& storage = again->Main().Storage();
   ASSERT_TRUE(RunUntil([&] { return storage.Visible() && storage.Slot(2).Hint == K("철모"); }))
       << "still there after the restart";
@@ -136,7 +142,9 @@ TEST_F(TradeE2E, TwoPlayersExchangeAndAnAbandonedExchangeChangesNothing) {
   auto a = Player("quebec", "quebec", {}, Outfit("quebec", 100, 104, {Thing(2, "단검", 1)}));
   auto b = Player("romeo", "romeo", {}, Outfit("romeo", 101, 104, {Thing(2, "철모", 1)}));
   const int32_t id_a = a->Session().PlayerId, id_b = b->Session().PlayerId;
-  ASSERT_TRUE(RunUntil([&] { return a->Main().Scene().FindCharacter(id_b) && b->Main().Scene().FindCharacter(id_a); }));
+  ASSERT_TRUE(RunUntil([&] {
+    return a->Main().Scene().FindCharacter(id_b) && b->Main().Scene().FindCharacter(id_a);
+  }));
 
   // A drags its dagger onto B's figure: the exchange opens for both, the dagger on A's side.
   std::vector<net::CDragDrop> drops;
@@ -147,23 +155,27 @@ TEST_F(TradeE2E, TwoPlayersExchangeAndAnAbandonedExchangeChangesNothing) {
   };
   Drag(*a, ItemSlot(2), FigurePoint(*a, id_b));
   ASSERT_EQ(drops.size(), 1u);
-  EXPECT_EQ(drops[0].destination_id, static_cast<uint32_t>(id_b)) << drops[0].destination_window << " "
-      << drops[0].source_window << " " << drops[0].source_slot;
+  EXPECT_EQ(drops[0].destination_id, static_cast<uint32_t>(id_b))
+      << drops[0].destination_window << " " << drops[0].source_window << " "
+      << drops[0].source_slot;
   windows::TFrmExchange& ea = a->Main().Exchange();
   windows::TFrmExchange& eb = b->Main().Exchange();
-  ASSERT_TRUE(RunUntil([&] { return ea.Visible() && eb.Visible() && ea.Slot(0).Hint == K("단검"); }))
-      << servers->All();
+  ASSERT_TRUE(RunUntil([&] {
+    return ea.Visible() && eb.Visible() && ea.Slot(0).Hint == K("단검");
+  })) << servers->All();
   EXPECT_EQ(ea.Name(true), "quebec");
   EXPECT_EQ(eb.Name(true), "romeo");
   // B puts its helmet on its own side; both confirm with their OK buttons.
   Drag(*b, ItemSlot(2), ExchangeSlot(0));
-  ASSERT_TRUE(RunUntil([&] { return ea.Slot(4).Hint == K("철모") && eb.Slot(0).Hint == K("철모"); }));
+  ASSERT_TRUE(
+      RunUntil([&] { return ea.Slot(4).Hint == K("철모") && eb.Slot(0).Hint == K("철모"); }));
   auto ok = [](Client& c) {
     ui::TA2Button& button = c.Main().Exchange().Window().Get<ui::TA2Button>("BtnOk");
     c.Click(10 + button.Left + 5, 10 + button.Top + 5);
   };
   ok(*a);
-  ASSERT_TRUE(RunUntil([&] { return eb.NameColour(false) != ui::TA2Form::kWhite; })) << "B sees A's confirmation";
+  ASSERT_TRUE(RunUntil([&] { return eb.NameColour(false) != ui::TA2Form::kWhite; }))
+      << "B sees A's confirmation";
   ok(*b);
   ASSERT_TRUE(RunUntil([&] { return !ea.Visible() && !eb.Visible(); })) << "done";
   ASSERT_TRUE(RunUntil([&] { return Holding(*a, K("철모")) >= 0 && Holding(*b, K("단검")) >= 0; }));
@@ -174,7 +186,8 @@ TEST_F(TradeE2E, TwoPlayersExchangeAndAnAbandonedExchangeChangesNothing) {
   const auto items_of = [&](int32_t id) {
     auto items = servers->world->Snapshot(static_cast<uint32_t>(id)).items;
     std::vector<std::string> names;
-    for (const auto& i : items) names.push_back(std::to_string(i.slot) + ":" + i.name + ":" + std::to_string(i.count));
+    for (const auto& i : items)
+      names.push_back(std::to_string(i.slot) + ":" + i.name + ":" + std::to_string(i.count));
     std::sort(names.begin(), names.end());
     return names;
   };

@@ -1,8 +1,7 @@
 // The trade, storage, exchange and quantity windows on a client without a server: fed with the
 // server's messages, answering through the session's send (recorded here).
-#include "client_fixture.h"
-
 #include "assetgen/sample_entry.h"
+#include "client_fixture.h"
 #include "net/client_messages.h"
 #include "net/layout.h"
 #include "net/server_messages.h"
@@ -68,7 +67,9 @@ struct TradeTest : OfflineTest {
     c->input.FeedMouseButton(false, platform::MouseButton::kLeft, to.first, to.second, 1);
   }
   // The dispatcher takes messages only after a map entry.
-  void EnterForDispatch() { c->Main().Dispatch(net::WriteMessage(assetgen::SampleMapEntry(1000001, "hero"))); }
+  void EnterForDispatch() {
+    c->Main().Dispatch(net::WriteMessage(assetgen::SampleMapEntry(1000001, "hero")));
+  }
   void Item(int slot, const std::string& name) {
     net::SInventorySlot m;
     m.slot = static_cast<uint8_t>(slot);
@@ -159,7 +160,8 @@ TEST_F(TradeTest, ABuyingShopTakesItemsFromTheInventoryAndAConversationDoesNot) 
   c->Main().Dispatch(Record(w));
   ui::TA2ListBox& list = T().List();
   const toolkit::TForm& f = T().Window().Form();
-  Drag(At(c->Main().Attrib().Window(), c->Main().Attrib().ItemSlot(2)), {f.Left + list.Left + 60, f.Top + list.Top + 40});
+  Drag(At(c->Main().Attrib().Window(), c->Main().Attrib().ItemSlot(2)),
+       {f.Left + list.Left + 60, f.Top + list.Top + 40});
   auto drops = Sent<net::CDragDrop>(22);
   ASSERT_EQ(drops.size(), 1u);
   EXPECT_EQ(drops[0].source_window, 1);
@@ -184,8 +186,8 @@ TEST_F(TradeTest, QuantityAnswersTakeOnlyACountWithinTheMaximum) {
     uint8_t confirm;
     uint32_t quantity;
   };
-  for (const Case& k : {Case{"0", 0, 0}, Case{"-3", 0, 0}, Case{"abc", 0, 0}, Case{"11", 0, 0}, Case{"10", 1, 10},
-                        Case{"4", 1, 4}}) {
+  for (const Case& k : {Case{"0", 0, 0}, Case{"-3", 0, 0}, Case{"abc", 0, 0}, Case{"11", 0, 0},
+                        Case{"10", 1, 10}, Case{"4", 1, 4}}) {
     net::SQuantityQuestion q;
     q.id = 77;
     q.first = 5;
@@ -236,15 +238,17 @@ TEST_F(TradeTest, StorageSlotsAndTextLinesAndTheirAnswers) {
   // Storage slot 3 to inventory slot 6, and inventory slot 1 to storage slot 0.
   c->Main().Attrib().ShowPage(1, "items");
   Item(1, "gem");
-  Drag(At(S().Window(), S().Slot(3)), At(c->Main().Attrib().Window(), c->Main().Attrib().ItemSlot(6)));
-  Drag(At(c->Main().Attrib().Window(), c->Main().Attrib().ItemSlot(1)), At(S().Window(), S().Slot(0)));
+  Drag(At(S().Window(), S().Slot(3)),
+       At(c->Main().Attrib().Window(), c->Main().Attrib().ItemSlot(6)));
+  Drag(At(c->Main().Attrib().Window(), c->Main().Attrib().ItemSlot(1)),
+       At(S().Window(), S().Slot(0)));
   const auto drops = Sent<net::CDragDrop>(22);
   ASSERT_EQ(drops.size(), 2u);
-  EXPECT_EQ(std::make_tuple(drops[0].source_window, drops[0].source_slot, drops[0].destination_window,
-                            drops[0].destination_slot),
+  EXPECT_EQ(std::make_tuple(drops[0].source_window, drops[0].source_slot,
+                            drops[0].destination_window, drops[0].destination_slot),
             std::make_tuple(uint8_t{7}, int16_t{3}, uint8_t{1}, int16_t{6}));
-  EXPECT_EQ(std::make_tuple(drops[1].source_window, drops[1].source_slot, drops[1].destination_window,
-                            drops[1].destination_slot),
+  EXPECT_EQ(std::make_tuple(drops[1].source_window, drops[1].source_slot,
+                            drops[1].destination_window, drops[1].destination_slot),
             std::make_tuple(uint8_t{1}, int16_t{1}, uint8_t{7}, int16_t{0}));
   S().Answer(true);
   const auto answers = Sent<net::CWindowAnswer>(30);
@@ -287,14 +291,16 @@ TEST_F(TradeTest, AnExchangeShowsBothSidesAndAnswersWithClickAndCancel) {
   // An inventory item onto own slot 2.
   c->Main().Attrib().ShowPage(1, "items");
   Item(7, "gem");
-  Drag(At(c->Main().Attrib().Window(), c->Main().Attrib().ItemSlot(7)), At(E().Window(), E().Slot(2)));
+  Drag(At(c->Main().Attrib().Window(), c->Main().Attrib().ItemSlot(7)),
+       At(E().Window(), E().Slot(2)));
   const auto drops = Sent<net::CDragDrop>(22);
   ASSERT_EQ(drops.size(), 1u);
-  EXPECT_EQ(std::make_tuple(drops[0].source_window, drops[0].source_slot, drops[0].destination_window,
-                            drops[0].destination_slot),
+  EXPECT_EQ(std::make_tuple(drops[0].source_window, drops[0].source_slot,
+                            drops[0].destination_window, drops[0].destination_slot),
             std::make_tuple(uint8_t{1}, int16_t{7}, uint8_t{6}, int16_t{2}));
   // The other side does not take drops.
-  Drag(At(c->Main().Attrib().Window(), c->Main().Attrib().ItemSlot(7)), At(E().Window(), E().Slot(6)));
+  Drag(At(c->Main().Attrib().Window(), c->Main().Attrib().ItemSlot(7)),
+       At(E().Window(), E().Slot(6)));
   EXPECT_EQ(Sent<net::CDragDrop>(22).size(), 1u);
   E().Confirm();
   E().Cancel();

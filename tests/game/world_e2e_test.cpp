@@ -2,26 +2,25 @@
 // speak, hit and leave; a refused step puts the figure back; an item goes from the ground into
 // the inventory; a bolt of magic at a monster flies and strikes in both views; two players duel;
 // a recorded session replays frame for frame.
-#include "client_fixture.h"
-
 #include <map>
 
+#include "client_fixture.h"
 #include "common/closed_port.h"
 #include "game/player_input.h"
 #include "logon/logon_window.h"
 #include "logon/selchar_window.h"
 #include "net/client_messages.h"
-#include "net/wire_record.h"
 #include "net/connection.h"
 #include "net/layout.h"
+#include "net/wire_record.h"
 #include "scene/char_list.h"
 #include "scene/person_bat.h"
-#include "world/geometry.h"
-#include "world/map.h"
-#include "windows/attrib_window.h"
-#include "windows/chat_manager.h"
 #include "ui/a2_edit.h"
 #include "ui/a2_listbox.h"
+#include "windows/attrib_window.h"
+#include "windows/chat_manager.h"
+#include "world/geometry.h"
+#include "world/map.h"
 
 namespace game::test {
 namespace {
@@ -43,7 +42,8 @@ TEST_F(WorldTest, TwoPlayersSeeEachOtherEnterWalkSpeakAndLeave) {
   for (int d = 0; d < 8 && dir < 0; ++d) {
     int x = me->CellX, y = me->CellY;
     world::StepCell(d, x, y);
-    if (d != me->Direction && a->Main().WorldMap().CanMove(x, y) && a->Main().Scene().IsCellFree(x, y))
+    if (d != me->Direction && a->Main().WorldMap().CanMove(x, y) &&
+        a->Main().Scene().IsCellFree(x, y))
       dir = d;
   }
   ASSERT_GE(dir, 0);
@@ -129,7 +129,8 @@ TEST_F(WorldTest, AStepIntoTheWaterIsRefusedAndTheFigurePutBack) {
   me->MoveTo(into, wx, wy, a->Main().Tick());
   ASSERT_EQ(me->CellX, wx);
   ASSERT_TRUE(RunUntil([&] { return me->CellX == sx && me->CellY == sy; })) << "put back";
-  EXPECT_TRUE(servers->Logged(devserver::GameWorld::RefusalText(devserver::GameWorld::Refusal::kBlocked)))
+  EXPECT_TRUE(
+      servers->Logged(devserver::GameWorld::RefusalText(devserver::GameWorld::Refusal::kBlocked)))
       << servers->All();
 }
 
@@ -140,7 +141,8 @@ TEST_F(WorldTest, AnItemDraggedFromTheGroundGoesIntoTheInventory) {
   const scene::TCharClass* me = a->Main().Scene().FindCharacter(id);
   const scene::TItemClass* item = nullptr;
   for (const auto& it : a->Main().Scene().Items())
-    if (it->Active && it->Kind != 6 && std::max(std::abs(it->CellX - me->CellX), std::abs(it->CellY - me->CellY)) <= 3)
+    if (it->Active && it->Kind != 6 &&
+        std::max(std::abs(it->CellX - me->CellX), std::abs(it->CellY - me->CellY)) <= 3)
       item = it.get();
   ASSERT_NE(item, nullptr) << "the village has something lying within reach of the start";
   const int32_t item_id = item->Id;
@@ -165,7 +167,8 @@ TEST_F(WorldTest, AnItemDraggedFromTheGroundGoesIntoTheInventory) {
   ASSERT_TRUE(RunUntil([&] { return a->Main().Scene().FindItem(item_id) == nullptr; }))
       << "gone from the ground";
   bool carried = false;
-  for (const auto& c : servers->world->Snapshot(static_cast<uint32_t>(id)).items) carried |= c.name == name;
+  for (const auto& c : servers->world->Snapshot(static_cast<uint32_t>(id)).items)
+    carried |= c.name == name;
   EXPECT_TRUE(carried) << "in the inventory the server keeps";
   ASSERT_TRUE(RunUntil([&] { return a->Main().Attrib().ItemSlot(7).Hint.rfind(name, 0) == 0; }))
       << "and in the slot it was dropped on";
@@ -301,7 +304,8 @@ TEST_F(WorldTest, ARecordedSessionReplaysTheSameFramesAtTheSameTicks) {
   int64_t start = 0;
   std::map<int64_t, uint64_t> live;  // frame time from the client's start -> sum, once on the map
   std::unique_ptr<net::TWireRecorder> recorder;
-  auto watch = [](Client& c, const platform::Clock& clk, int64_t from, std::map<int64_t, uint64_t>& into) {
+  auto watch = [](Client& c, const platform::Clock& clk, int64_t from,
+                  std::map<int64_t, uint64_t>& into) {
     auto present = c.Main().OnPresent;
     c.Main().OnPresent = [&c, &clk, from, &into, present](const graphics::TA2Image& f) {
       present(f);
@@ -356,7 +360,8 @@ TEST_F(WorldTest, ARecordedSessionReplaysTheSameFramesAtTheSameTicks) {
     Client r(replay_clock, replay_loop, tmp / "replay");
     watch(r, replay_clock, start, replayed);
     std::ifstream in(recording, std::ios::binary);
-    net::TWireReplayer replayer(replay_loop, r.Main().LogOn().Connection(), {std::istreambuf_iterator<char>(in), {}});
+    net::TWireReplayer replayer(replay_loop, r.Main().LogOn().Connection(),
+                                {std::istreambuf_iterator<char>(in), {}});
     ASSERT_TRUE(replayer.Ok()) << replayer.Error();
     while (replay_clock.NowMs() - start <= live.rbegin()->first) replay_loop.Advance(10);
     r.Main().OnPresent = [](const graphics::TA2Image&) {};

@@ -1,6 +1,7 @@
+#include "graphics/glyph_font.h"
+
 #include <gtest/gtest.h>
 
-#include "graphics/glyph_font.h"
 #include "platform/font.h"
 #include "platform/text.h"
 

@@ -1,9 +1,10 @@
+#include "graphics/image.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <vector>
 
-#include "graphics/image.h"
 #include "graphics/image_lib.h"
 #include "graphics/xdib.h"
 #include "image_writers.h"
@@ -24,8 +25,12 @@ TEST(PaletteTest, LiftsDarkChannelsSoTheyNeverTurnTransparent) {
     uint16_t want;
   };
   const Case cases[] = {
-      {4, 200, 0, Pack(1, 25, 0)}, {0, 0, 0, 0},       {0, 0, 255, 31},
-      {7, 8, 9, Pack(1, 1, 1)},    {255, 255, 255, 0x7FFF}, {1, 0, 0, Pack(1, 0, 0)},
+      {4, 200, 0, Pack(1, 25, 0)},
+      {0, 0, 0, 0},
+      {0, 0, 255, 31},
+      {7, 8, 9, Pack(1, 1, 1)},
+      {255, 255, 255, 0x7FFF},
+      {1, 0, 0, Pack(1, 0, 0)},
   };
   for (const auto& c : cases)
     EXPECT_EQ(PaletteToPixel(c.r, c.g, c.b), c.want) << +c.r << "," << +c.g << "," << +c.b;
@@ -171,7 +176,8 @@ TEST(ImageLibTest, LoadsBothKindsWithRoundedWidthsAndPalette) {
   pal[1] = {4, 200, 0};
   pal[2] = {0, 0, 255};
   formats::LibraryPicture idx{2, 1, 0, 0, {1, 2}};
-  ASSERT_EQ(lib.LoadFromBytes(formats::WriteQln0({idx}, pal, "qln0")), TA2ImageLib::Load::kComplete);
+  ASSERT_EQ(lib.LoadFromBytes(formats::WriteQln0({idx}, pal, "qln0")),
+            TA2ImageLib::Load::kComplete);
   ASSERT_EQ(lib.Count(), 1);  // the earlier pictures are gone
   EXPECT_EQ(lib.Images(0)->Row(0)[0], Pack(1, 25, 0));
   EXPECT_EQ(lib.Images(0)->Row(0)[1], 31);

@@ -1,9 +1,9 @@
+#include "net/buffers.h"
+
 #include <gtest/gtest.h>
 
 #include <numeric>
 #include <vector>
-
-#include "net/buffers.h"
 
 namespace net {
 namespace {

@@ -1,3 +1,5 @@
+#include "net/connection.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -6,7 +8,6 @@
 
 #include "net/check_value.h"
 #include "net/client_messages.h"
-#include "net/connection.h"
 #include "net/server_messages.h"
 #include "net/sixbit.h"
 #include "platform/clock.h"

@@ -1,10 +1,11 @@
+#include "net/host_address.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "common/temp_dir.h"
-#include "net/host_address.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -13,13 +14,14 @@ namespace {
 
 TEST(HostAddressTest, DropsIncompleteLinesAndGroupsOnce) {
   THostAddressClass h;
-  h.Parse(platform::K("127.0.0.1,3051,로컬,Local One\r\n"
-                      "10.0.0.2,3051,Test\r\n"           // three fields: dropped
-                      "127.0.0.1,3052,로컬,Local Two,extra,more\n"
-                      ",3053,x,y\n"                      // empty address: dropped
-                      "host.example,,x,y\n"              // empty port: dropped
-                      "localhost,4000,Other,Third\n"
-                      "\n"));
+  h.Parse(
+      platform::K("127.0.0.1,3051,로컬,Local One\r\n"
+                  "10.0.0.2,3051,Test\r\n"  // three fields: dropped
+                  "127.0.0.1,3052,로컬,Local Two,extra,more\n"
+                  ",3053,x,y\n"          // empty address: dropped
+                  "host.example,,x,y\n"  // empty port: dropped
+                  "localhost,4000,Other,Third\n"
+                  "\n"));
   ASSERT_EQ(h.Count(), 3);
   EXPECT_EQ(h.NameOf(1, ""), "Local Two");  // text after the fourth ',' ignored
   EXPECT_EQ(h.Groups(), (std::vector<std::string>{platform::K("로컬"), "Other"}));

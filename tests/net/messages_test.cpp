@@ -235,7 +235,7 @@ TEST(MessageLayouts, MinimumLengthIsWhatAnEmptyMessageTakes) {
     EXPECT_GE(MinimumLength<T>(), 3u);
   };
   ForEachType<AllServerMessages>(check);
-  EXPECT_EQ(MinimumLength<SCharacterLeaves>(), 7u);              // code at 2, id at 3..6
+  EXPECT_EQ(MinimumLength<SCharacterLeaves>(), 7u);  // code at 2, id at 3..6
   EXPECT_EQ(MinimumLength<SEnterMap>(), 106u) << "the weather bytes may be left out";
   EXPECT_EQ(MinimumLength<SCharacterSays>(), 10u) << "a text counts its length field only";
 }
@@ -635,7 +635,8 @@ TEST(MessageText, EveryCatalogueEntryComesBackFromItsDescription) {
       Bytes back;
       std::string error;
       ASSERT_TRUE(info->parse(std::string_view(text).substr(at + head.size()), &back, &error))
-          << text << "\n" << error;
+          << text << "\n"
+          << error;
       EXPECT_EQ(back, bytes) << text;
       EXPECT_EQ(info->describe(back), text);
       seen.insert({server, code});

@@ -1,3 +1,5 @@
+#include "net/transport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include "common/temp_dir.h"
 #include "net/check_value.h"
 #include "net/sixbit.h"
-#include "net/transport.h"
 
 namespace net {
 namespace {
@@ -93,10 +94,12 @@ TEST(SixBitTest, ABadCharacterAnywhereInALongTextIsRefused) {
   ASSERT_EQ(DecodeSixBit(text.data(), text.size(), out.data()), static_cast<long>(in.size()));
   EXPECT_TRUE(std::equal(in.begin(), in.end(), out.begin()));
   for (size_t at = 0; at < text.size(); ++at)
-    for (uint8_t stranger : {uint8_t{58}, uint8_t{123}, uint8_t{'('}, uint8_t{')'}, uint8_t{0}, uint8_t{0xC8}, uint8_t{0xFF}}) {
+    for (uint8_t stranger : {uint8_t{58}, uint8_t{123}, uint8_t{'('}, uint8_t{')'}, uint8_t{0},
+                             uint8_t{0xC8}, uint8_t{0xFF}}) {
       std::vector<uint8_t> broken = text;
       broken[at] = stranger;
-      ASSERT_EQ(DecodeSixBit(broken.data(), broken.size(), out.data()), -1) << at << " " << int{stranger};
+      ASSERT_EQ(DecodeSixBit(broken.data(), broken.size(), out.data()), -1)
+          << at << " " << int{stranger};
     }
 }
 
@@ -177,15 +180,17 @@ TEST(ReceiverTest, TheQuickScanCutsExactlyAsTheCarefulOne) {
         for (auto& b : message) b = static_cast<uint8_t>(rng());
         message[0] = static_cast<uint8_t>(1 + rng() % 250);
         std::string f = Frame(Packet(message, static_cast<uint32_t>(round)));
-        if (what == 1) f.resize(1 + rng() % (f.size() - 1));             // cut short
-        if (what == 2) f.insert(1 + rng() % (f.size() - 1), 1 + rng() % 3, alphabet_chars[rng() % 64]);
+        if (what == 1) f.resize(1 + rng() % (f.size() - 1));  // cut short
+        if (what == 2)
+          f.insert(1 + rng() % (f.size() - 1), 1 + rng() % 3, alphabet_chars[rng() % 64]);
         if (what == 3) f[1 + rng() % (f.size() - 2)] = "(:{\x01\xC8"[rng() % 5];  // a stranger
         stream += f;
       } else if (what < 8) {
         for (int i = static_cast<int>(rng() % 12); i > 0; --i)
           stream += rng() % 3 == 0 ? "()x"[rng() % 3] : alphabet_chars[rng() % 64];
       } else if (what == 8) {
-        stream += "(" + std::string(kMaxFrameText + rng() % 10 - 5, alphabet_chars[rng() % 64]) + ")";
+        stream +=
+            "(" + std::string(kMaxFrameText + rng() % 10 - 5, alphabet_chars[rng() % 64]) + ")";
       } else {
         stream += "(" + std::string(rng() % 20, alphabet_chars[rng() % 64]) + ")";
       }
@@ -201,7 +206,8 @@ TEST(ReceiverTest, TheQuickScanCutsExactlyAsTheCarefulOne) {
       std::vector<std::vector<uint8_t>> got;
       size_t at = 0;
       for (size_t piece : pieces) {
-        EXPECT_TRUE(r.PutData(reinterpret_cast<const uint8_t*>(stream.data() + at), static_cast<int32_t>(piece)));
+        EXPECT_TRUE(r.PutData(reinterpret_cast<const uint8_t*>(stream.data() + at),
+                              static_cast<int32_t>(piece)));
         at += piece;
         for (int i = 0; i < 4; ++i) r.Process(0);
         for (auto& p : Drain(r)) got.push_back(std::move(p));
@@ -253,10 +259,13 @@ TEST(ReceiverTest, AnEndlessFrameDoesNotStopTheConnection) {
 
 TEST(ReceiverTest, FullReceiveBufferDropsBytesAndFramesRecover) {
   TPacketReceiver r("Receiver", 64);
-  const std::string f = Frame(Packet(Bytes("\x04" "abc")));  // 28 chars
-  const std::string lots = f + f + f;                      // 84 > 64
+  const std::string f =
+      Frame(Packet(Bytes("\x04"
+                         "abc")));     // 28 chars
+  const std::string lots = f + f + f;  // 84 > 64
   EXPECT_FALSE(r.PutData(reinterpret_cast<const uint8_t*>(lots.data()), 84));
-  EXPECT_TRUE(r.PutData(reinterpret_cast<const uint8_t*>(f.data()), static_cast<int32_t>(f.size())));
+  EXPECT_TRUE(
+      r.PutData(reinterpret_cast<const uint8_t*>(f.data()), static_cast<int32_t>(f.size())));
   r.Process(0);
   EXPECT_EQ(r.PacketCount(), 1u);
   EXPECT_FALSE(r.PutData(nullptr, 0));
@@ -282,7 +291,7 @@ TEST(TransportLogTest, OverflowLinesGoToTheLogFolderOnlyWhenItExists) {
 
   TPacketSender s("Sender", 64, &files);
   EXPECT_FALSE(s.PutPacket(0, 0, 0, p.data(), 100));  // the frame does not fit
-  EXPECT_FALSE(fs::exists(root / "Log"));            // the folder is not created
+  EXPECT_FALSE(fs::exists(root / "Log"));             // the folder is not created
 
   fs::create_directories(root / "Log");
   EXPECT_FALSE(s.PutPacket(0, 0, 0, p.data(), 100));
@@ -291,7 +300,8 @@ TEST(TransportLogTest, OverflowLinesGoToTheLogFolderOnlyWhenItExists) {
   std::ifstream sl(root / "Log" / "SenderSender.Log");
   std::string line;
   ASSERT_TRUE(std::getline(sl, line));
-  EXPECT_NE(line.find("]SenderSendBuffer.Put failed BufferSize=0, InputSize=146"), std::string::npos)
+  EXPECT_NE(line.find("]SenderSendBuffer.Put failed BufferSize=0, InputSize=146"),
+            std::string::npos)
       << line;
   EXPECT_EQ(line.back(), '\r');
   std::ifstream rl(root / "Log" / "ReceiverReceiver.Log");

@@ -195,7 +195,9 @@ TEST(WireRecorderTest, ReportedFramesReplaceTheirBytesWhereverTheWritesCutThem) 
   TPacketSender sender("S", 1 << 20), expected("E", 1 << 20);
   sender.SetSocket(&socket);
   std::vector<uint8_t> reported;
-  sender.OnSent = [&](std::span<const uint8_t> b) { reported.insert(reported.end(), b.begin(), b.end()); };
+  sender.OnSent = [&](std::span<const uint8_t> b) {
+    reported.insert(reported.end(), b.begin(), b.end());
+  };
   for (uint32_t i = 0; i < 600; ++i) {
     std::vector<uint8_t> payload(20 + i % 37, static_cast<uint8_t>('a' + i % 26));
     std::vector<uint8_t> blanked(payload.size(), 0);

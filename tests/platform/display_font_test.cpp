@@ -24,7 +24,8 @@ TEST(HeadlessDisplayTest, FrameWrittenAsPngDecodesToTheSamePicture) {
   EXPECT_EQ(inits, 1);
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x)
-      frame[y * 641 + x] = static_cast<uint16_t>(((x & 31) << 10) | ((y & 31) << 5) | ((x + y) & 31));
+      frame[y * 641 + x] =
+          static_cast<uint16_t>(((x & 31) << 10) | ((y & 31) << 5) | ((x + y) & 31));
   d.Present(frame.data(), 641);
   EXPECT_EQ(d.FramesPresented(), 1);
   const test::TempDir dir;

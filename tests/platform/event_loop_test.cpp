@@ -1,10 +1,11 @@
+#include "platform/event_loop.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/event_loop.h"
 
 namespace platform {
 namespace {

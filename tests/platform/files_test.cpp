@@ -1,10 +1,11 @@
+#include "platform/files.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "common/temp_dir.h"
-#include "platform/files.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -97,13 +98,26 @@ TEST(ConfinedNameTest, RefusesEscapes) {
     bool ok;
   };
   const Case cases[] = {
-      {"ect\\view.qln", true},     {".\\map\\a.map", true},     {"a/b/c", true},
-      {"..\\etc\\passwd", false},  {"ect\\..\\..\\x", false},   {"/etc/passwd", false},
-      {"\\windows\\x", false},     {"C:\\autoexec.bat", false}, {"c:x", false},
-      {"file.txt:stream", false},  {"con", false},              {"ect\\NUL.txt", false},
-      {"COM1", false},             {"lpt9.dat", false},         {"", false},
-      {".", false},                {"a\\...\\b", false},        {"bad\nname", false},
-      {"console.txt", true},       {"com10", true},
+      {"ect\\view.qln", true},
+      {".\\map\\a.map", true},
+      {"a/b/c", true},
+      {"..\\etc\\passwd", false},
+      {"ect\\..\\..\\x", false},
+      {"/etc/passwd", false},
+      {"\\windows\\x", false},
+      {"C:\\autoexec.bat", false},
+      {"c:x", false},
+      {"file.txt:stream", false},
+      {"con", false},
+      {"ect\\NUL.txt", false},
+      {"COM1", false},
+      {"lpt9.dat", false},
+      {"", false},
+      {".", false},
+      {"a\\...\\b", false},
+      {"bad\nname", false},
+      {"console.txt", true},
+      {"com10", true},
   };
   for (const auto& c : cases) EXPECT_EQ(IsConfinedName(c.name), c.ok) << c.name;
   Files files("/tmp");
@@ -133,7 +147,9 @@ TEST(TextTest, Cp949RoundTripAndLiteral) {
   EXPECT_EQ(Cp949ToUtf8(cp), utf8);
   EXPECT_EQ(K("한글"), Utf8ToCp949("한글"));
   // Bytes that are not CP949 are dropped, not passed on.
-  EXPECT_EQ(Cp949ToUtf8(std::string("A\xFF" "B")), "AB");
+  EXPECT_EQ(Cp949ToUtf8(std::string("A\xFF"
+                                    "B")),
+            "AB");
 }
 
 }  // namespace

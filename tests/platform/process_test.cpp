@@ -1,3 +1,5 @@
+#include "platform/process.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,7 +9,6 @@
 
 #include "common/temp_dir.h"
 #include "platform/files.h"
-#include "platform/process.h"
 
 namespace platform {
 namespace {
@@ -21,8 +22,8 @@ TEST(ProcessTest, StartsAProgramWithoutAShell) {
   {
     std::ofstream s(script);
     // Written under another name and renamed: the file appears whole.
-    s << "#!/bin/sh\nprintf '%s|' \"$@\" > " << out.string() << ".part && mv " << out.string() << ".part "
-      << out.string() << "\n";
+    s << "#!/bin/sh\nprintf '%s|' \"$@\" > " << out.string() << ".part && mv " << out.string()
+      << ".part " << out.string() << "\n";
   }
   fs::permissions(script, fs::perms::owner_all);
   ASSERT_TRUE(StartProgram(script.string(), {"a b", "$(id)", ";", "x"}));

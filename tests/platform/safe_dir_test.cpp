@@ -1,3 +1,5 @@
+#include "platform/safe_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -5,7 +7,6 @@
 #include <iterator>
 
 #include "common/temp_dir.h"
-#include "platform/safe_dir.h"
 
 namespace platform {
 namespace {
@@ -22,7 +23,7 @@ struct SafeDirTest : ::testing::Test {
     fs::create_directories(outside);
     Write(root / "Data" / "Map.dat", "map");
     Write(outside / "secret.txt", "secret");
-    fs::create_directory_symlink(outside, root / "escape");        // a link leading out
+    fs::create_directory_symlink(outside, root / "escape");         // a link leading out
     fs::create_symlink(outside / "secret.txt", root / "link.txt");  // a file link leading out
     fs::create_symlink("Data/Map.dat", root / "inner.lnk");         // a link that stays inside
   }
@@ -55,9 +56,9 @@ TEST_F(SafeDirTest, MatchesCaseAndReadsAndReplacesAtomically) {
 
 TEST_F(SafeDirTest, NothingOutsideIsReadOrChanged) {
   SafeDir d(root.string());
-  const char* hostile[] = {"..\\outside\\secret.txt", "/etc/passwd", "C:\\x.txt",
-                           "escape\\secret.txt", "data\\..\\..\\outside\\secret.txt",
-                           "NUL", "escape\\new.txt"};
+  const char* hostile[] = {
+      "..\\outside\\secret.txt",           "/etc/passwd", "C:\\x.txt",      "escape\\secret.txt",
+      "data\\..\\..\\outside\\secret.txt", "NUL",         "escape\\new.txt"};
   for (const char* name : hostile) {
     EXPECT_FALSE(d.ReadAll(name)) << name;
     EXPECT_FALSE(d.WriteAtomically(name, std::vector<uint8_t>{'x'})) << name;

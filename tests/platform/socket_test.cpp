@@ -1,3 +1,5 @@
+#include "platform/socket.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -6,7 +8,6 @@
 
 #include "platform/clock.h"
 #include "platform/event_loop.h"
-#include "platform/socket.h"
 
 namespace platform {
 namespace {

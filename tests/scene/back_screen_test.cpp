@@ -1,3 +1,5 @@
+#include "scene/back_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -12,7 +14,6 @@
 #include "platform/files.h"
 #include "platform/font.h"
 #include "platform/text.h"
-#include "scene/back_screen.h"
 #include "world/map.h"
 
 namespace scene {
@@ -29,7 +30,8 @@ class TempInstall {
   }
   void Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
     std::ofstream(path_ / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
   const platform::Files& Files() const { return *files_; }
 
@@ -42,7 +44,8 @@ class TempInstall {
 // Rain and snow of `count` 2 x 4 pictures of one colour each.
 std::vector<uint8_t> Drops(int count) {
   std::vector<formats::LibraryPicture> pics;
-  for (int i = 0; i < count; ++i) pics.push_back({2, 4, 0, 0, std::vector<uint16_t>(8, Pack(31, 31, 31))});
+  for (int i = 0; i < count; ++i)
+    pics.push_back({2, 4, 0, 0, std::vector<uint16_t>(8, Pack(31, 31, 31))});
   return formats::WriteQln1(pics);
 }
 
@@ -111,8 +114,11 @@ TEST_F(BackScreenTest, HealthBarIsTenOfTwentyPixelsAtHalf) {
   const int left = 224 - 10, top = 181 - 36;
   for (int row = top - 1; row <= top + 3; ++row) {
     const bool bar = row >= top && row < top + 3;
-    EXPECT_EQ(Count(screen.BackBuffer, Pack(22, 5, 5), left, row, left + 10, row + 1), bar ? 10 : 0) << row;
-    EXPECT_EQ(Count(screen.BackBuffer, Pack(5, 5, 5), left + 10, row, left + 20, row + 1), bar ? 10 : 0) << row;
+    EXPECT_EQ(Count(screen.BackBuffer, Pack(22, 5, 5), left, row, left + 10, row + 1), bar ? 10 : 0)
+        << row;
+    EXPECT_EQ(Count(screen.BackBuffer, Pack(5, 5, 5), left + 10, row, left + 20, row + 1),
+              bar ? 10 : 0)
+        << row;
     EXPECT_EQ(screen.BackBuffer.Pixel(left - 1, row), 0);
     EXPECT_EQ(screen.BackBuffer.Pixel(left + 20, row), 0);
   }
@@ -136,7 +142,9 @@ TEST_F(BackScreenTest, TwoPartNamesStackTheSecondInWhite) {
   const int white = Count(screen.BackBuffer, Pack(31, 31, 31), 0, base - 32, 640, base - 32 + h);
   EXPECT_GT(white, 5);
   EXPECT_EQ(Count(screen.BackBuffer, Pack(31, 31, 31), 0, 0, 640, base - 32), 0);
-  EXPECT_EQ(Count(screen.BackBuffer, Pack(31, 31, 31), 0, 0, 224 - font.TextWidth("Captain") / 2, 480), 0);
+  EXPECT_EQ(
+      Count(screen.BackBuffer, Pack(31, 31, 31), 0, 0, 224 - font.TextWidth("Captain") / 2, 480),
+      0);
 
   TBackScreen single(dir.Files(), &fonts);
   single.SetCamera(0, 0, 0);

@@ -1,19 +1,20 @@
 // The scene list: how figures choose their actions, idle and time out their bubbles, how
 // composed figures stack their part layers, pooling, dynamic objects, free cells and picking.
+#include "scene/char_list.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "formats/animation_writers.h"
 #include "common/temp_dir.h"
 #include "data/animater.h"
-#include "graphics/sprite_cache.h"
+#include "formats/animation_writers.h"
 #include "formats/image_writers.h"
+#include "formats/world_writers.h"
+#include "graphics/sprite_cache.h"
 #include "platform/files.h"
 #include "scene/back_screen.h"
-#include "scene/char_list.h"
-#include "formats/world_writers.h"
 #include "world/map.h"
 #include "world/object_data.h"
 
@@ -25,8 +26,9 @@ namespace fs = std::filesystem;
 
 void Put(const fs::path& p, const std::vector<uint8_t>& bytes) {
   fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                           static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(p, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 // A library of `count` pictures, all blank but the one at `at`: 8 x 8 of one colour.
@@ -78,7 +80,8 @@ struct SceneFixture : ::testing::Test {
       std::vector<uint16_t> ring(256, 0);
       for (int y = 0; y < 16 && i == 37; ++y)
         for (int x = 0; x < 16; ++x)
-          if (x < 3 || x > 12 || y < 3 || y > 12) ring[static_cast<size_t>(y * 16 + x)] = Pack(0, 0, 31);
+          if (x < 3 || x > 12 || y < 3 || y > 12)
+            ring[static_cast<size_t>(y * 16 + x)] = Pack(0, 0, 31);
       h.push_back({16, 16, -8, -8, ring});
     }
     Put(dir / "sprite" / "h22.qln", formats::WriteQln1(h));
@@ -108,9 +111,9 @@ TEST(SceneTables, ActionsDyesNamesAndTheWeaponLayer) {
     int kind, state, request, action;
   };
   const Case cases[] = {
-      {1, 2, kMove, 22}, {0, 2, kMove, 20}, {0, 3, kMove, 23}, {1, 0, kMove, 20},
-      {1, 5, kTurn, 15}, {0, 3, kTurnning, 43}, {0, 1, kTurn, 10}, {1, 6, kMove, 22},
-      {1, 2, 31, 31},
+      {1, 2, kMove, 22}, {0, 2, kMove, 20}, {0, 3, kMove, 23},
+      {1, 0, kMove, 20}, {1, 5, kTurn, 15}, {0, 3, kTurnning, 43},
+      {0, 1, kTurn, 10}, {1, 6, kMove, 22}, {1, 2, 31, 31},
   };
   for (const Case& c : cases) {
     TFeature f{};
@@ -217,7 +220,8 @@ TEST_F(SceneFixture, AFigureComposedAfterAnotherKeepsNoneOfItsPixels) {
   EXPECT_EQ(a->Pixel(-a->PivotX, -a->PivotY), Pack(31, 0, 0));
   EXPECT_EQ(b->Width(), 16);
   EXPECT_EQ(b->Height(), 16);
-  EXPECT_EQ(b->Pixel(-b->PivotX, -b->PivotY), 0) << "the ring's empty middle, not the hero's weapon";
+  EXPECT_EQ(b->Pixel(-b->PivotX, -b->PivotY), 0)
+      << "the ring's empty middle, not the hero's weapon";
   EXPECT_EQ(b->Pixel(0, 0), Pack(0, 0, 31));
   // And back: the hero again (from its cache) and a fresh one of its kind.
   TCharClass* third = list->AddCharacter(9, "hero2", Feature(0, 0), 14, 10, 0);
@@ -230,8 +234,8 @@ TEST_F(SceneFixture, AFigureComposedAfterAnotherKeepsNoneOfItsPixels) {
 }
 
 TEST_F(SceneFixture, DynamicObjectsDrawAndBlockByTheirIdentifierAndCells) {
-  const std::vector<uint8_t> occupied = {2, 1, static_cast<uint8_t>(-1), 0, 0, 0, 0, 0, 0, 0, 0,
-                                         0, 2, 0, 0, 0, 0, 0, 0, 0, 0};
+  const std::vector<uint8_t> occupied = {
+      2, 1, static_cast<uint8_t>(-1), 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0};
   list->AddDynamicObject(10015, "gate", 20, 20, 1, 0, 0, 5, occupied);
   list->AddDynamicObject(10016, "fire", 30, 30, 1, 1, 0, 5, {});
   EXPECT_TRUE(list->FindDynamicObject(10015)->Drawn());
@@ -261,14 +265,16 @@ TEST_F(SceneFixture, TheSceneIsDrawnRowByRowWithTheDeadFirst) {
                  kYellow = Pack(31, 31, 0), kPurple = Pack(20, 0, 20), kCyan = Pack(0, 20, 20);
   auto square = [](uint16_t colour) {
     std::vector<formats::LibraryPicture> pics;
-    for (int i = 0; i < 12; ++i) pics.push_back({40, 80, -20, -40, std::vector<uint16_t>(3200, colour)});
+    for (int i = 0; i < 12; ++i)
+      pics.push_back({40, 80, -20, -40, std::vector<uint16_t>(3200, colour)});
     return formats::WriteQln1(pics);
   };
   Put(dir / "sprite" / "z1.qln", square(kRed));
   Put(dir / "sprite" / "z2.qln", square(kGreen));
   Put(dir / "sprite" / "z3.qln", square(kBlue));
-  std::vector<formats::LibraryPicture> items = {{40, 60, 0, 0, std::vector<uint16_t>(2400, kPurple)},
-                                                {40, 60, 0, 0, std::vector<uint16_t>(2400, kCyan)}};
+  std::vector<formats::LibraryPicture> items = {
+      {40, 60, 0, 0, std::vector<uint16_t>(2400, kPurple)},
+      {40, 60, 0, 0, std::vector<uint16_t>(2400, kCyan)}};
   Put(dir / "item.qln", formats::WriteQln1(items));
   formats::MapData map_data(80, 80);
   map_data.At(20, 21).ObjectId = 1;
@@ -299,8 +305,8 @@ TEST_F(SceneFixture, TheSceneIsDrawnRowByRowWithTheDeadFirst) {
   list->AddCharacter(1, "above", single(1, 0), 20, 20, 0);  // row 20, red
   list->AddCharacter(2, "alive", single(2, 0), 20, 21, 0);  // row 21, green
   list->AddCharacter(3, "dead", single(3, 3), 20, 21, 0);   // row 21, blue, added last
-  list->AddItem(10, "flat", 20, 21, 0, 0, 0);                // purple, lies under everything
-  list->AddItem(11, "standing", 20, 21, 1, 0, 6);            // cyan, stands in row 21
+  list->AddItem(10, "flat", 20, 21, 0, 0, 0);               // purple, lies under everything
+  list->AddItem(11, "standing", 20, 21, 1, 0, 6);           // cyan, stands in row 21
   // A point all of them cover, in the upper half of cell (20, 21).
   const int wx = 20 * 32 + 16, wy = 21 * 24 - 10;
   auto shown = [&] {
@@ -347,7 +353,8 @@ TEST_F(SceneFixture, MarkedObjectsShowTheirCell) {
   back.SetCamera(gate->AnchorX(), gate->AnchorY(), 0);
   back.BackBuffer.Clear(Pack(4, 4, 4));
   gate->Draw(back, true, 30);
-  EXPECT_EQ(back.BackBuffer.Pixel(back.ScreenX(gate->AnchorX() + 17), back.ScreenY(wy)), Pack(4, 4, 4));
+  EXPECT_EQ(back.BackBuffer.Pixel(back.ScreenX(gate->AnchorX() + 17), back.ScreenY(wy)),
+            Pack(4, 4, 4));
 }
 
 TEST_F(SceneFixture, PickingFindsTheFigureUnderThePixel) {

@@ -1,5 +1,7 @@
 // Running effects: how they step by kind, share their data, which parts are drawn before and
 // after a figure; flying magic: its flight, turning, arrival and the effect it leaves.
+#include "scene/effects.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,7 +14,6 @@
 #include "platform/files.h"
 #include "scene/back_screen.h"
 #include "scene/char_list.h"
-#include "scene/effects.h"
 
 namespace scene {
 namespace {
@@ -50,7 +51,8 @@ struct EffectFixture : ::testing::Test {
   void Write(int number, const formats::EffectFile& e) {
     const auto bytes = formats::WriteEffect("EFD2", e);
     std::ofstream(dir / "effect" / ("_" + std::to_string(number) + ".eft"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
   void WriteFrames(int number, int frames) {
     formats::EffectFile e;
@@ -80,14 +82,15 @@ TEST_F(EffectFixture, KindsStepThroughTheirFrames) {
     int number, kind, direction, steps;
     std::vector<int> shown;
   } const cases[] = {
-      {1, kEffectDirectional, 3, 10, {6, 7}},                        // its direction's block
+      {1, kEffectDirectional, 3, 10, {6, 7}},  // its direction's block
       {2, kEffectRepeatTail, 0, 16, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 6, 7, 8, 9, 6, 7}},
       {3, kEffectLoop, 0, 7, {0, 1, 2, 0, 1, 2, 0}},
-      {3, 1, 0, 10, {0, 1, 2}},                                      // once
-      {99, 1, 0, 10, {}},                                            // no such file: nothing
+      {3, 1, 0, 10, {0, 1, 2}},  // once
+      {99, 1, 0, 10, {}},        // no such file: nothing
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Play(c.number, c.kind, c.direction, c.steps), c.shown) << c.number << " kind " << c.kind;
+    EXPECT_EQ(Play(c.number, c.kind, c.direction, c.steps), c.shown)
+        << c.number << " kind " << c.kind;
 }
 
 TEST_F(EffectFixture, AFrameIsShownForItsTicksAndAMissingFileStopsAfterTen) {
@@ -188,7 +191,7 @@ struct MagicFixture : ::testing::Test {
 TEST_F(MagicFixture, StraightUpAtSpeedFifteenIsTwentyFivePixelsInFiveTicks) {
   TMovingMagicClass m;
   m.Launch(1, 2, 0, 0, 1, 0, 10, 50, 10, 15, 0);  // cell (10, 50) to (10, 0), heading up
-  TMagicScene nobody;  // neither is on the scene: the launch cells count
+  TMagicScene nobody;                             // neither is on the scene: the launch cells count
   m.Phase = 1;
   m.X = 336;
   m.Y = 1188;
@@ -223,7 +226,8 @@ TEST_F(MagicFixture, TurnsTwentyDegreesAtMostAndArrivesWithItsHitEffect) {
   ASSERT_EQ(m->Phase, 2) << "arrived";
   EXPECT_EQ(m->X, target->PixelX);
   EXPECT_EQ(m->Y, target->PixelY);
-  EXPECT_EQ(target->Feature[46] | (target->Feature[47] << 8), 8) << "the hit effect waits on the target";
+  EXPECT_EQ(target->Feature[46] | (target->Feature[47] << 8), 8)
+      << "the hit effect waits on the target";
   EXPECT_EQ(target->Feature[48], 5);
   // Ten steps of 7 ticks later it is done, and the next update lets it go.
   const int arrived = t;
@@ -247,7 +251,8 @@ TEST_F(MagicFixture, ABurstLaunchesSevenMoreAndAMapChangeEndsThemAll) {
   scene->Clear();
   EXPECT_EQ(scene->FlyingMagicCount(), 0u);
   // A flood of launches stops at the limit.
-  for (size_t i = 0; i < TCharList::kMaxFlyingMagic + 10; ++i) scene->AddFlyingMagic(1, 2, 0, 0, 1, 0, 0, 0, 0, 1, 0);
+  for (size_t i = 0; i < TCharList::kMaxFlyingMagic + 10; ++i)
+    scene->AddFlyingMagic(1, 2, 0, 0, 1, 0, 0, 0, 0, 1, 0);
   EXPECT_EQ(scene->FlyingMagicCount(), TCharList::kMaxFlyingMagic);
 }
 

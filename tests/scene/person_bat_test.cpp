@@ -1,3 +1,5 @@
+#include "scene/person_bat.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +16,6 @@
 #include "platform/files.h"
 #include "platform/font.h"
 #include "platform/text.h"
-#include "scene/person_bat.h"
 
 namespace scene {
 namespace {
@@ -35,7 +36,8 @@ uint16_t BarRow(int r) { return Pack(20 + r, 1, 1); }
 
 std::vector<uint8_t> Persw() {
   auto plain = [](int w, int h, uint16_t c) {
-    return formats::LibraryPicture{w, h, 0, 0, std::vector<uint16_t>(static_cast<size_t>(w * h), c)};
+    return formats::LibraryPicture{w, h, 0, 0,
+                                   std::vector<uint16_t>(static_cast<size_t>(w * h), c)};
   };
   std::vector<formats::LibraryPicture> p = {plain(8, 1, kFramePiece), plain(8, 1, kFramePiece),
                                             plain(8, 1, kFramePiece), plain(8, 1, kFramePiece),
@@ -79,7 +81,8 @@ struct PersonBatTest : ::testing::Test {
     std::filesystem::create_directories(dir.path() / "ect");
     const std::vector<uint8_t> bytes = Persw();
     std::ofstream(dir.path() / "ect" / "persw.qln", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     files = std::make_unique<platform::Files>(dir.path().string());
     bat = std::make_unique<TPersonBat>(*files, &font);
     ASSERT_EQ(bat->Pictures.Count(), 10);
@@ -120,9 +123,11 @@ TEST_F(PersonBatTest, StatusBarShowsNamesHealthAndBoutsWon) {
 
   // Markers from x 192 leftwards: won, won, not won; from 256 rightwards: won, not, not.
   const std::pair<int, uint16_t> left[] = {{192, kWon}, {176, kWon}, {160, kNotWon}, {144, 0}};
-  for (const auto& [x, want] : left) EXPECT_EQ(frame.Pixel(x + 6, 41), want) << "left marker at " << x;
+  for (const auto& [x, want] : left)
+    EXPECT_EQ(frame.Pixel(x + 6, 41), want) << "left marker at " << x;
   const std::pair<int, uint16_t> right[] = {{256, kWon}, {272, kNotWon}, {288, kNotWon}, {304, 0}};
-  for (const auto& [x, want] : right) EXPECT_EQ(frame.Pixel(x + 6, 41), want) << "right marker at " << x;
+  for (const auto& [x, want] : right)
+    EXPECT_EQ(frame.Pixel(x + 6, 41), want) << "right marker at " << x;
 
   // Bars: every row in its own colour; 50 % fills 70 columns from the left, 150 % all 140.
   for (int r = 0; r < 8; ++r) {

@@ -1,3 +1,5 @@
+#include "shell/log.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +9,6 @@
 #include "common/temp_dir.h"
 #include "platform/files.h"
 #include "platform/text.h"
-#include "shell/log.h"
 
 namespace shell {
 namespace {

@@ -1,3 +1,5 @@
+#include "shell/text_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,7 +11,6 @@
 #include "platform/files.h"
 #include "platform/input.h"
 #include "shell/run_options.h"
-#include "shell/text_helpers.h"
 
 namespace shell {
 namespace {
@@ -25,7 +26,10 @@ TEST(Cp949Test, CharactersAreSteppedByOneRule) {
       {"ASCII", "ab", {0, 1, 2}},
       {"two Hangul syllables", "\xB0\xA1\xB3\xAA", {0, 2, 4}},
       {"the lowest lead with an ASCII-looking trail", "\x81\x41z", {0, 2, 3}},
-      {"the highest lead", "\xFE\xFE" "a", {0, 2, 3}},
+      {"the highest lead",
+       "\xFE\xFE"
+       "a",
+       {0, 2, 3}},
       {"0x80 is no lead", "\x80\x41", {0, 1, 2}},
       {"0xFF is no lead", "\xFF\xB0\xA1", {0, 1, 3}},
       {"a lead at the end stands alone", "a\xB0", {0, 1, 2}},
@@ -55,14 +59,25 @@ TEST(StrToIntSafeTest, DoubtfulTextGivesZero) {
   };
   const Case cases[] = {
       // Ten characters starting above "1" then above "0" are refused even when in range.
-      {"2147483647", 0},          {"2047483647", 2047483647},
-      {"2147483648", 0},          {"1999999999", 1999999999},
-      {"2100000000", 0},          {"3000000000", 0}, {"12-3", 0},
-      {"-5", -5},                 {"abc", 0},        {"12a", 0},
-      {"", 0},                    {"-", 0},          {"12345678901", 0},
+      {"2147483647", 0},
+      {"2047483647", 2047483647},
+      {"2147483648", 0},
+      {"1999999999", 1999999999},
+      {"2100000000", 0},
+      {"3000000000", 0},
+      {"12-3", 0},
+      {"-5", -5},
+      {"abc", 0},
+      {"12a", 0},
+      {"", 0},
+      {"-", 0},
+      {"12345678901", 0},
       {"-2147483648", 0},  // eleven characters
-      {"-214748364", -214748364}, {"007", 7},        {" 7", 0},
-      {"0", 0},                   {"--1", 0},
+      {"-214748364", -214748364},
+      {"007", 7},
+      {" 7", 0},
+      {"0", 0},
+      {"--1", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(StrToIntSafe(c.text), c.want) << '"' << c.text << '"';
 }

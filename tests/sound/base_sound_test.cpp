@@ -1,5 +1,7 @@
 // Background music on NullAudio: players are reused once idle, the ".mp3" twin is preferred, all
 // pause and resume together; the knob and pan rules of the sound window and world sounds.
+#include "sound/base_sound.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,7 +13,6 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "sound/base_sound.h"
 #include "sound_writers.h"
 
 namespace sound {
@@ -31,7 +32,8 @@ struct MusicFixture : ::testing::Test {
     const auto wave = formats::WriteWave(f, formats::ToneSamples(f, 200));
     for (const char* name : {"a.wav", "b.wav", "c.wav", "twin.wav"})
       std::ofstream(dir / "wav" / name, std::ios::binary)
-          .write(reinterpret_cast<const char*>(wave.data()), static_cast<std::streamsize>(wave.size()));
+          .write(reinterpret_cast<const char*>(wave.data()),
+                 static_cast<std::streamsize>(wave.size()));
     // "twin" also comes as MP3 (any bytes: only its name matters here).
     std::ofstream(dir / "wav" / "twin.mp3", std::ios::binary) << "ID3";
     files = std::make_unique<platform::Files>(dir.path().string());
@@ -49,7 +51,8 @@ TEST(MusicRules, PanAndKnobs) {
   EXPECT_EQ(PanFromX(100, -1), (65535 - 100) * 500) << "a column is unsigned 16-bit";
   struct Case {
     int volume, knob;
-  } const to_knob[] = {{-2000, 80}, {-10000, 25}, {-4750, 25}, {0, 118}, {-100, 118}, {-125, 118}, {-149, 118}};
+  } const to_knob[] = {{-2000, 80}, {-10000, 25}, {-4750, 25}, {0, 118},
+                       {-100, 118}, {-125, 118},  {-149, 118}};
   for (const Case& c : to_knob) EXPECT_EQ(VolumeToKnob(c.volume), c.knob) << c.volume;
   struct Back {
     int knob, volume;
@@ -97,7 +100,8 @@ TEST_F(MusicFixture, TheMp3TwinIsPreferredAndAMissingPieceStillHoldsItsPlayer) {
   music.Play("wav\\none.wav", true);  // plays nothing, yet counts as playing
   std::ofstream(dir / "wav" / "noise.wav", std::ios::binary) << "not a wave at all";
   music.Play("wav\\noise.wav", true);
-  EXPECT_EQ(skipped, (std::vector<std::string>{"wav\\none.wav", "wav\\noise.wav"})) << "told, skipped";
+  EXPECT_EQ(skipped, (std::vector<std::string>{"wav\\none.wav", "wav\\noise.wav"}))
+      << "told, skipped";
   music.Clear();
   music.Play("wav\\none.wav", true);
   music.Play("wav\\a.wav", true);

@@ -1,8 +1,9 @@
 // Input among windows: focus and Tab order, the active window, modal windows, and drag and drop
 // with targets that accept or refuse by the kind of source.
+#include "toolkit/desktop.h"
+
 #include <gtest/gtest.h>
 
-#include "toolkit/desktop.h"
 #include "toolkit/edit.h"
 
 namespace toolkit {
@@ -101,14 +102,20 @@ TEST(DragAndDrop, TargetsAcceptOrRefuseBySourceKindAcrossWindows) {
   auto* refuses = right.Add<Slot>();
   refuses->SetBounds(50, 50, 50, 50);
   int drops = 0;
-  accepts->OnDragOver = [](TDragObject& s, int, int) { return static_cast<Record&>(s).source_kind == 1; };
+  accepts->OnDragOver = [](TDragObject& s, int, int) {
+    return static_cast<Record&>(s).source_kind == 1;
+  };
   accepts->OnDragDrop = [&](TDragObject&, int x, int y) {
     ++drops;
     EXPECT_EQ(x, 20);
     EXPECT_EQ(y, 20);
   };
-  refuses->OnDragOver = [](TDragObject& s, int, int) { return static_cast<Record&>(s).source_kind == 7; };
-  refuses->OnDragDrop = [&](TDragObject&, int, int) { ADD_FAILURE() << "dropped on a refusing slot"; };
+  refuses->OnDragOver = [](TDragObject& s, int, int) {
+    return static_cast<Record&>(s).source_kind == 7;
+  };
+  refuses->OnDragDrop = [&](TDragObject&, int, int) {
+    ADD_FAILURE() << "dropped on a refusing slot";
+  };
 
   desktop.HandleInput(Ev(Kind::kMouseDown, 20, 20));
   desktop.HandleInput(Ev(Kind::kMouseMove, 22, 21));

@@ -1,16 +1,17 @@
 // Text fields: editing on CP949 text with its two-byte characters and byte limit, the width
 // limit and password stars of the skinned edit, its caret, and Hangul composed in place.
+#include "toolkit/edit.h"
+
 #include <gtest/gtest.h>
 
 #include "graphics/glyph_font.h"
-#include "shell/text_helpers.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/files.h"
 #include "platform/font.h"
 #include "platform/input.h"
 #include "platform/text.h"
-#include "toolkit/edit.h"
+#include "shell/text_helpers.h"
 #include "ui/a2_edit.h"
 
 namespace ui {
@@ -23,10 +24,10 @@ TEST(EditText, KeysWalkAndDeleteWholeTwoByteCharacters) {
   toolkit::TEdit e;
   e.TextInput("a" + K("가나") + "b");  // a, two Hangul syllables, b: 6 bytes
   ASSERT_EQ(e.Text().size(), 6u);
-  e.KeyDown(vk::kLeft, 0);   // before b
-  e.KeyDown(vk::kLeft, 0);   // before 나
+  e.KeyDown(vk::kLeft, 0);  // before b
+  e.KeyDown(vk::kLeft, 0);  // before 나
   EXPECT_EQ(e.Editor().Caret(), 3u);
-  e.KeyDown(vk::kBack, 0);   // removes 가
+  e.KeyDown(vk::kBack, 0);  // removes 가
   EXPECT_EQ(e.Text(), "a" + K("나") + "b");
   e.KeyDown(vk::kDelete, 0);  // removes 나
   EXPECT_EQ(e.Text(), "ab");
@@ -50,11 +51,9 @@ TEST(EditText, ByteLimitNeverSplitsATwoByteCharacter) {
     const char* after;
   };
   const Case cases[] = {
-      {"abc", "d", 4, "abcd"},
-      {"abcd", "e", 4, "abcd"},
-      {"abc", "가", 4, "abc"},       // one byte left: the syllable does not fit
-      {"ab", "가", 4, "ab가"},
-      {"a", "가나", 4, "a가"},        // only whole characters of a longer text
+      {"abc", "d", 4, "abcd"},   {"abcd", "e", 4, "abcd"},
+      {"abc", "가", 4, "abc"},  // one byte left: the syllable does not fit
+      {"ab", "가", 4, "ab가"},   {"a", "가나", 4, "a가"},  // only whole characters of a longer text
       {"", "가나다", 5, "가나"},
   };
   for (const Case& c : cases) {

@@ -224,7 +224,8 @@ TEST(KitAnimated, FramesFollowTheirTimers) {
   platform::EventLoop loop(clock);
   auto make_lib = [] {
     graphics::TA2ImageLib lib;
-    for (int i = 0; i < 3; ++i) lib.Add(std::make_unique<TA2Image>(Solid(8, 8, Pack(i * 10 + 1, 0, 0))));
+    for (int i = 0; i < 3; ++i)
+      lib.Add(std::make_unique<TA2Image>(Solid(8, 8, Pack(i * 10 + 1, 0, 0))));
     return lib;
   };
   TA2AnimateImage image(loop);

@@ -143,20 +143,23 @@ TEST_F(PatchSessionTest, StartWritesTheSettingsBack) {
   // The built-in ports; the fixture gives the session closed ones in their place.
   EXPECT_EQ(TPatchSession::Options{}.default_div_port, 3000);
   EXPECT_EQ(TPatchSession::Options{}.default_patch_port, 3050);
-  const std::string div = std::to_string(default_div_port), patch = std::to_string(default_patch_port);
+  const std::string div = std::to_string(default_div_port),
+                    patch = std::to_string(default_patch_port);
   MakeSession();
   session->Start();
-  EXPECT_EQ(ReadFile(inst / "CPatch.ini"), "[PATCH]\r\nDIV_ADDRESS=127.0.0.1\r\nDIV_PORT=" + div +
-                                               "\r\nPATCH_ADDRESS=127.0.0.1\r\nPATCH_PORT=" + patch + "\r\n");
+  EXPECT_EQ(ReadFile(inst / "CPatch.ini"),
+            "[PATCH]\r\nDIV_ADDRESS=127.0.0.1\r\nDIV_PORT=" + div +
+                "\r\nPATCH_ADDRESS=127.0.0.1\r\nPATCH_PORT=" + patch + "\r\n");
   // A changed file keeps its values, and a bad number is replaced by the default.
   WriteFile(inst / "CPatch.ini", "; mine\r\n[patch]\r\ndiv_port=12a\r\nPATCH_ADDRESS=10.1.2.3\r\n");
   MakeSession();
   session->Start();
   EXPECT_EQ(session->PatchSocket().Address(), "10.1.2.3");
   EXPECT_EQ(session->DivSocket().Port(), default_div_port);
-  EXPECT_EQ(ReadFile(inst / "CPatch.ini"), "; mine\r\n[patch]\r\ndiv_port=" + div +
-                                               "\r\nPATCH_ADDRESS=10.1.2.3\r\nDIV_ADDRESS=127.0.0.1\r\nPATCH_PORT=" +
-                                               patch + "\r\n");
+  EXPECT_EQ(ReadFile(inst / "CPatch.ini"),
+            "; mine\r\n[patch]\r\ndiv_port=" + div +
+                "\r\nPATCH_ADDRESS=10.1.2.3\r\nDIV_ADDRESS=127.0.0.1\r\nPATCH_PORT=" + patch +
+                "\r\n");
 }
 
 TEST_F(PatchSessionTest, FilesMadeFromImagesPatchedAndMoved) {

@@ -1,3 +1,5 @@
+#include "updater/qcd.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 #include "common/temp_dir.h"
 #include "patch_writer.h"
 #include "platform/safe_dir.h"
-#include "updater/qcd.h"
 
 namespace updater {
 namespace {
@@ -41,10 +42,14 @@ TEST_F(QcdTest, RecordKindsRebuildTheTarget) {
   const Case cases[] = {
       {"one copy of everything", {{1, static_cast<uint16_t>(old.size()), 0, 0, 0, {}}}, old},
       {"substitution of equal bytes", {{2, 8, 0, 'e', 'e', {}}}, Bytes("line one")},
-      {"CR becomes LF", {{2, static_cast<uint16_t>(old.size()), 0, 0x0D, 0x0A, {}}},
+      {"CR becomes LF",
+       {{2, static_cast<uint16_t>(old.size()), 0, 0x0D, 0x0A, {}}},
        Bytes("line one\n\nline two\n\n")},
       {"literal, copies out of order, empty literal",
-       {{3, 0, 0, 0, 0, Bytes("<")}, {1, 8, 10, 0, 0, {}}, {3, 0, 0, 0, 0, {}}, {1, 4, 0, 0, 0, {}}},
+       {{3, 0, 0, 0, 0, Bytes("<")},
+        {1, 8, 10, 0, 0, {}},
+        {3, 0, 0, 0, 0, {}},
+        {1, 4, 0, 0, 0, {}}},
        Bytes("<line twoline")},
       {"no records: an empty file", {}, {}},
   };

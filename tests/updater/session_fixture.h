@@ -111,9 +111,7 @@ struct SessionTest : ::testing::Test {
     fs::create_directories(prog);
     fs::create_directories(outside);
   }
-  void TearDown() override {
-    session.reset();
-  }
+  void TearDown() override { session.reset(); }
 
   void MakeSession(std::vector<std::string> params = {}) {
     TPatchSession::Options o;

@@ -102,8 +102,8 @@ TEST_F(Chat, WhisperNamesMoveToTheNewestPlaceAndStepThroughTheList) {
     bool previous;
     const char* to;
   };
-  const Step steps[] = {{"KIM", true, "park"}, {"park", true, "lee"}, {"lee", true, "lee"},
-                        {"lee", false, "park"}, {"kim", false, "KIM"}, {"nobody", true, "KIM"},
+  const Step steps[] = {{"KIM", true, "park"},   {"park", true, "lee"}, {"lee", true, "lee"},
+                        {"lee", false, "park"},  {"kim", false, "KIM"}, {"nobody", true, "KIM"},
                         {"nobody", false, "KIM"}};
   for (const Step& s : steps)
     EXPECT_EQ(s.previous ? chat.PreviousWhisperName(s.from) : chat.NextWhisperName(s.from), s.to)

@@ -1,9 +1,9 @@
 // Help pages read into what the help window shows, and the message box's line layout.
+#include "windows/help_page.h"
+
 #include <gtest/gtest.h>
 
 #include "graphics/glyph_font.h"
-
-#include "windows/help_page.h"
 #include "windows/dialog_parts.h"
 
 namespace windows {
@@ -12,7 +12,8 @@ namespace {
 TEST(HelpPage, ElementsOfAPage) {
   const THelpPage p = ParseHelpPage(
       "<help><title>  Title\r\n </title><text>a\r\nb</text><image name=\"helpimg\" value=3>"
-      "<body>\r\n<a link=\"move\">Walk</a>\r\nplain\r\n\r\n</body><command send='close now'>Bye</command></help>",
+      "<body>\r\n<a link=\"move\">Walk</a>\r\nplain\r\n\r\n</body><command send='close "
+      "now'>Bye</command></help>",
       "close");
   EXPECT_EQ(p.title.value_or("?"), "Title");
   EXPECT_EQ(p.text.value_or("?"), "a b");
@@ -31,9 +32,9 @@ TEST(HelpPage, ElementsOfAPage) {
 TEST(HelpPage, EdgesOfTheMarkup) {
   struct Case {
     const char* markup;
-    const char* title;        // "" none
-    int commands_shown;       // buttons shown
-    int first_kind;           // of button 0
+    const char* title;   // "" none
+    int commands_shown;  // buttons shown
+    int first_kind;      // of button 0
     const char* first_text;
   };
   const Case cases[] = {

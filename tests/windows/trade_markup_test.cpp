@@ -9,7 +9,8 @@ namespace windows {
 namespace {
 
 TEST(TradeMarkup, TitleTextAndACommandSideBySide) {
-  const TTradeMarkup t = ParseTradeMarkup("<title>Hi</title><text>a\r\nb</text><command send=x>Go</command>");
+  const TTradeMarkup t =
+      ParseTradeMarkup("<title>Hi</title><text>a\r\nb</text><command send=x>Go</command>");
   ASSERT_TRUE(t.title && t.body);
   EXPECT_EQ(*t.title, "Hi");
   EXPECT_EQ(*t.body, "a b");
@@ -25,15 +26,15 @@ TEST(TradeMarkup, BrokenAndOddMarkup) {
     size_t commands;
   };
   const Case cases[] = {
-      {"plain words <title>late</title>", nullptr, 0},             // must begin with a tag
-      {"<talk><title>kept</title><text>cut", "kept", 0},           // text left open
-      {"<talk><title>open", nullptr, 0},                            // never closed
-      {"<talk><title", nullptr, 0},                                 // a tag left open
-      {"<TITLE> spaced </TITLE>", "spaced", 0},                     // letter case, blanks
-      {"</title><title>x</title>", "x", 0},                         // a close before any open
+      {"plain words <title>late</title>", nullptr, 0},    // must begin with a tag
+      {"<talk><title>kept</title><text>cut", "kept", 0},  // text left open
+      {"<talk><title>open", nullptr, 0},                  // never closed
+      {"<talk><title", nullptr, 0},                       // a tag left open
+      {"<TITLE> spaced </TITLE>", "spaced", 0},           // letter case, blanks
+      {"</title><title>x</title>", "x", 0},               // a close before any open
       {"<t><command send='a b'>A</command><command send=\"c\">C</command>"
        "<command>D</command><command send=e>E</command><command send=f>F</command></t>",
-       nullptr, 4},                                                 // four at most
+       nullptr, 4},  // four at most
       {"", nullptr, 0},
   };
   for (const Case& c : cases) {
@@ -46,7 +47,8 @@ TEST(TradeMarkup, BrokenAndOddMarkup) {
     }
     EXPECT_EQ(t.commands.size(), c.commands) << c.markup;
   }
-  const TTradeMarkup q = ParseTradeMarkup("<t><command send='a b'>A</command><command>D</command></t>");
+  const TTradeMarkup q =
+      ParseTradeMarkup("<t><command send='a b'>A</command><command>D</command></t>");
   ASSERT_EQ(q.commands.size(), 2u);
   EXPECT_EQ(q.commands[0].send, "a b") << "a quoted value keeps its blanks";
   EXPECT_EQ(q.commands[1].send, "") << "no send attribute: an empty command";

@@ -41,7 +41,8 @@ formats::ObjectRecord Object(uint32_t id, int frames, uint16_t colour, int w = 1
 }
 
 bool IsBlank(const graphics::TA2Image* img) {
-  if (img->Width() != 32 || img->Height() != 24 || img->PivotX != 0 || img->PivotY != 0) return false;
+  if (img->Width() != 32 || img->Height() != 24 || img->PivotX != 0 || img->PivotY != 0)
+    return false;
   for (int y = 0; y < 24; ++y)
     for (int x = 0; x < 32; ++x)
       if (img->Pixel(x, y) != 0) return false;
@@ -64,7 +65,8 @@ TEST_F(LibraryTest, TileVariantsIdentifiersAndBlankResults) {
     const auto s = Solid(32 * 24, static_cast<uint16_t>(1000 + v));
     four.pixels.insert(four.pixels.end(), s.begin(), s.end());
   }
-  dir.Write("south.til", formats::WriteTileLibrary({Tile(3, 1, 10), four, Tile(3, 1, 20), Tile(6000, 1, 30)}));
+  dir.Write("south.til",
+            formats::WriteTileLibrary({Tile(3, 1, 10), four, Tile(3, 1, 20), Tile(6000, 1, 30)}));
   tiles.LoadFromFile(".\\south.til");
   ASSERT_EQ(tiles.Count(), 4);
   EXPECT_EQ(tiles.Find(6000), nullptr);
@@ -76,9 +78,9 @@ TEST_F(LibraryTest, TileVariantsIdentifiersAndBlankResults) {
     int id, variant;
     int pixel;  // -1: the blank image
   };
-  for (const Case c : {Case{7, 0, 1000}, Case{7, 3, 1003}, Case{7, 4, -1}, Case{7, -1, -1},
-                       Case{3, 0, 20}, Case{3, 1, -1}, Case{4, 0, -1}, Case{-1, 0, -1},
-                       Case{6000, 0, -1}}) {
+  for (const Case c :
+       {Case{7, 0, 1000}, Case{7, 3, 1003}, Case{7, 4, -1}, Case{7, -1, -1}, Case{3, 0, 20},
+        Case{3, 1, -1}, Case{4, 0, -1}, Case{-1, 0, -1}, Case{6000, 0, -1}}) {
     const graphics::TA2Image* img = tiles.GetImage(c.id, c.variant, 50);
     SCOPED_TRACE(testing::Message() << "tile " << c.id << " variant " << c.variant);
     if (c.pixel < 0) {
@@ -122,8 +124,8 @@ TEST_F(LibraryTest, SameNameLoadsOnceAndMissingOrDamagedFiles) {
   negative_count[4108 + 5] = 0xFE;  // count A = 254 - 256 ... as a 32-bit value: positive,
   negative_count[4108 + 8] = 0x80;  // now negative
   int n = 0;
-  for (const auto& bad : {formats::WriteTileLibrary({Tile(1, 1, 10)}, "QLNTIL1"), short_lib, negative,
-                          negative_count}) {
+  for (const auto& bad : {formats::WriteTileLibrary({Tile(1, 1, 10)}, "QLNTIL1"), short_lib,
+                          negative, negative_count}) {
     const std::string name = ".\\bad" + std::to_string(n++) + ".til";
     dir.Write(name.substr(2), bad);
     tiles.LoadFromFile(name);

@@ -1,7 +1,8 @@
+#include "world/map.h"
+
 #include <gtest/gtest.h>
 
 #include "formats/world_writers.h"
-#include "world/map.h"
 #include "world/object_data.h"
 #include "world/tile_data.h"
 #include "world_fixture.h"
@@ -50,8 +51,8 @@ TEST_F(MapTest, WindowIsTheThreeByThreeBlocksAroundTheCell) {
     // Every window cell inside the map holds its own cell; the rest reads as zero.
     for (int y = c.origin_y - 1; y <= c.origin_y + 120; ++y)
       for (int x = c.origin_x - 1; x <= c.origin_x + 120; ++x) {
-        const bool in_window = x >= c.origin_x && y >= c.origin_y && x < c.origin_x + 120 &&
-                               y < c.origin_y + 120;
+        const bool in_window =
+            x >= c.origin_x && y >= c.origin_y && x < c.origin_x + 120 && y < c.origin_y + 120;
         const bool in_map = x >= 0 && y >= 0 && x < 240 && y < 240;
         if (in_window && in_map) {
           ASSERT_TRUE(Names(map, x, y)) << x << "," << y;
@@ -140,8 +141,9 @@ TEST_F(MapTest, HeaderMagicSizesAndDamage) {
   EXPECT_TRUE(Names(map, 39, 39));
 
   // A damaged header: "Map ERROR", the name is cleared and later moves do not reload.
-  for (const auto& bad : {std::vector<uint8_t>{'Q', 'L', 'N'}, formats::WriteMap(NumberedMap(40, 40), "QLNMAP1"),
-                          formats::WriteMap(NumberedMap(40, 40), "QLNMAP")}) {
+  for (const auto& bad :
+       {std::vector<uint8_t>{'Q', 'L', 'N'}, formats::WriteMap(NumberedMap(40, 40), "QLNMAP1"),
+        formats::WriteMap(NumberedMap(40, 40), "QLNMAP")}) {
     map.LoadMap(".\\field.map", 10, 10);
     dir.Write("bad.map", bad);
     EXPECT_EQ(map.LoadMap(".\\bad.map", 10, 10), TMap::Load::kDamaged);

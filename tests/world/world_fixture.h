@@ -21,7 +21,8 @@ class TempInstall {
     const auto file = path_ / name;
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
   void Remove(const std::string& name) const { std::filesystem::remove(path_ / name); }
   const platform::Files& Files() const { return *files_; }
@@ -46,7 +47,8 @@ class RecordingCanvas : public world::TWorldCanvas {
  public:
   std::vector<Draw> draws;
   void DrawAt(const graphics::TA2Image* image, int x, int y, bool transparent) override {
-    draws.push_back({x, y, transparent, false, image->Pixel(0, 0), image->Width(), image->Height()});
+    draws.push_back(
+        {x, y, transparent, false, image->Pixel(0, 0), image->Width(), image->Height()});
   }
   void DrawShadowedAt(const graphics::TA2Image* image, int x, int y) override {
     draws.push_back({x, y, true, true, image->Pixel(0, 0), image->Width(), image->Height()});
@@ -54,6 +56,8 @@ class RecordingCanvas : public world::TWorldCanvas {
 };
 
 // n pixels of one colour.
-inline std::vector<uint16_t> Solid(size_t n, uint16_t colour) { return std::vector<uint16_t>(n, colour); }
+inline std::vector<uint16_t> Solid(size_t n, uint16_t colour) {
+  return std::vector<uint16_t>(n, colour);
+}
 
 }  // namespace world_test

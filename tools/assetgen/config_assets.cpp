@@ -15,13 +15,13 @@ std::string Lines(const std::vector<std::string>& lines) {
 
 void WriteConfig(Output& out, const ServerPorts& ports) {
   using platform::K;
-  out.WriteText(".\\ClientIni.ini",
-                Lines({"[FONT]", "FontName=Arial", "", "[SOUND]", "BASEVOLUME=-2000", "EFFECTVOLUME=-2000", "",
-                       "[CLIENT]", "NAMEOFLEND=" + K(kServerName), "", "[KEYSET]"}));
+  out.WriteText(".\\ClientIni.ini", Lines({"[FONT]", "FontName=Arial", "", "[SOUND]",
+                                           "BASEVOLUME=-2000", "EFFECTVOLUME=-2000", "", "[CLIENT]",
+                                           "NAMEOFLEND=" + K(kServerName), "", "[KEYSET]"}));
   out.WriteText(".\\page.ini", Lines({"[HOMEPAGE]", "REGIST=https://www.morvane.example/register",
                                       "CHANGEPASSWORD=https://www.morvane.example/password"}));
-  out.WriteText("addr.txt", Lines({"127.0.0.1," + std::to_string(ports.logon) + "," + K(kServerGroup) + "," +
-                                   K(kServerName)}));
+  out.WriteText("addr.txt", Lines({"127.0.0.1," + std::to_string(ports.logon) + "," +
+                                   K(kServerGroup) + "," + K(kServerName)}));
   out.WriteText(".\\CPatch.ini",
                 Lines({"[PATCH]", "DIV_ADDRESS=127.0.0.1", "DIV_PORT=" + std::to_string(ports.div),
                        "PATCH_ADDRESS=127.0.0.1", "PATCH_PORT=" + std::to_string(ports.patch)}));

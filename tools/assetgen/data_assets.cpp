@@ -27,8 +27,8 @@ std::vector<std::pair<std::string, std::string>> Translations() {
 // Names of martial arts and spells the game already has; a new art may not take them.
 std::string UsedNames() {
   std::string out = "Name,Kind\r\n";
-  for (const char* row : {"화염술,magic", "빙결술,magic", "회복술,magic", "번개술,magic", "바람베기,art",
-                          "태산압정,art", "일섬,art", "철벽,art"})
+  for (const char* row : {"화염술,magic", "빙결술,magic", "회복술,magic", "번개술,magic",
+                          "바람베기,art", "태산압정,art", "일섬,art", "철벽,art"})
     out += K(row) + std::string("\r\n");
   return out;
 }
@@ -98,54 +98,73 @@ std::string Markup(const HelpPage& p) {
 std::vector<std::pair<std::string, std::string>> HelpPages() {
   const std::vector<std::pair<std::string, HelpPage>> pages = {
       {"main",
-       {"Morvane 도움말", "Morvane에 오신 것을 환영합니다.\r\n알고 싶은 내용을 고르세요.", true,
-        {"<a link=\"move\">걷기와 달리기", "<a link=\"chat\">대화하기", "<a link=\"craft\">물건 만들기",
-         "<a link=\"minimap\">작은 지도", "<a link=\"dialogs\">질문과 작은 창들",
-         "<a link=\"storage\">창고와 비밀번호", "<a link=\"duel\">결투", "<a send=\"help village\">마을 안내 받기"},
-        {{"link=\"move\"", "다음"}, {"send=\"help village\"", "마을"}, {"send=\"close\"", "닫기"}}}},
+       {"Morvane 도움말",
+        "Morvane에 오신 것을 환영합니다.\r\n알고 싶은 내용을 고르세요.",
+        true,
+        {"<a link=\"move\">걷기와 달리기", "<a link=\"chat\">대화하기",
+         "<a link=\"craft\">물건 만들기", "<a link=\"minimap\">작은 지도",
+         "<a link=\"dialogs\">질문과 작은 창들", "<a link=\"storage\">창고와 비밀번호",
+         "<a link=\"duel\">결투", "<a send=\"help village\">마을 안내 받기"},
+        {{"link=\"move\"", "다음"},
+         {"send=\"help village\"", "마을"},
+         {"send=\"close\"", "닫기"}}}},
       {"move",
        {"걷기와 달리기",
         "가고 싶은 곳을 마우스로 누르면 걸어갑니다.\r\n물과 벽은 지나갈 수 없습니다.\r\n"
         "집 안으로 들어가면 지붕이 사라집니다.",
-        false, {"<a link=\"minimap\">작은 지도 보기", "<a link=\"main\">처음으로"},
+        false,
+        {"<a link=\"minimap\">작은 지도 보기", "<a link=\"main\">처음으로"},
         {{"link=\"chat\"", "다음"}, {"link=\"main\"", "처음"}}}},
       {"chat",
        {"대화하기",
         "아래 입력줄에 쓰고 Enter를 누르세요.\r\n귓속말은 @쪽지 이름 할말 로 보냅니다.\r\n"
         "!는 외치기, #는 마을 사람들에게, /는 명령입니다.",
-        false, {"<a send=\"who\">접속한 사람 보기", "<a send=\"where\">내 위치 보기", "<a link=\"main\">처음으로"},
+        false,
+        {"<a send=\"who\">접속한 사람 보기", "<a send=\"where\">내 위치 보기",
+         "<a link=\"main\">처음으로"},
         {{"link=\"craft\"", "다음"}, {"link=\"main\"", "처음"}}}},
       {"craft",
        {"물건 만들기",
-        "광장의 모루, 베틀, 작업대, 약탕관을 두 번 누르세요.\r\n재료를 넣고 만들기를 누르면 6초 뒤에 "
+        "광장의 모루, 베틀, 작업대, 약탕관을 두 번 누르세요.\r\n재료를 넣고 만들기를 누르면 6초 "
+        "뒤에 "
         "물건이 나옵니다.",
-        false, {"<a send=\"help tools\">도구가 있는 곳", "<a link=\"main\">처음으로"},
-        {{"link=\"minimap\"", "다음"}, {"send=\"help tools\"", "도구"}, {"link=\"main\"", "처음"}}}},
+        false,
+        {"<a send=\"help tools\">도구가 있는 곳", "<a link=\"main\">처음으로"},
+        {{"link=\"minimap\"", "다음"},
+         {"send=\"help tools\"", "도구"},
+         {"link=\"main\"", "처음"}}}},
       {"minimap",
        {"작은 지도",
         "입력줄에서 Alt+M을 누르면 지금 있는 지도가 작게 보입니다.\r\n붉은 점은 다른 사람과 이름난 "
         "곳입니다. 점 위에 마우스를 올리면 이름이 보입니다.",
-        true, {"<a send=\"where\">내 위치 보기", "<a send=\"help village\">마을 안내", "<a link=\"main\">처음으로"},
+        true,
+        {"<a send=\"where\">내 위치 보기", "<a send=\"help village\">마을 안내",
+         "<a link=\"main\">처음으로"},
         {{"link=\"dialogs\"", "다음"}, {"link=\"main\"", "처음"}}}},
       {"dialogs",
        {"질문과 작은 창들",
         "샘터지기 같은 사람은 묻고 답을 기다립니다. 확인이나 취소를 누르세요.\r\n"
         "소지품을 오른쪽 단추로 누르면 그 물건의 설명이 나옵니다.",
         false,
-        {"/찾기 : 사람 찾기", "/응모 : 행사 응모", "/비밀번호 : 창고 비밀번호", "<a send=\"찾기\">사람 찾기 창 열기",
-         "<a send=\"응모\">행사 응모 창 열기", "<a link=\"main\">처음으로"},
+        {"/찾기 : 사람 찾기", "/응모 : 행사 응모", "/비밀번호 : 창고 비밀번호",
+         "<a send=\"찾기\">사람 찾기 창 열기", "<a send=\"응모\">행사 응모 창 열기",
+         "<a link=\"main\">처음으로"},
         {{"link=\"storage\"", "다음"}, {"link=\"main\"", "처음"}}}},
       {"storage",
        {"창고와 비밀번호",
-        "창고지기를 두 번 누르면 창고가 열립니다.\r\n/비밀번호 로 창고에 비밀번호를 걸 수 있습니다. "
+        "창고지기를 두 번 누르면 창고가 열립니다.\r\n/비밀번호 로 창고에 비밀번호를 걸 수 "
+        "있습니다. "
         "세 번 틀리면 1분 동안 열리지 않습니다.",
-        false, {"<a send=\"비밀번호\">비밀번호 정하기", "<a link=\"main\">처음으로"},
+        false,
+        {"<a send=\"비밀번호\">비밀번호 정하기", "<a link=\"main\">처음으로"},
         {{"link=\"duel\"", "다음"}, {"link=\"main\"", "처음"}}}},
       {"duel",
        {"결투",
-        "결투사범을 두 번 누르거나 /결투목록 을 치면 결투 목록이 열립니다.\r\n상대를 고르고 결투를 누르면 "
+        "결투사범을 두 번 누르거나 /결투목록 을 치면 결투 목록이 열립니다.\r\n상대를 고르고 결투를 "
+        "누르면 "
         "상대에게 묻습니다. 세 판 중 두 판을 이기면 승리합니다.",
-        false, {"<a send=\"결투목록\">결투 목록 열기", "<a link=\"main\">처음으로"},
+        false,
+        {"<a send=\"결투목록\">결투 목록 열기", "<a link=\"main\">처음으로"},
         {{"send=\"결투목록\"", "목록"}, {"link=\"main\"", "처음"}}}},
   };
   std::vector<std::pair<std::string, std::string>> out;

@@ -19,7 +19,8 @@ struct Layer {
   int image = -1, x = 0, y = 0, kind = 0;
 };
 
-std::array<uint8_t, 38> Frame(int ticks, Layer main, Layer back = {}, Layer third = {}, Layer fourth = {}) {
+std::array<uint8_t, 38> Frame(int ticks, Layer main, Layer back = {}, Layer third = {},
+                              Layer fourth = {}) {
   std::array<uint8_t, 38> f{};
   auto put16 = [&](int at, int v) {
     f[static_cast<size_t>(at)] = static_cast<uint8_t>(v & 0xFF);
@@ -47,7 +48,8 @@ std::vector<uint8_t> Glow(int w, int h, Colour colour, Shape shape) {
       if (v < 0.04) continue;
       // Bright cores go towards white.
       const Colour c = colour.Scaled(v).Mixed(Colour(255, 255, 255), std::max(0.0, v - 0.75) * 2);
-      px[static_cast<size_t>(y) * w + x] = static_cast<uint16_t>(((c.r >> 3) << 10) | ((c.g >> 3) << 5) | (c.b >> 3));
+      px[static_cast<size_t>(y) * w + x] =
+          static_cast<uint16_t>(((c.r >> 3) << 10) | ((c.g >> 3) << 5) | (c.b >> 3));
     }
   return formats::WriteBmp16(w, h, px);
 }
@@ -83,7 +85,8 @@ formats::EffectFile Heal() {  // sparkles rising over a ring on the ground
     }));
     e.frames.push_back(Frame(4, {i, -24, -64, 2}, {0, -28, -8, 0}));
   }
-  e.back.push_back(Glow(56, 20, Colour(80, 220, 110), [](double x, double y) { return 0.8 * Ring(x, y * 2.6, 22, 3); }));
+  e.back.push_back(Glow(56, 20, Colour(80, 220, 110),
+                        [](double x, double y) { return 0.8 * Ring(x, y * 2.6, 22, 3); }));
   return e;
 }
 
@@ -92,11 +95,13 @@ formats::EffectFile LevelUp() {  // a golden pillar of light (the oldest format)
   for (int i = 0; i < 6; ++i) {
     const double glow = std::sin(M_PI * (i + 1) / 7);
     e.main.push_back(Glow(40, 96, Colour(255, 210, 90), [&](double x, double y) {
-      return glow * std::exp(-std::pow(x / (6 + 3 * glow), 2)) * (0.6 + 0.4 * std::cos(y * 0.3 + i));
+      return glow * std::exp(-std::pow(x / (6 + 3 * glow), 2)) *
+             (0.6 + 0.4 * std::cos(y * 0.3 + i));
     }));
     e.frames.push_back(Frame(5, {i, -20, -90, 2}, {0, -28, -10, 0}));
   }
-  e.back.push_back(Glow(56, 20, Colour(255, 200, 80), [](double x, double y) { return Ring(x, y * 2.6, 18, 5); }));
+  e.back.push_back(Glow(56, 20, Colour(255, 200, 80),
+                        [](double x, double y) { return Ring(x, y * 2.6, 18, 5); }));
   return e;
 }
 
@@ -116,7 +121,8 @@ formats::EffectFile FireAura() {  // flames round the figure, with a scorched sh
   std::vector<uint16_t> shadow(48 * 14, 0);
   for (int y = 0; y < 14; ++y)
     for (int x = 0; x < 48; ++x)
-      if (std::pow((x - 23.5) / 24, 2) + std::pow((y - 6.5) / 7, 2) <= 1) shadow[static_cast<size_t>(y) * 48 + x] = 0x2108;
+      if (std::pow((x - 23.5) / 24, 2) + std::pow((y - 6.5) / 7, 2) <= 1)
+        shadow[static_cast<size_t>(y) * 48 + x] = 0x2108;
   e.fourth.push_back(formats::WriteBmp16(48, 14, shadow));
   return e;
 }
@@ -125,8 +131,9 @@ formats::EffectFile Slash() {  // a crescent swept in each of the eight directio
   formats::EffectFile e;
   for (int d = 0; d < 8; ++d) {
     const double facing = d * M_PI / 4 - M_PI / 2;  // 0 up, clockwise
-    e.directions[static_cast<size_t>(d)] = {static_cast<int16_t>(std::lround(std::cos(facing) * 12)),
-                                             static_cast<int16_t>(std::lround(std::sin(facing) * 10))};
+    e.directions[static_cast<size_t>(d)] = {
+        static_cast<int16_t>(std::lround(std::cos(facing) * 12)),
+        static_cast<int16_t>(std::lround(std::sin(facing) * 10))};
     for (int f = 0; f < 3; ++f) {
       const double sweep = (f - 1) * 0.6;
       e.main.push_back(Glow(64, 64, Colour(200, 220, 255), [&](double x, double y) {
@@ -144,7 +151,8 @@ formats::EffectFile MagicHit() {  // a blue burst
   formats::EffectFile e;
   for (int i = 0; i < 4; ++i) {
     e.main.push_back(Glow(72, 72, Colour(110, 160, 255), [&](double x, double y) {
-      return Ring(x, y, 6 + i * 8, 3 + i) * (1 - i * 0.15) + std::exp(-(x * x + y * y) / (30.0 / (i + 1)));
+      return Ring(x, y, 6 + i * 8, 3 + i) * (1 - i * 0.15) +
+             std::exp(-(x * x + y * y) / (30.0 / (i + 1)));
     }));
     e.frames.push_back(Frame(3, {i, -36, -60, 3}));
   }
@@ -154,22 +162,36 @@ formats::EffectFile MagicHit() {  // a blue burst
 }  // namespace
 
 std::vector<EffectInfo> Effects() {
-  return {{1, "EFD2", "hit flash", 0},  {2, "EFD1", "healing sparkles", 0}, {3, "EFD0", "level-up pillar", 0},
-          {4, "EFD2", "fire aura", 5},  {5, "EFD2", "sword slash", 2},      {3000, "EFD1", "magic hit", 0}};
+  return {{1, "EFD2", "hit flash", 0},       {2, "EFD1", "healing sparkles", 0},
+          {3, "EFD0", "level-up pillar", 0}, {4, "EFD2", "fire aura", 5},
+          {5, "EFD2", "sword slash", 2},     {3000, "EFD1", "magic hit", 0}};
 }
 
 void WriteEffects(Output& out) {
   for (const EffectInfo& info : Effects()) {
     formats::EffectFile e;
     switch (info.number) {
-      case 1: e = HitFlash(); break;
-      case 2: e = Heal(); break;
-      case 3: e = LevelUp(); break;
-      case 4: e = FireAura(); break;
-      case 5: e = Slash(); break;
-      default: e = MagicHit(); break;
+      case 1:
+        e = HitFlash();
+        break;
+      case 2:
+        e = Heal();
+        break;
+      case 3:
+        e = LevelUp();
+        break;
+      case 4:
+        e = FireAura();
+        break;
+      case 5:
+        e = Slash();
+        break;
+      default:
+        e = MagicHit();
+        break;
     }
-    out.Write(".\\effect\\_" + std::to_string(info.number) + ".eft", formats::WriteEffect(info.format, e));
+    out.Write(".\\effect\\_" + std::to_string(info.number) + ".eft",
+              formats::WriteEffect(info.format, e));
   }
 }
 

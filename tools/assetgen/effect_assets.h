@@ -12,7 +12,7 @@ struct EffectInfo {
   int number;
   const char* format;  // "EFD0", "EFD1", "EFD2"
   const char* what;
-  int kind_hint;       // the running kind it is made for: 2 directional, 5 looping, else once
+  int kind_hint;  // the running kind it is made for: 2 directional, 5 looping, else once
 };
 
 std::vector<EffectInfo> Effects();

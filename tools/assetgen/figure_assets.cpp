@@ -530,7 +530,9 @@ std::vector<Prim> PersonParts(const Pose& p, int d, const Look& look) {
       out.push_back(head_p);
     }
   }
-  auto shoulder_of = [&](int i) { return neck + twist(V3{(i == 0 ? 1 : -1) * b.shoulder, -1.6, 0}, p.twist); };
+  auto shoulder_of = [&](int i) {
+    return neck + twist(V3{(i == 0 ? 1 : -1) * b.shoulder, -1.6, 0}, p.twist);
+  };
   const Material steel{Colour(160, 166, 178)};
   // Gloves: 1 leather, 2 steel gauntlets.
   if (look.gloves > 0)
@@ -564,12 +566,12 @@ std::vector<Prim> PersonParts(const Pose& p, int d, const Look& look) {
     const V3 crown = head + V3{0, 1.4, 0};
     if (look.hat == 1) {
       capsule(kHat, crown, crown, head_r + 0.9, head_r + 0.9, steel, 0.8);
-      capsule(kHat, head + twist(V3{0, 1.0, head_r}, p.head_turn), head + twist(V3{0, -2.0, head_r + 0.6}, p.head_turn),
-              0.9, 0.9, steel, 1.2);
+      capsule(kHat, head + twist(V3{0, 1.0, head_r}, p.head_turn),
+              head + twist(V3{0, -2.0, head_r + 0.6}, p.head_turn), 0.9, 0.9, steel, 1.2);
     } else {
       const Material straw{Colour(220, 190, 110)};
-      capsule(kHat, head + twist(V3{-8.5, 3.2, 0}, p.head_turn), head + twist(V3{8.5, 3.2, 0}, p.head_turn), 1.4, 1.4,
-              straw, 0.8);
+      capsule(kHat, head + twist(V3{-8.5, 3.2, 0}, p.head_turn),
+              head + twist(V3{8.5, 3.2, 0}, p.head_turn), 1.4, 1.4, straw, 0.8);
       capsule(kHat, head + V3{0, 4.2, 0}, head + V3{0, 4.2, 0}, 4.2, 4.2, straw, 0.9);
     }
   }
@@ -905,8 +907,8 @@ const FigureCatalogue& Figures() {
   static const FigureCatalogue kCatalogue = [] {
     FigureCatalogue c;
     c.groups = {std::begin(kGroups), std::end(kGroups)};
-    c.parts = {{0, {1, 2}, false}, {1, {1, 2}, true},  {2, {1, 2}, true},  {3, {1, 2}, false},
-               {4, {1, 2}, false}, {5, {1, 2}, true},  {6, {1, 2}, false}, {7, {1, 2}, false},
+    c.parts = {{0, {1, 2}, false}, {1, {1, 2}, true}, {2, {1, 2}, true},  {3, {1, 2}, false},
+               {4, {1, 2}, false}, {5, {1, 2}, true}, {6, {1, 2}, false}, {7, {1, 2}, false},
                {8, {1, 2}, false}, {9, {1, 2}, false}};
     c.monsters = {1, 2};
     c.swings = {"_101.qln", "_201.qln"};

@@ -1,7 +1,6 @@
 #include "item_assets.h"
 
 #include <algorithm>
-
 #include <cmath>
 #include <functional>
 
@@ -15,7 +14,9 @@ namespace {
 const Colour kSteel(180, 186, 196), kWood(140, 96, 56), kLeather(150, 100, 60), kGold(236, 196, 70);
 const Colour kInk(30, 26, 24);
 
-formats::LibraryPicture Picture(const Canvas& c) { return {c.Width(), c.Height(), 0, 0, c.Pixels()}; }
+formats::LibraryPicture Picture(const Canvas& c) {
+  return {c.Width(), c.Height(), 0, 0, c.Pixels()};
+}
 
 Canvas Blade(double length, double width, Colour hilt, bool axe = false, bool spear = false) {
   Canvas c(32, 32);
@@ -31,7 +32,8 @@ Canvas Blade(double length, double width, Colour hilt, bool axe = false, bool sp
     c.Line(28, 4, 29, 16, kSteel.Scaled(1.25));
   } else {
     for (double w = -width / 2; w <= width / 2; w += 0.5)
-      c.Line(hx + 3 + w * 0.7, hy - 3 + w * 0.7, tx + w * 0.35, ty + w * 0.35, kSteel.Scaled(1.1 - 0.25 * (w / width + 0.5)));
+      c.Line(hx + 3 + w * 0.7, hy - 3 + w * 0.7, tx + w * 0.35, ty + w * 0.35,
+             kSteel.Scaled(1.1 - 0.25 * (w / width + 0.5)));
     c.Line(hx + 3, hy - 3, tx, ty, kSteel.Scaled(1.3));
     c.Line(hx - 1, hy - 5, hx + 5, hy + 1, hilt);  // guard
     c.Line(hx - 1, hy - 4, hx + 5, hy + 2, hilt.Scaled(0.8));
@@ -47,7 +49,8 @@ Canvas Bow() {
   for (int i = 0; i <= 40; ++i) {
     const double a = -M_PI / 2.6 + i * (M_PI / 1.3) / 40;
     c.Plot(static_cast<int>(8 + std::cos(a) * 16), static_cast<int>(16 + std::sin(a) * 13), kWood);
-    c.Plot(static_cast<int>(9 + std::cos(a) * 16), static_cast<int>(16 + std::sin(a) * 13), kWood.Scaled(0.8));
+    c.Plot(static_cast<int>(9 + std::cos(a) * 16), static_cast<int>(16 + std::sin(a) * 13),
+           kWood.Scaled(0.8));
   }
   c.Line(22, 4, 22, 28, Colour(230, 230, 220));
   c.Outline(kInk);
@@ -94,7 +97,9 @@ Canvas Boots() {
   Canvas c(32, 32);
   for (int k = 0; k < 2; ++k) {
     const int x = 6 + k * 11;
-    c.FillPolygon({static_cast<double>(x), 8, x + 7.0, 8, x + 7.0, 22, x + 11.0, 24, x + 11.0, 28, static_cast<double>(x), 28}, kLeather.Scaled(1.0 - 0.1 * k));
+    c.FillPolygon({static_cast<double>(x), 8, x + 7.0, 8, x + 7.0, 22, x + 11.0, 24, x + 11.0, 28,
+                   static_cast<double>(x), 28},
+                  kLeather.Scaled(1.0 - 0.1 * k));
     c.FillRect(x, 8, 7, 2, kLeather.Scaled(1.25));
   }
   c.Outline(kInk);
@@ -235,7 +240,8 @@ Canvas Ring(bool necklace) {
   if (necklace) {
     for (int i = 0; i <= 30; ++i) {
       const double a = M_PI * i / 30;
-      c.Plot(static_cast<int>(16 + std::cos(a) * 11), static_cast<int>(10 + std::sin(a) * 12), kGold);
+      c.Plot(static_cast<int>(16 + std::cos(a) * 11), static_cast<int>(10 + std::sin(a) * 12),
+             kGold);
     }
     c.ShadedEllipse(16, 24, 4, 4.5, Colour(80, 200, 160), 0.7);
   } else {
@@ -243,7 +249,8 @@ Canvas Ring(bool necklace) {
     c.FillEllipse(16, 19, 5.5, 4.5, Colour(0, 0, 0));
     for (int y = 0; y < 32; ++y)
       for (int x = 0; x < 32; ++x)
-        if (std::pow((x + 0.5 - 16) / 5.5, 2) + std::pow((y + 0.5 - 19) / 4.5, 2) < 1) c.Set(x, y, 0);
+        if (std::pow((x + 0.5 - 16) / 5.5, 2) + std::pow((y + 0.5 - 19) / 4.5, 2) < 1)
+          c.Set(x, y, 0);
     c.ShadedEllipse(16, 10, 3.5, 3, Colour(220, 60, 90), 0.8);
   }
   c.Outline(Colour(110, 80, 20));
@@ -258,7 +265,8 @@ Canvas Sabre() {
     const double x = 10 + t * 17, y = 22 - t * 17 - std::sin(t * M_PI) * 3.5;
     const double half = 2.2 * (1 - 0.7 * t);
     for (double w = -half; w <= half; w += 0.5)
-      c.Plot(static_cast<int>(x + w * 0.6), static_cast<int>(y + w * 0.8), kSteel.Scaled(1.15 - 0.12 * (w + half)));
+      c.Plot(static_cast<int>(x + w * 0.6), static_cast<int>(y + w * 0.8),
+             kSteel.Scaled(1.15 - 0.12 * (w + half)));
   }
   c.Line(10, 22, 26, 6, kSteel.Scaled(1.3));
   c.Line(6, 19, 12, 25, kGold), c.Line(6, 20, 12, 26, kGold.Scaled(0.8));  // guard
@@ -273,8 +281,8 @@ Canvas Glaive() {
   c.Line(4, 30, 20, 12, kWood), c.Line(5, 30, 21, 12, kWood.Scaled(0.8));
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x)
-      if (std::hypot(x + 0.5 - 21, y + 0.5 - 10) < 9 && std::hypot(x + 0.5 - 16, y + 0.5 - 15) > 8.5 &&
-          x + y > 24)
+      if (std::hypot(x + 0.5 - 21, y + 0.5 - 10) < 9 &&
+          std::hypot(x + 0.5 - 16, y + 0.5 - 15) > 8.5 && x + y > 24)
         c.Plot(x, y, kSteel.Scaled(1.2 - 0.015 * (x + y)));
   c.FillRect(18, 13, 4, 2, kGold);
   c.Outline(kInk);
@@ -288,7 +296,8 @@ Canvas StrawHat() {
   c.FillPolygon({16, 6, 30, 21, 2, 21}, straw);
   for (int y = 6; y < 22; ++y)
     for (int x = 2; x < 31; ++x)
-      if (c.Get(x, y) != 0) c.Plot(x, y, straw.Scaled(1.15 - 0.012 * x - ((x + y) % 4 == 0 ? 0.12 : 0)));
+      if (c.Get(x, y) != 0)
+        c.Plot(x, y, straw.Scaled(1.15 - 0.012 * x - ((x + y) % 4 == 0 ? 0.12 : 0)));
   c.ShadedEllipse(16, 21, 14, 2.5, straw.Scaled(0.85), 0.4);
   c.Line(10, 23, 16, 28, Colour(120, 70, 40)), c.Line(22, 23, 16, 28, Colour(120, 70, 40));
   c.Outline(kInk);
@@ -299,7 +308,9 @@ Canvas StrawHat() {
 Canvas Glove() {
   Canvas c(32, 32);
   c.FillRect(9, 13, 13, 11, kLeather);
-  for (int k = 0; k < 4; ++k) c.FillRect(9 + k * 3 + (k > 1), 5 + (k == 0 || k == 3 ? 2 : 0), 3, 9, kLeather.Scaled(1.05 - 0.04 * k));
+  for (int k = 0; k < 4; ++k)
+    c.FillRect(9 + k * 3 + (k > 1), 5 + (k == 0 || k == 3 ? 2 : 0), 3, 9,
+               kLeather.Scaled(1.05 - 0.04 * k));
   c.FillPolygon({21, 16, 27, 11, 29, 13, 23, 21}, kLeather.Scaled(0.9));
   c.FillRect(8, 24, 15, 5, kLeather.Scaled(1.25));
   c.Line(8, 26, 22, 26, kLeather.Scaled(0.7));
@@ -322,8 +333,8 @@ Canvas Pill() {
 Canvas Anvil() {
   Canvas c(32, 32);
   const Colour iron(92, 94, 102);
-  c.FillRect(11, 22, 10, 7, kWood.Scaled(0.8));  // the block it stands on
-  c.FillRect(13, 16, 6, 6, iron.Scaled(0.85));   // waist
+  c.FillRect(11, 22, 10, 7, kWood.Scaled(0.8));                // the block it stands on
+  c.FillRect(13, 16, 6, 6, iron.Scaled(0.85));                 // waist
   c.FillPolygon({4, 10, 27, 10, 28, 16, 8, 16, 3, 12}, iron);  // face and horn
   c.Line(5, 10, 27, 10, iron.Scaled(1.5));
   c.Outline(kInk);
@@ -345,7 +356,7 @@ Canvas Bench() {
   c.FillRect(3, 13, 26, 4, kWood.Scaled(1.1));
   c.Line(3, 13, 28, 13, kWood.Scaled(1.4));
   c.FillRect(5, 17, 3, 12, kWood.Scaled(0.8)), c.FillRect(24, 17, 3, 12, kWood.Scaled(0.8));
-  c.FillRect(9, 8, 12, 5, Colour(200, 160, 110));  // a plank on it
+  c.FillRect(9, 8, 12, 5, Colour(200, 160, 110));         // a plank on it
   c.FillPolygon({22, 7, 28, 7, 28, 11, 22, 11}, kSteel);  // the plane
   c.Outline(kInk);
   return c;
@@ -467,23 +478,33 @@ std::vector<std::pair<std::string, Canvas>> Magics() {
   auto flake = [](Canvas& c) {
     for (int k = 0; k < 3; ++k) {
       const double a = k * M_PI / 3;
-      c.Line(16 - std::cos(a) * 11, 16 - std::sin(a) * 11, 16 + std::cos(a) * 11, 16 + std::sin(a) * 11, kWhite);
+      c.Line(16 - std::cos(a) * 11, 16 - std::sin(a) * 11, 16 + std::cos(a) * 11,
+             16 + std::sin(a) * 11, kWhite);
     }
   };
-  auto cross = [](Canvas& c) { c.FillRect(13, 6, 6, 20, kWhite), c.FillRect(6, 13, 20, 6, kWhite); };
-  auto bolt = [](Canvas& c) { c.FillPolygon({18, 4, 9, 18, 15, 18, 12, 28, 23, 13, 17, 13}, Colour(255, 250, 150)); };
+  auto cross = [](Canvas& c) {
+    c.FillRect(13, 6, 6, 20, kWhite), c.FillRect(6, 13, 20, 6, kWhite);
+  };
+  auto bolt = [](Canvas& c) {
+    c.FillPolygon({18, 4, 9, 18, 15, 18, 12, 28, 23, 13, 17, 13}, Colour(255, 250, 150));
+  };
   auto crescent = [](Canvas& c) {
     for (int y = 0; y < 32; ++y)
       for (int x = 0; x < 32; ++x)
-        if (std::hypot(x - 15.5, y - 15.5) < 11 && std::hypot(x - 20.5, y - 12.5) > 9) c.Plot(x, y, kWhite);
+        if (std::hypot(x - 15.5, y - 15.5) < 11 && std::hypot(x - 20.5, y - 12.5) > 9)
+          c.Plot(x, y, kWhite);
   };
-  auto rock = [](Canvas& c) { c.FillPolygon({6, 26, 10, 12, 17, 7, 25, 11, 27, 26}, Colour(200, 170, 120)); };
+  auto rock = [](Canvas& c) {
+    c.FillPolygon({6, 26, 10, 12, 17, 7, 25, 11, 27, 26}, Colour(200, 170, 120));
+  };
   auto ring = [](Canvas& c) {
     for (int y = 0; y < 32; ++y)
       for (int x = 0; x < 32; ++x)
         if (std::fabs(std::hypot(x - 15.5, y - 15.5) - 9) < 2) c.Plot(x, y, kWhite);
   };
-  auto drop = [](Canvas& c) { c.FillPolygon({16, 5, 23, 18, 16, 27, 9, 18}, Colour(190, 250, 120)); };
+  auto drop = [](Canvas& c) {
+    c.FillPolygon({16, 5, 23, 18, 16, 27, 9, 18}, Colour(190, 250, 120));
+  };
   auto star = [](Canvas& c) {
     std::vector<double> p;
     for (int k = 0; k < 10; ++k) {
@@ -492,22 +513,33 @@ std::vector<std::pair<std::string, Canvas>> Magics() {
     }
     c.FillPolygon(p, Colour(255, 250, 200));
   };
-  auto arrow = [](Canvas& c) { c.FillPolygon({5, 13, 18, 13, 18, 7, 27, 16, 18, 25, 18, 19, 5, 19}, kWhite); };
+  auto arrow = [](Canvas& c) {
+    c.FillPolygon({5, 13, 18, 13, 18, 7, 27, 16, 18, 25, 18, 19, 5, 19}, kWhite);
+  };
   auto fist = [](Canvas& c) {  // an impact: a core and its rays
     c.FillEllipse(16, 16, 5, 5, kWhite);
     for (int k = 0; k < 8; ++k) {
       const double a = k * M_PI / 4;
-      c.Line(16 + std::cos(a) * 8, 16 + std::sin(a) * 8, 16 + std::cos(a) * 12, 16 + std::sin(a) * 12, kWhite);
+      c.Line(16 + std::cos(a) * 8, 16 + std::sin(a) * 8, 16 + std::cos(a) * 12,
+             16 + std::sin(a) * 12, kWhite);
     }
   };
-  auto sword = [](Canvas& c) { c.Line(8, 24, 25, 7, kWhite), c.Line(9, 24, 26, 7, kWhite), c.Line(6, 18, 14, 26, kGold); };
+  auto sword = [](Canvas& c) {
+    c.Line(8, 24, 25, 7, kWhite), c.Line(9, 24, 26, 7, kWhite), c.Line(6, 18, 14, 26, kGold);
+  };
   std::vector<std::pair<std::string, Canvas>> drawn = {
-      {"화염술", Icon(Colour(200, 70, 40), flame)},   {"빙결술", Icon(Colour(60, 120, 200), flake)},
-      {"회복술", Icon(Colour(60, 160, 80), cross)},   {"번개술", Icon(Colour(110, 80, 180), bolt)},
-      {"바람베기", Icon(Colour(60, 150, 150), crescent)}, {"대지술", Icon(Colour(130, 100, 60), rock)},
-      {"철벽", Icon(Colour(120, 120, 140), ring)},     {"독무", Icon(Colour(90, 140, 50), drop)},
-      {"광명", Icon(Colour(200, 170, 60), star)},      {"질풍", Icon(Colour(70, 130, 170), arrow)},
-      {"태산압정", Icon(Colour(150, 80, 60), fist)},    {"일섬", Icon(Colour(90, 90, 110), sword)},
+      {"화염술", Icon(Colour(200, 70, 40), flame)},
+      {"빙결술", Icon(Colour(60, 120, 200), flake)},
+      {"회복술", Icon(Colour(60, 160, 80), cross)},
+      {"번개술", Icon(Colour(110, 80, 180), bolt)},
+      {"바람베기", Icon(Colour(60, 150, 150), crescent)},
+      {"대지술", Icon(Colour(130, 100, 60), rock)},
+      {"철벽", Icon(Colour(120, 120, 140), ring)},
+      {"독무", Icon(Colour(90, 140, 50), drop)},
+      {"광명", Icon(Colour(200, 170, 60), star)},
+      {"질풍", Icon(Colour(70, 130, 170), arrow)},
+      {"태산압정", Icon(Colour(150, 80, 60), fist)},
+      {"일섬", Icon(Colour(90, 90, 110), sword)},
   };
   // Icons are 24 x 24: inside the frame of a magic slot, and in the bottom bar's shortcut slots.
   std::vector<std::pair<std::string, Canvas>> magics = {{"", EmptyMagicFrame()}};
@@ -541,15 +573,17 @@ void WriteItems(Output& out) {
   help.Gradient(0, 0, 84, 112, Colour(238, 224, 186), Colour(214, 194, 150));
   help.Grain(0.06, 6, 91);
   help.Bevel(0, 0, 84, 112, Colour(250, 240, 210), Colour(150, 120, 80), 2);
-  help.FillRect(40, 8, 4, 96, Colour(170, 130, 90));   // roads
+  help.FillRect(40, 8, 4, 96, Colour(170, 130, 90));  // roads
   help.FillRect(8, 54, 68, 4, Colour(170, 130, 90));
   help.FillRect(32, 46, 20, 20, Colour(160, 156, 150));  // the plaza
   help.ShadedEllipse(42, 56, 3, 3, Colour(80, 130, 200), 0.3);
-  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{30, 36}, {48, 36}, {30, 70}, {48, 70}, {18, 46}, {60, 46}})
+  for (const auto& [x, y] :
+       std::vector<std::pair<int, int>>{{30, 36}, {48, 36}, {30, 70}, {48, 70}, {18, 46}, {60, 46}})
     help.FillRect(x, y, 8, 6, Colour(170, 70, 50));
   help.ShadedEllipse(64, 88, 9, 6, Colour(80, 130, 200), 0.3);  // the lake
   for (int k = 0; k < 14; ++k)
-    help.ShadedEllipse(6 + Hash01(k, 1, 92) * 72, 6 + (k % 2 ? 4 : 100) + Hash01(k, 2, 92) * 4, 3, 3, Colour(60, 120, 50), 0.4);
+    help.ShadedEllipse(6 + Hash01(k, 1, 92) * 72, 6 + (k % 2 ? 4 : 100) + Hash01(k, 2, 92) * 4, 3,
+                       3, Colour(60, 120, 50), 0.4);
   out.Write(".\\sprite\\helpimg.qln", formats::WriteQln1({Picture(help)}));
 }
 

@@ -10,20 +10,25 @@ int Clamp255(double v) { return std::clamp(static_cast<int>(std::lround(v)), 0, 
 double Smooth(double t) { return t * t * (3 - 2 * t); }
 }  // namespace
 
-Colour Colour::Scaled(double k) const { return {Clamp255(r * k), Clamp255(g * k), Clamp255(b * k)}; }
+Colour Colour::Scaled(double k) const {
+  return {Clamp255(r * k), Clamp255(g * k), Clamp255(b * k)};
+}
 
 Colour Colour::Mixed(Colour o, double t) const {
   return {Clamp255(r + (o.r - r) * t), Clamp255(g + (o.g - g) * t), Clamp255(b + (o.b - b) * t)};
 }
 
 uint16_t ToPixel(Colour c) {
-  int r = std::clamp(c.r, 0, 255) >> 3, g = std::clamp(c.g, 0, 255) >> 3, b = std::clamp(c.b, 0, 255) >> 3;
+  int r = std::clamp(c.r, 0, 255) >> 3, g = std::clamp(c.g, 0, 255) >> 3,
+      b = std::clamp(c.b, 0, 255) >> 3;
   if (r == 0 && g == 0 && b <= 1) b = 1, r = 1, g = 1;  // never transparent
-  if (r == 0 && g == 0 && b == 31) g = 1;                 // never the shadow marker
+  if (r == 0 && g == 0 && b == 31) g = 1;               // never the shadow marker
   return static_cast<uint16_t>((r << 10) | (g << 5) | b);
 }
 
-Colour FromPixel(uint16_t p) { return {((p >> 10) & 31) << 3, ((p >> 5) & 31) << 3, (p & 31) << 3}; }
+Colour FromPixel(uint16_t p) {
+  return {((p >> 10) & 31) << 3, ((p >> 5) & 31) << 3, (p & 31) << 3};
+}
 
 double Hash01(int x, int y, uint32_t seed) {
   uint32_t h = static_cast<uint32_t>(x) * 0x9E3779B1u + static_cast<uint32_t>(y) * 0x85EBCA77u +
@@ -98,18 +103,22 @@ void Canvas::FillPolygon(const std::vector<double>& xy, Colour c) {
   const size_t n = xy.size() / 2;
   if (n < 3) return;
   double min_y = xy[1], max_y = xy[1];
-  for (size_t i = 0; i < n; ++i) min_y = std::min(min_y, xy[2 * i + 1]), max_y = std::max(max_y, xy[2 * i + 1]);
+  for (size_t i = 0; i < n; ++i)
+    min_y = std::min(min_y, xy[2 * i + 1]), max_y = std::max(max_y, xy[2 * i + 1]);
   for (int y = static_cast<int>(std::floor(min_y)); y <= static_cast<int>(std::ceil(max_y)); ++y) {
     const double sy = y + 0.5;
     std::vector<double> xs;
     for (size_t i = 0; i < n; ++i) {
       const double x0 = xy[2 * i], y0 = xy[2 * i + 1];
       const double x1 = xy[2 * ((i + 1) % n)], y1 = xy[2 * ((i + 1) % n) + 1];
-      if ((y0 <= sy && y1 > sy) || (y1 <= sy && y0 > sy)) xs.push_back(x0 + (sy - y0) / (y1 - y0) * (x1 - x0));
+      if ((y0 <= sy && y1 > sy) || (y1 <= sy && y0 > sy))
+        xs.push_back(x0 + (sy - y0) / (y1 - y0) * (x1 - x0));
     }
     std::sort(xs.begin(), xs.end());
     for (size_t k = 0; k + 1 < xs.size(); k += 2)
-      for (int x = static_cast<int>(std::lround(xs[k])); x < static_cast<int>(std::lround(xs[k + 1])); ++x) Plot(x, y, c);
+      for (int x = static_cast<int>(std::lround(xs[k]));
+           x < static_cast<int>(std::lround(xs[k + 1])); ++x)
+        Plot(x, y, c);
   }
 }
 
@@ -117,7 +126,8 @@ void Canvas::Line(double x0, double y0, double x1, double y1, Colour c) {
   const int steps = static_cast<int>(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0))) + 1;
   for (int i = 0; i <= steps; ++i) {
     const double t = static_cast<double>(i) / steps;
-    Plot(static_cast<int>(std::floor(x0 + (x1 - x0) * t)), static_cast<int>(std::floor(y0 + (y1 - y0) * t)), c);
+    Plot(static_cast<int>(std::floor(x0 + (x1 - x0) * t)),
+         static_cast<int>(std::floor(y0 + (y1 - y0) * t)), c);
   }
 }
 
@@ -144,7 +154,8 @@ void Canvas::Outline(Colour c) {
   for (int y = 0; y < height_; ++y)
     for (int x = 0; x < width_; ++x) {
       if (px_[Index(x, y)] != 0) continue;
-      const bool edge = (Get(x - 1, y) > 31) || (Get(x + 1, y) > 31) || (Get(x, y - 1) > 31) || (Get(x, y + 1) > 31);
+      const bool edge = (Get(x - 1, y) > 31) || (Get(x + 1, y) > 31) || (Get(x, y - 1) > 31) ||
+                        (Get(x, y + 1) > 31);
       if (edge) out[Index(x, y)] = ink;
     }
   px_ = std::move(out);

@@ -14,7 +14,7 @@ struct Colour {
   int r = 0, g = 0, b = 0;
   Colour() = default;
   constexpr Colour(int r_, int g_, int b_) : r(r_), g(g_), b(b_) {}
-  Colour Scaled(double k) const;           // each channel times k
+  Colour Scaled(double k) const;               // each channel times k
   Colour Mixed(Colour other, double t) const;  // t = 0: this, 1: other
 };
 
@@ -31,7 +31,8 @@ double Fractal(double x, double y, double scale, uint32_t seed, int octaves = 3)
 
 class Canvas {
  public:
-  Canvas(int width, int height) : width_(width), height_(height), px_(static_cast<size_t>(width) * height, 0) {}
+  Canvas(int width, int height)
+      : width_(width), height_(height), px_(static_cast<size_t>(width) * height, 0) {}
   int Width() const { return width_; }
   int Height() const { return height_; }
   const std::vector<uint16_t>& Pixels() const { return px_; }

@@ -38,7 +38,8 @@ double Pluck(double t, double attack, double decay) {
 void AddNote(Buffer& buf, double start, double length, const std::function<double(double)>& voice) {
   const size_t first = static_cast<size_t>(start * kRate);
   const size_t count = static_cast<size_t>(length * kRate);
-  for (size_t i = 0; i < count; ++i) buf[(first + i) % buf.size()] += voice(static_cast<double>(i) / kRate);
+  for (size_t i = 0; i < count; ++i)
+    buf[(first + i) % buf.size()] += voice(static_cast<double>(i) / kRate);
 }
 
 // 16-bit samples, peak at about -3 dB, with a soft limit and short fades for one-shot sounds.
@@ -83,18 +84,22 @@ Buffer Click() {
   Buffer b = Seconds(0.05);
   for (size_t i = 0; i < b.size(); ++i) {
     const double t = static_cast<double>(i) / kRate;
-    b[i] = std::sin(kTau * 1800 * t) * std::exp(-t / 0.008) + 0.4 * std::sin(kTau * 900 * t) * std::exp(-t / 0.015);
+    b[i] = std::sin(kTau * 1800 * t) * std::exp(-t / 0.008) +
+           0.4 * std::sin(kTau * 900 * t) * std::exp(-t / 0.015);
   }
   return b;
 }
 
-Buffer NoiseBurst(double seconds, double decay, double cutoff, uint32_t seed, double pitch_drop = 0) {
+Buffer NoiseBurst(double seconds, double decay, double cutoff, uint32_t seed,
+                  double pitch_drop = 0) {
   Buffer b = Seconds(seconds);
   Noise n(seed);
   for (size_t i = 0; i < b.size(); ++i) {
     const double t = static_cast<double>(i) / kRate;
     b[i] = n() * std::exp(-t / decay);
-    if (pitch_drop > 0) b[i] += 0.8 * std::sin(kTau * (pitch_drop * std::exp(-t * 18)) * t) * std::exp(-t / (decay * 1.5));
+    if (pitch_drop > 0)
+      b[i] += 0.8 * std::sin(kTau * (pitch_drop * std::exp(-t * 18)) * t) *
+              std::exp(-t / (decay * 1.5));
   }
   LowPass(b, cutoff);
   return b;
@@ -122,7 +127,8 @@ Buffer Chime(const std::vector<int>& notes, double step, double decay, double br
     for (size_t i = first; i < b.size(); ++i) {
       const double t = static_cast<double>(i - first) / kRate;
       const double env = Pluck(t, 0.004, decay);
-      b[i] += env * (std::sin(kTau * f * t) + bright * std::sin(kTau * 2 * f * t) * std::exp(-t / (decay * 0.4)) +
+      b[i] += env * (std::sin(kTau * f * t) +
+                     bright * std::sin(kTau * 2 * f * t) * std::exp(-t / (decay * 0.4)) +
                      0.2 * bright * std::sin(kTau * 3.01 * f * t) * std::exp(-t / (decay * 0.2)));
     }
   }
@@ -148,7 +154,8 @@ Buffer Fire() {
   Noise n(12);
   for (int k = 0; k < 14; ++k) {  // crackles
     const size_t at = static_cast<size_t>((0.05 + 1.05 * (n() * 0.5 + 0.5)) * kRate);
-    for (size_t i = 0; i < 200 && at + i < b.size(); ++i) b[at + i] += n() * std::exp(-static_cast<double>(i) / 30) * 2.5;
+    for (size_t i = 0; i < 200 && at + i < b.size(); ++i)
+      b[at + i] += n() * std::exp(-static_cast<double>(i) / 30) * 2.5;
   }
   return b;
 }
@@ -170,7 +177,9 @@ Buffer Door() {
   Buffer b = Seconds(0.6);
   for (size_t i = 0; i < b.size(); ++i) {  // a creak, then a thud
     const double t = static_cast<double>(i) / kRate;
-    if (t < 0.4) b[i] += 0.5 * std::sin(kTau * (180 + 60 * std::sin(t * 30)) * t) * std::sin(M_PI * t / 0.4) * (1 + 0.5 * std::sin(kTau * 37 * t));
+    if (t < 0.4)
+      b[i] += 0.5 * std::sin(kTau * (180 + 60 * std::sin(t * 30)) * t) * std::sin(M_PI * t / 0.4) *
+              (1 + 0.5 * std::sin(kTau * 37 * t));
   }
   const Buffer thud = NoiseBurst(0.2, 0.04, 300, 31, 120);
   const size_t at = static_cast<size_t>(0.4 * kRate);
@@ -244,7 +253,8 @@ Buffer Render(const Piece& p) {
       const double f = Freq(note_of(melody_degree, 0));
       const double len = beat * (Hash01(m, e, p.seed + 2) < 0.3 ? 1.0 : 0.5);
       AddNote(b, t0 + e * beat / 2, len * 3, [f](double t) {
-        return 0.45 * Pluck(t, 0.006, 0.35) * (std::sin(kTau * f * t) + 0.35 * std::sin(kTau * 2 * f * t) * std::exp(-t * 4));
+        return 0.45 * Pluck(t, 0.006, 0.35) *
+               (std::sin(kTau * f * t) + 0.35 * std::sin(kTau * 2 * f * t) * std::exp(-t * 4));
       });
     }
     // Light percussion: a soft kick and a hat.
@@ -252,11 +262,14 @@ Buffer Render(const Piece& p) {
       for (int k = 0; k < 8; ++k) {
         const double at = t0 + k * beat / 2;
         if (k % 4 == 0)
-          AddNote(b, at, 0.25, [](double t) { return 0.7 * std::sin(kTau * (90 * std::exp(-t * 20) + 45) * t) * std::exp(-t / 0.08); });
+          AddNote(b, at, 0.25, [](double t) {
+            return 0.7 * std::sin(kTau * (90 * std::exp(-t * 20) + 45) * t) * std::exp(-t / 0.08);
+          });
         uint32_t s = static_cast<uint32_t>(m * 8 + k) + p.seed;
         AddNote(b, at, 0.06, [s](double t) mutable {
           s = s * 1664525u + 1013904223u;
-          return 0.12 * (static_cast<double>(s >> 8) / double(1 << 23) - 1.0) * std::exp(-t / 0.015);
+          return 0.12 * (static_cast<double>(s >> 8) / double(1 << 23) - 1.0) *
+                 std::exp(-t / 0.015);
         });
       }
   }
@@ -270,9 +283,9 @@ Buffer Render(const Piece& p) {
 }  // namespace
 
 std::vector<std::string> EffectSoundNames() {
-  return {"click.wav", "hit.wav",   "swing.wav", "step.wav",  "pickup.wav", "door.wav",  "fire.wav",
-          "water.wav", "bird.wav",  "magic.wav", "levelup.wav", "die.wav",   "bell.wav",  "coin.wav",
-          "hammer.wav", "done.wav"};
+  return {"click.wav", "hit.wav",   "swing.wav",  "step.wav",  "pickup.wav",  "door.wav",
+          "fire.wav",  "water.wav", "bird.wav",   "magic.wav", "levelup.wav", "die.wav",
+          "bell.wav",  "coin.wav",  "hammer.wav", "done.wav"};
 }
 
 std::vector<std::string> MusicNames() { return {"logon.wav", "village.wav", "forest.wav"}; }
@@ -302,11 +315,29 @@ void WriteSounds(Output& out) {
 
   const std::vector<Piece> pieces = {
       // Calm: a slow walk over a pentatonic scale with a pad.
-      {"logon.wav", 76, 12, 57, {0, 2, 4, 7, 9}, {0, 3, 4, 0, 2, 3, 4, 0, 0, 3, 1, 4}, 0.45, 0.18, false, 3},
+      {"logon.wav",
+       76,
+       12,
+       57,
+       {0, 2, 4, 7, 9},
+       {0, 3, 4, 0, 2, 3, 4, 0, 0, 3, 1, 4},
+       0.45,
+       0.18,
+       false,
+       3},
       // The village: brighter and busier, with light drums.
       {"village.wav", 104, 16, 60, {0, 2, 4, 7, 9}, {0, 0, 3, 4, 0, 3, 1, 4}, 0.7, 0.1, true, 5},
       // The forest: sparse notes over a darker pad.
-      {"forest.wav", 68, 12, 50, {0, 3, 5, 7, 10}, {0, 2, 3, 0, 4, 3, 2, 0, 0, 3, 4, 0}, 0.3, 0.22, false, 8},
+      {"forest.wav",
+       68,
+       12,
+       50,
+       {0, 3, 5, 7, 10},
+       {0, 2, 3, 0, 4, 3, 2, 0, 0, 3, 4, 0},
+       0.3,
+       0.22,
+       false,
+       8},
   };
   for (const Piece& p : pieces) out.Write("wav\\" + p.name, Wave(Render(p), false));
 }

@@ -40,16 +40,18 @@ Canvas Anvil(int frame) {
   const double hx = gx - reach * std::cos(a), hy = gy - reach * std::sin(a);
   Bar(c, hx, hy, gx + 2, gy + 1, 2.2, kWood.Scaled(1.1));
   const double dx = std::cos(a), dy = std::sin(a), nx = -dy, ny = dx;
-  c.FillPolygon({hx + nx * 6 + dx * 3, hy + ny * 6 + dy * 3, hx - nx * 6 + dx * 3, hy - ny * 6 + dy * 3,
-                 hx - nx * 6 - dx * 3, hy - ny * 6 - dy * 3, hx + nx * 6 - dx * 3, hy + ny * 6 - dy * 3},
-                kIron.Scaled(1.25));
+  c.FillPolygon(
+      {hx + nx * 6 + dx * 3, hy + ny * 6 + dy * 3, hx - nx * 6 + dx * 3, hy - ny * 6 + dy * 3,
+       hx - nx * 6 - dx * 3, hy - ny * 6 - dy * 3, hx + nx * 6 - dx * 3, hy + ny * 6 - dy * 3},
+      kIron.Scaled(1.25));
   c.Outline(kInk);
   if (frame == 6 || frame == 7) {
     const double fade = frame == 6 ? 1.0 : 0.55;
     for (int k = 0; k < 14; ++k) {
       const double ang = M_PI * (1.05 + 0.9 * Hash01(k, frame, 21));
       const double r = (frame == 6 ? 5 : 10) + 9 * Hash01(k, 3, 22);
-      const int x = static_cast<int>(24 + std::cos(ang) * r), y = static_cast<int>(28 + std::sin(ang) * r * 0.8);
+      const int x = static_cast<int>(24 + std::cos(ang) * r),
+                y = static_cast<int>(28 + std::sin(ang) * r * 0.8);
       c.Plot(x, y, kSpark.Scaled(fade + 0.2 * Hash01(k, 1, 23)));
       if (frame == 6) c.Plot(x + 1, y, kFlame);
     }
@@ -70,15 +72,16 @@ Canvas Hoop(int frame) {
   for (int y = 0; y < kToolSize; ++y)  // the cloth stays inside the hoop
     for (int x = 0; x < kToolSize; ++x)
       if (std::pow((x + 0.5 - 28) / 17, 2) + std::pow((y + 0.5 - 24) / 12.5, 2) > 1 &&
-          std::pow((x + 0.5 - 28) / 20, 2) + std::pow((y + 0.5 - 24) / 15, 2) < 1 && c.Get(x, y) != 0 &&
-          (y % 3 == 0) && x > 11 && x < 45 && y > 11 && y < 37)
+          std::pow((x + 0.5 - 28) / 20, 2) + std::pow((y + 0.5 - 24) / 15, 2) < 1 &&
+          c.Get(x, y) != 0 && (y % 3 == 0) && x > 11 && x < 45 && y > 11 && y < 37)
         c.Plot(x, y, kWood.Scaled(1.1));
   // A flower stitched in red: petals done so far, then the needle at the next one.
   const Colour thread(190, 40, 60);
   const int done = frame;
   for (int k = 0; k < done; ++k) {
     const double a0 = k * M_PI / 4, a1 = a0 + M_PI / 4;
-    c.Line(28 + std::cos(a0) * 8, 24 + std::sin(a0) * 6, 28 + std::cos(a1) * 8, 24 + std::sin(a1) * 6, thread);
+    c.Line(28 + std::cos(a0) * 8, 24 + std::sin(a0) * 6, 28 + std::cos(a1) * 8,
+           24 + std::sin(a1) * 6, thread);
     c.Line(28, 24, 28 + std::cos(a0) * 8, 24 + std::sin(a0) * 6, thread.Scaled(0.8));
   }
   c.ShadedEllipse(28, 24, 2, 2, Colour(240, 200, 60), 0.5);
@@ -116,8 +119,9 @@ Canvas Workbench(int frame) {
       c.ShadedEllipse(sx, 17 - (k % 2), 2.2, 2.2, plank.Scaled(1.2), 0.5);
       c.Plot(sx, 17 - (k % 2), plank.Scaled(0.8));
     }
-  c.FillPolygon({static_cast<double>(x), 19, x + 14.0, 19, x + 12.0, 12, x + 2.0, 12}, kWood.Scaled(0.9));
-  c.FillRect(x + 5, 7, 4, 6, kWood.Scaled(1.2));  // the handle
+  c.FillPolygon({static_cast<double>(x), 19, x + 14.0, 19, x + 12.0, 12, x + 2.0, 12},
+                kWood.Scaled(0.9));
+  c.FillRect(x + 5, 7, 4, 6, kWood.Scaled(1.2));         // the handle
   c.Line(x + 6, 12, x + 10, 19, Colour(190, 196, 206));  // the blade
   c.Outline(kInk);
   return c;
@@ -127,9 +131,10 @@ Canvas Workbench(int frame) {
 Canvas Cauldron(int frame) {
   Canvas c(kToolSize, kToolSize);
   c.FillEllipse(28, 52, 20, 3, Colour(52, 44, 38));  // its shadow on the floor
-  for (int k = 0; k < 5; ++k) {  // logs and flames
+  for (int k = 0; k < 5; ++k) {                      // logs and flames
     const double fx = 16 + k * 6, h = 6 + 4 * Hash01(k, frame, 41);
-    c.FillPolygon({fx - 3, 50, fx + 3, 50, fx + 0.5 * std::sin(frame + k), 50 - h}, kFlame.Scaled(0.9 + 0.2 * Hash01(k, frame, 42)));
+    c.FillPolygon({fx - 3, 50, fx + 3, 50, fx + 0.5 * std::sin(frame + k), 50 - h},
+                  kFlame.Scaled(0.9 + 0.2 * Hash01(k, frame, 42)));
     c.FillPolygon({fx - 1.5, 50, fx + 1.5, 50, fx, 50 - h * 0.5}, Colour(255, 230, 120));
   }
   Bar(c, 12, 51, 44, 49, 3, kWood.Scaled(0.6));
@@ -139,7 +144,9 @@ Canvas Cauldron(int frame) {
   c.FillEllipse(28, 27, 17, 3.2, brew);
   for (int k = 0; k < 4; ++k) {  // bubbles at the surface, each at its own phase
     const int phase = (frame + k * 2) % kToolFrames;
-    if (phase < 4) c.ShadedEllipse(16 + k * 8, 27 - phase * 0.5, 1 + phase * 0.6, 1 + phase * 0.5, brew.Scaled(1.35), 0.6);
+    if (phase < 4)
+      c.ShadedEllipse(16 + k * 8, 27 - phase * 0.5, 1 + phase * 0.6, 1 + phase * 0.5,
+                      brew.Scaled(1.35), 0.6);
   }
   c.Outline(kInk);
   for (int k = 0; k < 3; ++k) {  // steam wisps rising and swaying
@@ -148,7 +155,8 @@ Canvas Cauldron(int frame) {
     const double r = 2.5 + t * 4;
     for (int y = static_cast<int>(sy - r); y <= sy + r; ++y)
       for (int x2 = static_cast<int>(sx - r); x2 <= sx + r; ++x2)
-        if (std::hypot(x2 + 0.5 - sx, y + 0.5 - sy) < r) c.Blend(x2, y, Colour(230, 236, 240), 0.55 * (1 - t));
+        if (std::hypot(x2 + 0.5 - sx, y + 0.5 - sy) < r)
+          c.Blend(x2, y, Colour(230, 236, 240), 0.55 * (1 - t));
   }
   return c;
 }

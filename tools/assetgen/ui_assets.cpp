@@ -100,7 +100,8 @@ void RoundCorners(Canvas& c, int radius) {
     for (int i = 0; i < radius; ++i) {
       const double dx = radius - i - 0.5, dy = radius - j - 0.5;
       if (dx * dx + dy * dy <= radius * radius) continue;
-      c.Set(i, j, 0), c.Set(w - 1 - i, j, 0), c.Set(i, h - 1 - j, 0), c.Set(w - 1 - i, h - 1 - j, 0);
+      c.Set(i, j, 0), c.Set(w - 1 - i, j, 0), c.Set(i, h - 1 - j, 0),
+          c.Set(w - 1 - i, h - 1 - j, 0);
     }
 }
 
@@ -128,17 +129,19 @@ void DrawEmblem(Canvas& c, Emblem e, double cx, double cy, double s, Colour ink)
       c.Line(cx + r * 0.7, cy + r * 0.1, cx + r * 0.1, cy + r * 0.7, ink);
       break;
     case Emblem::kShield:
-      c.FillPolygon({cx - r * 0.7, cy - r * 0.8, cx + r * 0.7, cy - r * 0.8, cx + r * 0.7, cy, cx, cy + r,
-                     cx - r * 0.7, cy},
+      c.FillPolygon({cx - r * 0.7, cy - r * 0.8, cx + r * 0.7, cy - r * 0.8, cx + r * 0.7, cy, cx,
+                     cy + r, cx - r * 0.7, cy},
                     ink);
       break;
     case Emblem::kFlag:
       thick(cx - r * 0.6, cy - r, cx - r * 0.6, cy + r);
-      c.FillPolygon({cx - r * 0.5, cy - r, cx + r * 0.8, cy - r * 0.55, cx - r * 0.5, cy - r * 0.1}, ink);
+      c.FillPolygon({cx - r * 0.5, cy - r, cx + r * 0.8, cy - r * 0.55, cx - r * 0.5, cy - r * 0.1},
+                    ink);
       break;
     case Emblem::kEye:
       for (double a = 0; a < 2 * M_PI; a += 0.05) {
-        c.Plot(static_cast<int>(cx + std::cos(a) * r), static_cast<int>(cy + std::sin(a) * r * 0.5), ink);
+        c.Plot(static_cast<int>(cx + std::cos(a) * r), static_cast<int>(cy + std::sin(a) * r * 0.5),
+               ink);
       }
       c.FillEllipse(cx, cy, r * 0.3, r * 0.3, ink);
       break;
@@ -148,10 +151,12 @@ void DrawEmblem(Canvas& c, Emblem e, double cx, double cy, double s, Colour ink)
                     ink);
       break;
     case Emblem::kArrowUp:
-      c.FillPolygon({cx, cy - r * 0.6, cx + r * 0.75, cy + r * 0.45, cx - r * 0.75, cy + r * 0.45}, ink);
+      c.FillPolygon({cx, cy - r * 0.6, cx + r * 0.75, cy + r * 0.45, cx - r * 0.75, cy + r * 0.45},
+                    ink);
       break;
     case Emblem::kArrowDown:
-      c.FillPolygon({cx, cy + r * 0.6, cx + r * 0.75, cy - r * 0.45, cx - r * 0.75, cy - r * 0.45}, ink);
+      c.FillPolygon({cx, cy + r * 0.6, cx + r * 0.75, cy - r * 0.45, cx - r * 0.75, cy - r * 0.45},
+                    ink);
       break;
   }
 }
@@ -176,7 +181,8 @@ Canvas Button(int w, int h, bool pressed, Colour face, Emblem emblem) {
   const double size = std::min(w, h) * 0.55;
   if (emblem != Emblem::kNone) {
     DrawEmblem(c, emblem, w / 2.0 + shift + 0.5, h / 2.0 + shift + 0.5, size, kInk);
-    DrawEmblem(c, emblem, w / 2.0 + shift - 0.5, h / 2.0 + shift - 0.5, size, pressed ? kGold : kGoldLight);
+    DrawEmblem(c, emblem, w / 2.0 + shift - 0.5, h / 2.0 + shift - 0.5, size,
+               pressed ? kGold : kGoldLight);
   }
   return c;
 }
@@ -189,15 +195,24 @@ struct Glyph {
   uint8_t rows[7];
 };
 constexpr Glyph kGlyphs[] = {
-    {'A', {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}}, {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}},
-    {'F', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10}}, {'M', {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11}},
-    {'N', {0x11, 0x19, 0x15, 0x13, 0x11, 0x11, 0x11}}, {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}},
-    {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}}, {'V', {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}},
-    {'0', {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}}, {'1', {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}},
-    {'2', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}}, {'3', {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E}},
-    {'4', {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}}, {'5', {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E}},
-    {'6', {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}}, {'7', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08}},
-    {'8', {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}}, {'9', {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}},
+    {'A', {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
+    {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}},
+    {'F', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10}},
+    {'M', {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11}},
+    {'N', {0x11, 0x19, 0x15, 0x13, 0x11, 0x11, 0x11}},
+    {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}},
+    {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}},
+    {'V', {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}},
+    {'0', {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}},
+    {'1', {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}},
+    {'2', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}},
+    {'3', {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E}},
+    {'4', {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}},
+    {'5', {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E}},
+    {'6', {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}},
+    {'7', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08}},
+    {'8', {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}},
+    {'9', {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}},
 };
 
 const Glyph* Find(char ch) {
@@ -228,7 +243,8 @@ void DrawCaps(Canvas& c, const char* text, int x, int y, int scale, Colour face,
               const int px = cx + col * scale + i, py = y + row * scale + j;
               if (pass == 0) {
                 // The edge: one pixel around every dot block, offset down-right for depth.
-                for (int d = -1; d <= 2; ++d) c.Plot(px + d, py + 1, edge), c.Plot(px + 1, py + d, edge);
+                for (int d = -1; d <= 2; ++d)
+                  c.Plot(px + d, py + 1, edge), c.Plot(px + 1, py + d, edge);
               } else {
                 const double t = (row * scale + j) / (7.0 * scale);
                 c.Plot(px, py, face.Scaled(1.15 - 0.4 * t));
@@ -239,7 +255,9 @@ void DrawCaps(Canvas& c, const char* text, int x, int y, int scale, Colour face,
   }
 }
 
-formats::LibraryPicture Picture(const Canvas& c) { return {c.Width(), c.Height(), 0, 0, c.Pixels()}; }
+formats::LibraryPicture Picture(const Canvas& c) {
+  return {c.Width(), c.Height(), 0, 0, c.Pixels()};
+}
 
 Canvas Filler() {
   Canvas c(4, 4);
@@ -256,7 +274,8 @@ platform::FontRenderer& Renderer() {
 }
 }  // namespace
 
-int Letter(Canvas& c, const char* utf8, int x, int y, Colour ink, Colour shadow, int point, bool centre) {
+int Letter(Canvas& c, const char* utf8, int x, int y, Colour ink, Colour shadow, int point,
+           bool centre) {
   platform::FontRenderer& renderer = Renderer();
   if (!renderer.Usable()) return 0;
   const std::string text = platform::Utf8ToCp949(utf8);

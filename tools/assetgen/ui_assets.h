@@ -46,7 +46,18 @@ void RoundCorners(Canvas& c, int radius);
 
 // A button face w x h: raised when released, sunken, darker and shifted when pressed. The
 // emblem (may be empty) is drawn centred, shifted one pixel down-right when pressed.
-enum class Emblem { kNone, kCheck, kCross, kSword, kShield, kFlag, kEye, kCrown, kArrowUp, kArrowDown };
+enum class Emblem {
+  kNone,
+  kCheck,
+  kCross,
+  kSword,
+  kShield,
+  kFlag,
+  kEye,
+  kCrown,
+  kArrowUp,
+  kArrowDown
+};
 Canvas Button(int w, int h, bool pressed, Colour face, Emblem emblem);
 void DrawEmblem(Canvas& c, Emblem e, double cx, double cy, double size, Colour ink);
 

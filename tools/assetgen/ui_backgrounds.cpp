@@ -48,7 +48,8 @@ void Panel(Canvas& c, int x, int y, int w, int h, int frame, bool light, uint32_
     ParchmentFill(c, x + frame, y + frame, w - 2 * frame, h - 2 * frame, seed);
   else
     LeatherFill(c, x + frame, y + frame, w - 2 * frame, h - 2 * frame, seed);
-  if (w - 2 * frame > 24 && h - 2 * frame > 24) Border(c, x + frame + 3, y + frame + 3, w - 2 * frame - 6, h - 2 * frame - 6, light);
+  if (w - 2 * frame > 24 && h - 2 * frame > 24)
+    Border(c, x + frame + 3, y + frame + 3, w - 2 * frame - 6, h - 2 * frame - 6, light);
   WoodFrame(c, x, y, w, h, frame, seed + 10);
 }
 
@@ -67,19 +68,23 @@ void Landscape(Canvas& c, bool night) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const double t = std::min(1.0, y / 260.0);
-      Colour col = t < 0.55 ? sky_top.Mixed(sky_mid, t / 0.55) : sky_mid.Mixed(horizon, (t - 0.55) / 0.45);
+      Colour col =
+          t < 0.55 ? sky_top.Mixed(sky_mid, t / 0.55) : sky_mid.Mixed(horizon, (t - 0.55) / 0.45);
       const double d = std::hypot(x - sun_x, (y - sun_y) * 1.4);
-      col = col.Mixed(night ? Colour(200, 210, 240) : Colour(255, 230, 170), std::clamp(1 - d / 150, 0.0, 1.0) * 0.6);
+      col = col.Mixed(night ? Colour(200, 210, 240) : Colour(255, 230, 170),
+                      std::clamp(1 - d / 150, 0.0, 1.0) * 0.6);
       // Clouds: soft streaks, lit from below at dusk.
       const double cl = Fractal(x * 0.35, y * 2.2, 40, night ? 12 : 11, 4);
       if (y < 220 && cl > 0.55)
-        col = col.Mixed(night ? Colour(60, 62, 96) : Colour(250, 190, 160).Mixed(Colour(120, 90, 130), y / 260.0),
+        col = col.Mixed(night ? Colour(60, 62, 96)
+                              : Colour(250, 190, 160).Mixed(Colour(120, 90, 130), y / 260.0),
                         std::min(1.0, (cl - 0.55) * 3.5));
       c.Plot(x, y, col);
     }
   if (night) {
     for (int k = 0; k < 220; ++k) {
-      const int x = static_cast<int>(Hash01(k, 1, 5) * w), y = static_cast<int>(Hash01(k, 2, 5) * 200);
+      const int x = static_cast<int>(Hash01(k, 1, 5) * w),
+                y = static_cast<int>(Hash01(k, 2, 5) * 200);
       c.Blend(x, y, Colour(255, 250, 230), 0.4 + 0.6 * Hash01(k, 3, 5));
     }
     c.ShadedEllipse(sun_x, sun_y, 16, 16, Colour(236, 236, 220), 0.15);
@@ -101,7 +106,9 @@ void Landscape(Canvas& c, bool night) {
       const int top = static_cast<int>(Ridge(x, r.base, r.amp, r.scale, r.seed));
       for (int y = std::max(0, top); y < 340; ++y) {
         const double snow = r.seed == 21 && y < top + 6 && top < 170 ? 0.5 : 0;
-        c.Plot(x, y, col.Mixed(Colour(240, 240, 250), snow * (night ? 0.3 : 1)).Scaled(0.92 + 0.12 * Fractal(x, y, 8, r.seed)));
+        c.Plot(x, y,
+               col.Mixed(Colour(240, 240, 250), snow * (night ? 0.3 : 1))
+                   .Scaled(0.92 + 0.12 * Fractal(x, y, 8, r.seed)));
       }
     }
   }
@@ -113,8 +120,9 @@ void Landscape(Canvas& c, bool night) {
   const int towers[][3] = {{62, 200, 22}, {110, 180, 26}, {160, 210, 20}};
   for (const auto& t : towers) {
     c.FillRect(t[0], t[1], t[2], 310 - t[1], stone.Scaled(1.1));
-    c.FillPolygon({t[0] - 4.0, double(t[1]), t[0] + t[2] + 4.0, double(t[1]), t[0] + t[2] / 2.0, t[1] - 34.0},
-                  night ? Colour(50, 30, 40) : Colour(110, 46, 42));
+    c.FillPolygon(
+        {t[0] - 4.0, double(t[1]), t[0] + t[2] + 4.0, double(t[1]), t[0] + t[2] / 2.0, t[1] - 34.0},
+        night ? Colour(50, 30, 40) : Colour(110, 46, 42));
     c.FillRect(t[0] + t[2] / 2 - 2, t[1] + 14, 4, 7, Colour(255, 210, 110));
   }
   for (int k = 0; k < 6; ++k) c.FillRect(80 + k * 15, 262, 3, 5, Colour(255, 200, 100));
@@ -130,8 +138,10 @@ void Landscape(Canvas& c, bool night) {
     }
   // A forest line along the far shore.
   for (int k = 0; k < 90; ++k) {
-    const double x = Hash01(k, 7, 41) * w, s = 10 + Hash01(k, 8, 41) * 12, base = 338 + Hash01(k, 9, 41) * 4;
-    const Colour g = (night ? Colour(16, 30, 26) : Colour(30, 60, 40)).Scaled(0.8 + 0.4 * Hash01(k, 10, 41));
+    const double x = Hash01(k, 7, 41) * w, s = 10 + Hash01(k, 8, 41) * 12,
+                 base = 338 + Hash01(k, 9, 41) * 4;
+    const Colour g =
+        (night ? Colour(16, 30, 26) : Colour(30, 60, 40)).Scaled(0.8 + 0.4 * Hash01(k, 10, 41));
     c.FillPolygon({x - s * 0.45, base, x + s * 0.45, base, x, base - s * 1.6}, g);
   }
   // The meadow in front, with a path winding towards the viewer.
@@ -140,10 +150,12 @@ void Landscape(Canvas& c, bool night) {
       const double top = 392 + 14 * std::sin(x / 90.0) - 10 * Fractal(x, 0, 60, 51);
       if (y < top) continue;
       const double n = Fractal(x, y, 6, 52);
-      Colour col = (night ? Colour(30, 52, 36) : Colour(82, 128, 58)).Scaled(0.75 + 0.45 * n + (y - top) * 0.002);
+      Colour col = (night ? Colour(30, 52, 36) : Colour(82, 128, 58))
+                       .Scaled(0.75 + 0.45 * n + (y - top) * 0.002);
       const double path_x = 330 + (y - 400) * 1.6 + 30 * std::sin(y / 22.0);
       const double half = 6 + (y - 392) * 0.45;
-      if (std::abs(x - path_x) < half) col = (night ? Colour(70, 62, 50) : Colour(176, 150, 104)).Scaled(0.85 + 0.25 * n);
+      if (std::abs(x - path_x) < half)
+        col = (night ? Colour(70, 62, 50) : Colour(176, 150, 104)).Scaled(0.85 + 0.25 * n);
       c.Plot(x, y, col);
     }
 }
@@ -177,7 +189,8 @@ void LogOn(Output& out) {
   c.ShadedEllipse(322, 256, 7, 4, kGold, 0.4);
   c.ShadedEllipse(317, 285, 5, 5, kGold, 0.4);
   c.FillEllipse(317, 285, 2, 2, kLeatherDark);
-  c.FillRect(321, 284, 12, 3, kGold), c.FillRect(329, 287, 2, 4, kGold), c.FillRect(332, 287, 2, 3, kGold);
+  c.FillRect(321, 284, 12, 3, kGold), c.FillRect(329, 287, 2, 4, kGold),
+      c.FillRect(332, 287, 2, 3, kGold);
   GoldRule(c, 212, 304, 324);
   ButtonSlot(c, 250, 313, 78, 24), ButtonSlot(c, 335, 313, 84, 24), ButtonSlot(c, 427, 313, 78, 24);
   Save(out, "logon.bmp", c);
@@ -223,7 +236,8 @@ void Decorations(Output& out) {
   Canvas left(12, 363);
   WoodFill(left, 0, 0, 12, 363, 92);
   for (int y = 0; y < 363; ++y)
-    left.Plot(0, y, kInk), left.Plot(1, y, kGoldDark), left.Plot(10, y, kGoldLight), left.Plot(11, y, kInk);
+    left.Plot(0, y, kInk), left.Plot(1, y, kGoldDark), left.Plot(10, y, kGoldLight),
+        left.Plot(11, y, kInk);
   for (int y = 20; y < 363; y += 40) Stud(left, 6, y, 3);
   Save(out, "attribleft.bmp", left);
 }
@@ -280,12 +294,13 @@ void Depository(Output& out) {
 void CharAttrib(Output& out) {
   Canvas c(248, 298);
   Panel(c, 0, 0, 248, 298, 6, false, 141);
-  const int boxes[][4] = {{96, 33, 56, 12},  {175, 33, 56, 12}, {75, 59, 40, 11},  {75, 76, 40, 11},
-                          {75, 93, 40, 11},  {190, 73, 40, 11}, {190, 90, 40, 11}, {75, 121, 40, 11},
-                          {75, 138, 40, 11}, {75, 155, 40, 11}, {75, 172, 40, 11}, {190, 121, 40, 11},
-                          {190, 138, 40, 11}, {190, 155, 40, 11}, {190, 172, 40, 11}, {75, 198, 40, 11},
-                          {75, 215, 40, 11}, {75, 232, 40, 11}, {75, 249, 40, 11}, {75, 266, 40, 11},
-                          {176, 210, 40, 11}, {176, 236, 56, 12}};
+  const int boxes[][4] = {
+      {96, 33, 56, 12},   {175, 33, 56, 12},  {75, 59, 40, 11},   {75, 76, 40, 11},
+      {75, 93, 40, 11},   {190, 73, 40, 11},  {190, 90, 40, 11},  {75, 121, 40, 11},
+      {75, 138, 40, 11},  {75, 155, 40, 11},  {75, 172, 40, 11},  {190, 121, 40, 11},
+      {190, 138, 40, 11}, {190, 155, 40, 11}, {190, 172, 40, 11}, {75, 198, 40, 11},
+      {75, 215, 40, 11},  {75, 232, 40, 11},  {75, 249, 40, 11},  {75, 266, 40, 11},
+      {176, 210, 40, 11}, {176, 236, 56, 12}};
   for (const auto& b : boxes) Well(c, b[0] - 2, b[1] - 2, b[2] + 4, b[3] + 4);
   GoldRule(c, 12, 51, 224), GoldRule(c, 12, 111, 224), GoldRule(c, 12, 189, 224);
   // The names of the values, left of their boxes.
@@ -293,12 +308,13 @@ void CharAttrib(Output& out) {
     const char* utf8;
     int x, y;  // the box the name belongs to
   };
-  const Row rows[] = {{"원기", 96, 33},       {"공격속도", 75, 59}, {"회피율", 75, 76},   {"정확도", 75, 93},
-                      {"자세보정", 190, 73},  {"유지", 190, 90},    {"몸통공격", 75, 121}, {"머리공격", 75, 138},
-                      {"팔공격", 75, 155},    {"다리공격", 75, 172}, {"몸통방어", 190, 121}, {"머리방어", 190, 138},
-                      {"팔방어", 190, 155},   {"다리방어", 190, 172}, {"내공", 75, 198},     {"외공", 75, 215},
-                      {"무공", 75, 232},      {"활력", 75, 249},    {"기본값", 75, 266},   {"합계", 176, 210},
-                      {"외치기", 176, 236}};
+  const Row rows[] = {{"원기", 96, 33},      {"공격속도", 75, 59},   {"회피율", 75, 76},
+                      {"정확도", 75, 93},    {"자세보정", 190, 73},  {"유지", 190, 90},
+                      {"몸통공격", 75, 121}, {"머리공격", 75, 138},  {"팔공격", 75, 155},
+                      {"다리공격", 75, 172}, {"몸통방어", 190, 121}, {"머리방어", 190, 138},
+                      {"팔방어", 190, 155},  {"다리방어", 190, 172}, {"내공", 75, 198},
+                      {"외공", 75, 215},     {"무공", 75, 232},      {"활력", 75, 249},
+                      {"기본값", 75, 266},   {"합계", 176, 210},     {"외치기", 176, 236}};
   for (const Row& r : rows) Letter(c, r.utf8, r.x - 6 - 24, r.y - 1, kGoldLight, kInk, 8, true);
   ButtonSlot(c, 185, 264, 40, 20);
   Save(out, "CharAttrib.bmp", c);
@@ -393,7 +409,8 @@ void WriteMiniMaps(Output& out) {
     const formats::MapData map = BuildMap(set);
     if (map.width <= 0 || map.height <= 0) continue;
     const double scale = std::min(460.0 / map.width, 345.0 / map.height);
-    const int w = std::max(4, static_cast<int>(map.width * scale)), h = std::max(4, static_cast<int>(map.height * scale));
+    const int w = std::max(4, static_cast<int>(map.width * scale)),
+              h = std::max(4, static_cast<int>(map.height * scale));
     Canvas c(w, h);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
@@ -401,15 +418,31 @@ void WriteMiniMaps(Output& out) {
                                   std::min(map.height - 1, static_cast<int>(y / scale)));
         Colour col(196, 178, 132);  // grass: the paper itself, tinted green
         switch (cell.GroundTile) {
-          case kTileWater: col = Colour(96, 128, 150); break;
-          case kTilePath: case kTileSand: col = Colour(214, 188, 134); break;
-          case kTileFloor: case kTileStone: col = Colour(150, 126, 100); break;
-          case kTileForest: col = Colour(108, 128, 82); break;
-          case kTileField: col = Colour(200, 176, 100); break;
-          default: col = Colour(168, 172, 112); break;
+          case kTileWater:
+            col = Colour(96, 128, 150);
+            break;
+          case kTilePath:
+          case kTileSand:
+            col = Colour(214, 188, 134);
+            break;
+          case kTileFloor:
+          case kTileStone:
+            col = Colour(150, 126, 100);
+            break;
+          case kTileForest:
+            col = Colour(108, 128, 82);
+            break;
+          case kTileField:
+            col = Colour(200, 176, 100);
+            break;
+          default:
+            col = Colour(168, 172, 112);
+            break;
         }
-        if (cell.RoofId != 0) col = Colour(140, 70, 56);
-        else if (cell.ObjectId != 0 && cell.Blocked()) col = col.Scaled(0.8);
+        if (cell.RoofId != 0)
+          col = Colour(140, 70, 56);
+        else if (cell.ObjectId != 0 && cell.Blocked())
+          col = col.Scaled(0.8);
         c.Plot(x, y, col.Scaled(0.9 + 0.15 * Fractal(x, y, 14, 201)));
       }
     c.Bevel(0, 0, w, h, kGoldDark, kInk, 1);

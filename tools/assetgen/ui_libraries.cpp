@@ -41,7 +41,8 @@ Canvas ScrollButton(bool up, bool pressed) {
 Canvas Thumb(bool dragging, int h = 22) {
   Canvas c(14, h);
   const Colour face = dragging ? kGoldDark : kGold;
-  c.Gradient(1, 1, 12, h - 2, face.Scaled(dragging ? 0.9 : 1.12), face.Scaled(dragging ? 1.1 : 0.8));
+  c.Gradient(1, 1, 12, h - 2, face.Scaled(dragging ? 0.9 : 1.12),
+             face.Scaled(dragging ? 1.1 : 0.8));
   c.Bevel(0, 0, 14, h, kInk, kInk, 1);
   if (dragging)
     c.Bevel(1, 1, 12, h - 2, kGoldDark.Scaled(0.6), kGoldLight, 1);
@@ -72,7 +73,8 @@ Canvas ListBack(int w, int h) {
   Canvas c(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      c.Plot(x, y, kLeatherDark.Scaled(0.9 + 0.2 * Fractal(x, y, 12, 23) + (x >= w - 16 ? -0.25 : 0)));
+      c.Plot(x, y,
+             kLeatherDark.Scaled(0.9 + 0.2 * Fractal(x, y, 12, 23) + (x >= w - 16 ? -0.25 : 0)));
   c.Bevel(0, 0, w, h, kInk, kGoldDark, 1);
   c.Bevel(1, 1, w - 2, h - 2, kLeatherDark.Scaled(0.5), kLeather, 1);
   for (int y = 2; y < h - 2; ++y) c.Plot(w - 17, y, kGoldDark.Scaled(0.7));
@@ -114,16 +116,17 @@ Canvas Keyboard() {
     cap.Bevel(0, 0, w, h, kGoldDark, kInk, 1);
     c.Paste(cap, l, t);
   };
-  const int row1[][2] = {{30, 51}, {56, 77}, {81, 103}, {107, 129}, {133, 154}, {158, 180},
+  const int row1[][2] = {{30, 51},   {56, 77},   {81, 103},  {107, 129}, {133, 154}, {158, 180},
                          {184, 206}, {210, 231}, {235, 257}, {261, 283}, {287, 332}};
   for (const auto& k : row1) key(k[0], 4, k[1], 25);
-  const int row2[][2] = {{42, 64}, {68, 90}, {94, 115}, {120, 141}, {145, 167},
+  const int row2[][2] = {{42, 64},   {68, 90},   {94, 115},  {120, 141}, {145, 167},
                          {171, 193}, {197, 219}, {223, 244}, {248, 270}, {274, 295}};
   for (const auto& k : row2) key(k[0], 30, k[1], 51);
-  const int row3[][2] = {{49, 71}, {75, 97}, {101, 122}, {127, 148}, {152, 174},
+  const int row3[][2] = {{49, 71},   {75, 97},   {101, 122}, {127, 148}, {152, 174},
                          {178, 200}, {204, 226}, {230, 251}, {255, 275}};
   for (const auto& k : row3) key(k[0], 56, k[1], 77);
-  const int row4[][2] = {{62, 84}, {88, 110}, {114, 135}, {140, 161}, {165, 187}, {191, 213}, {217, 239}};
+  const int row4[][2] = {{62, 84},   {88, 110},  {114, 135}, {140, 161},
+                         {165, 187}, {191, 213}, {217, 239}};
   for (const auto& k : row4) key(k[0], 82, k[1], 103);
   // The two Shift keys (labels only; they are not pressed with the mouse).
   key(8, 82, 56, 103), key(246, 82, 332, 103);
@@ -225,8 +228,8 @@ Canvas EnergyFrame(int level, double phase) {
     return c;
   }
   // Level 1 is a faint blue, through green and gold to a white-hot red at 13.
-  const Colour hues[] = {Colour(60, 90, 200), Colour(60, 180, 120), Colour(230, 190, 60), Colour(230, 70, 40),
-                         Colour(255, 220, 210)};
+  const Colour hues[] = {Colour(60, 90, 200), Colour(60, 180, 120), Colour(230, 190, 60),
+                         Colour(230, 70, 40), Colour(255, 220, 210)};
   const double t = (level - 1) / 12.0 * 4;
   const int i = std::min(3, static_cast<int>(t));
   const Colour base = hues[i].Mixed(hues[i + 1], t - i);
@@ -237,7 +240,8 @@ Canvas EnergyFrame(int level, double phase) {
   const int sparks = 1 + level / 3;
   for (int k = 0; k < sparks; ++k) {
     const double a = phase * 2 * M_PI + k * 2 * M_PI / sparks;
-    c.Plot(static_cast<int>(18 + std::cos(a) * 9), static_cast<int>(18 + std::sin(a) * 9), Colour(255, 255, 230));
+    c.Plot(static_cast<int>(18 + std::cos(a) * 9), static_cast<int>(18 + std::sin(a) * 9),
+           Colour(255, 255, 230));
   }
   c.Plot(12, 11, Colour(255, 255, 255)), c.Plot(13, 11, Colour(240, 240, 240));
   return c;
@@ -293,14 +297,14 @@ void WriteMunetc(Output& out) {
   lib.Put(54, ScrollButton(false, true)), lib.Put(55, ScrollButton(false, false));
   lib.Put(56, Thumb(true)), lib.Put(57, Thumb(false));
   // Battle list buttons.
-  pair(58, 68, 26, green, Emblem::kCheck);   // list 20: OK
-  pair(60, 67, 25, red, Emblem::kCross);     // all lists: cancel
-  pair(62, 68, 26, green, Emblem::kCheck);   // list 21: OK
-  pair(64, 61, 26, red, Emblem::kSword);     // list 21: fight
-  pair(66, 61, 26, blue, Emblem::kEye);      // list 21: watch
-  pair(106, 67, 24, wood, Emblem::kCrown);   // list 20: ranking
-  pair(108, 68, 26, green, Emblem::kFlag);   // list 22: OK
-  pair(110, 67, 24, wood, Emblem::kCrown);   // list 22: ranking
+  pair(58, 68, 26, green, Emblem::kCheck);  // list 20: OK
+  pair(60, 67, 25, red, Emblem::kCross);    // all lists: cancel
+  pair(62, 68, 26, green, Emblem::kCheck);  // list 21: OK
+  pair(64, 61, 26, red, Emblem::kSword);    // list 21: fight
+  pair(66, 61, 26, blue, Emblem::kEye);     // list 21: watch
+  pair(106, 67, 24, wood, Emblem::kCrown);  // list 20: ranking
+  pair(108, 68, 26, green, Emblem::kFlag);  // list 22: OK
+  pair(110, 67, 24, wood, Emblem::kCrown);  // list 22: ranking
   // The battle list's track (two halves) and the pieces of its frame.
   const Canvas track = Track(16, 168, kParchmentDark);
   Canvas top(16, 84), bottom(16, 84);
@@ -314,18 +318,22 @@ void WriteMunetc(Output& out) {
     const Colour outer_in[] = {kInk, kGoldLight, kGoldDark, kInk};
     const Colour bottom_up[] = {kInk, kGoldDark, kGoldLight, kInk};
     for (int k = 0; k < 4; ++k) {
-      for (int i = k; i < 24; ++i) corner_top.Plot(i, k + 1, outer_in[k]), corner_top.Plot(k, i + 1, outer_in[k]);
-      for (int i = k; i < 23; ++i) corner_bottom.Plot(i, 22 - k, bottom_up[k]), corner_bottom.Plot(k, 22 - i, outer_in[k]);
+      for (int i = k; i < 24; ++i)
+        corner_top.Plot(i, k + 1, outer_in[k]), corner_top.Plot(k, i + 1, outer_in[k]);
+      for (int i = k; i < 23; ++i)
+        corner_bottom.Plot(i, 22 - k, bottom_up[k]), corner_bottom.Plot(k, 22 - i, outer_in[k]);
     }
     Stud(corner_top, 8, 9, 3), Stud(corner_bottom, 8, 14, 3);
     lib.Put(70, corner_top), lib.Put(71, corner_bottom);
     Canvas edge(32, 6);
     for (int x = 0; x < 32; ++x)
-      edge.Plot(x, 1, kInk), edge.Plot(x, 2, kGoldLight), edge.Plot(x, 3, kGoldDark), edge.Plot(x, 4, kInk);
+      edge.Plot(x, 1, kInk), edge.Plot(x, 2, kGoldLight), edge.Plot(x, 3, kGoldDark),
+          edge.Plot(x, 4, kInk);
     lib.Put(72, edge);
     Canvas side(6, 73);
     for (int y = 0; y < 73; ++y)
-      side.Plot(0, y, kInk), side.Plot(1, y, kGoldLight), side.Plot(2, y, kGoldDark), side.Plot(3, y, kInk);
+      side.Plot(0, y, kInk), side.Plot(1, y, kGoldLight), side.Plot(2, y, kGoldDark),
+          side.Plot(3, y, kInk);
     lib.Put(73, side);
   }
   // Magic creation: caption plate, field captions (two, the five kinds, fifteen values), the
@@ -372,7 +380,8 @@ void WriteEnergy(Output& out) {
   Library lib;
   for (int level = 1; level <= 13; ++level) {
     const int n = first[level] - first[level - 1];
-    for (int f = 0; f < n; ++f) lib.Put(first[level - 1] + f, EnergyFrame(level, static_cast<double>(f) / n));
+    for (int f = 0; f < n; ++f)
+      lib.Put(first[level - 1] + f, EnergyFrame(level, static_cast<double>(f) / n));
   }
   lib.Put(75, EnergyFrame(0, 0));
   lib.Write(out, ".\\ect\\energy10.qln", 76);
@@ -388,9 +397,11 @@ void WriteDeposi(Output& out) {
   Library lib;
   Canvas slot(32, 32);
   for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x) slot.Plot(x, y, kLeatherDark.Scaled(0.8 + 0.25 * Fractal(x, y, 6, 341)));
+    for (int x = 0; x < 32; ++x)
+      slot.Plot(x, y, kLeatherDark.Scaled(0.8 + 0.25 * Fractal(x, y, 6, 341)));
   slot.Bevel(0, 0, 32, 32, kInk, kGoldDark, 1);
-  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{2, 2}, {29, 2}, {2, 29}, {29, 29}}) slot.Plot(x, y, kGold);
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{2, 2}, {29, 2}, {2, 29}, {29, 29}})
+    slot.Plot(x, y, kGold);
   lib.Put(1, slot);
   lib.Write(out, ".\\ect\\Deposi.qln", 2);
 }

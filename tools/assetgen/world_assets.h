@@ -15,14 +15,14 @@ namespace assetgen {
 
 // Ground tiles (variants in brackets) and overlay tiles.
 enum Tile : uint16_t {
-  kTileGrass = 1,   // [8]; tile 0 (empty cells) looks like grass variant 0
-  kTilePath = 2,    // [4]
-  kTileSand = 3,    // [4]
-  kTileWater = 4,   // [4], cannot be entered
-  kTileFloor = 5,   // [4], wooden floor inside houses
-  kTileForest = 6,  // [4]
-  kTileStone = 7,   // [4], cobbles
-  kTileField = 8,   // [2]
+  kTileGrass = 1,        // [8]; tile 0 (empty cells) looks like grass variant 0
+  kTilePath = 2,         // [4]
+  kTileSand = 3,         // [4]
+  kTileWater = 4,        // [4], cannot be entered
+  kTileFloor = 5,        // [4], wooden floor inside houses
+  kTileForest = 6,       // [4]
+  kTileStone = 7,        // [4], cobbles
+  kTileField = 8,        // [2]
   kOverlayFlowers = 20,  // [6]
   kOverlayPebbles = 21,  // [4]
   kOverlayTufts = 22,    // [4]
@@ -46,7 +46,7 @@ enum Object : uint16_t {
   kObjWell = 12,
   kObjBarrel = 13,
   kObjSign = 14,
-  kObjLamp = 15,      // animated
+  kObjLamp = 15,  // animated
   kObjStump = 16,
   kObjHay = 17,
   kObjFountain = 18,  // animated

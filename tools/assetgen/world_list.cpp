@@ -1,8 +1,9 @@
 // The sample world's list, "World.txt" beside the maps, read by devserver's game world: the
 // installation's maps, places, item and magic names and figure sets, then its people,
 // monsters, items and scenery.
-#include "figure_assets.h"
 #include "formats/world_list.h"
+
+#include "figure_assets.h"
 #include "item_assets.h"
 #include "world_assets.h"
 
@@ -66,15 +67,24 @@ struct PlaceText {
   const char* name;
 };
 constexpr PlaceText kPlaces[] = {
-    {"village square", "마을 광장"},       {"farm gate", "농장 문"},
-    {"forest camp", "숲속 야영지"},        {"lake shore", "호숫가"},
-    {"lake north shore", "호수 북쪽 물가"}, {"lodge yard", "사냥꾼 오두막"},
-    {"north road end", "북쪽 길 끝"},      {"south road end", "남쪽 길 끝"},
-    {"west road end", "서쪽 길 끝"},       {"east road end", "동쪽 길 끝"},
-    {"farmhouse", "농가"},                 {"north-west house", "북서쪽 집"},
-    {"north-east house", "북동쪽 집"},     {"south-west house", "남서쪽 집"},
-    {"south-east house", "남동쪽 집"},     {"west house", "서쪽 집"},
-    {"east house", "동쪽 집"},             {"west lodge", "서쪽 오두막"},
+    {"village square", "마을 광장"},
+    {"farm gate", "농장 문"},
+    {"forest camp", "숲속 야영지"},
+    {"lake shore", "호숫가"},
+    {"lake north shore", "호수 북쪽 물가"},
+    {"lodge yard", "사냥꾼 오두막"},
+    {"north road end", "북쪽 길 끝"},
+    {"south road end", "남쪽 길 끝"},
+    {"west road end", "서쪽 길 끝"},
+    {"east road end", "동쪽 길 끝"},
+    {"farmhouse", "농가"},
+    {"north-west house", "북서쪽 집"},
+    {"north-east house", "북동쪽 집"},
+    {"south-west house", "남서쪽 집"},
+    {"south-east house", "남동쪽 집"},
+    {"west house", "서쪽 집"},
+    {"east house", "동쪽 집"},
+    {"west lodge", "서쪽 오두막"},
     {"east lodge", "동쪽 오두막"},
 };
 
@@ -161,9 +171,9 @@ std::vector<formats::WorldEntry> SampleWorldList() {
   WorldEntry merchant = Person(WorldKind::kMerchant, south, 95, 101, "상인 김씨", false, 3, 0,
                                "어서 오세요. 무엇을 찾으십니까? 물건을 파시려면 확인을 누르세요.");
   // What a new character's 500전 buys: food, potions, a first weapon and clothes to wear.
-  merchant.goods = {{"사과", 5, 99, 0},    {"빵", 8, 99, 0},      {"회복약", 30, 99, 0},
-                    {"단검", 120, 99, 0},  {"장검", 300, 99, 0},  {"도복", 60, 99, 0},
-                    {"철모", 150, 99, 0},  {"갑옷", 400, 99, 0}};
+  merchant.goods = {{"사과", 5, 99, 0},   {"빵", 8, 99, 0},     {"회복약", 30, 99, 0},
+                    {"단검", 120, 99, 0}, {"장검", 300, 99, 0}, {"도복", 60, 99, 0},
+                    {"철모", 150, 99, 0}, {"갑옷", 400, 99, 0}};
   add(merchant, "South: the village square, its shop, its storage and its people");
   add(Person(WorldKind::kKeeper, south, 105, 101, "창고지기", true, 2, 0,
              "맡길 물건을 끌어다 놓으세요."));
@@ -177,10 +187,12 @@ std::vector<formats::WorldEntry> SampleWorldList() {
   }
 
   add(Monster(south, 56, 143, "슬라임", 4, 8, false),
-      "South: slimes by the forest camp (they fight back when hit), wolves deeper in (they attack)");
+      "South: slimes by the forest camp (they fight back when hit), wolves deeper in (they "
+      "attack)");
   add(Monster(south, 40, 165, "늑대", 3, 8, true));
 
-  add(Item(south, 100, 99, "안내판", 0), "South: things lying about, back a while after they were taken");
+  add(Item(south, 100, 99, "안내판", 0),
+      "South: things lying about, back a while after they were taken");
   list.back().kind = WorldKind::kSign;
   add(Item(south, 99, 107, "사과", 30));
   add(Item(south, 102, 108, "빵", 30));
@@ -190,11 +202,13 @@ std::vector<formats::WorldEntry> SampleWorldList() {
   add(Item(south, 52, 147, "독초", 45));
   add(Item(south, 58, 150, "나무", 45));
   add(Item(south, 126, 136, "물", 45));
-  add(Item(south, 91, 98, "철광석", 30), "South: a dagger's materials by the anvil, to try a craft with");
+  add(Item(south, 91, 98, "철광석", 30),
+      "South: a dagger's materials by the anvil, to try a craft with");
   add(Item(south, 90, 98, "철광석", 30));
   add(Item(south, 91, 99, "나무", 30));
 
-  add(Scenery(WorldKind::kScenery, south, 97, 108, "화로", 2), "South: a brazier, the camp fire, a gate");
+  add(Scenery(WorldKind::kScenery, south, 97, 108, "화로", 2),
+      "South: a brazier, the camp fire, a gate");
   add(Scenery(WorldKind::kScenery, south, 59, 141, "모닥불", 2));
   add(Scenery(WorldKind::kGate, south, 146, 72, "나무문", 1));
 

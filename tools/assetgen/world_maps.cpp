@@ -58,8 +58,10 @@ struct Builder {
       const int x = x0 + (steps ? (x1 - x0) * i / steps : 0);
       const int y = y0 + (steps ? (y1 - y0) * i / steps : 0);
       for (int d = 0; d < width; ++d) {
-        if (x0 == x1) Path(x + d - width / 2, y);
-        else Path(x, y + d - width / 2);
+        if (x0 == x1)
+          Path(x + d - width / 2, y);
+        else
+          Path(x, y + d - width / 2);
       }
     }
   }
@@ -70,20 +72,30 @@ struct Builder {
         if (forest(x, y)) {
           Ground(x, y, kTileForest, 4);
           const double r = Hash01(x, y, seed + 11);
-          if (r < tree_density) Object(x, y, Hash01(x, y, seed + 12) < 0.55 ? kObjOak : kObjPine);
-          else if (r < tree_density + 0.04) Object(x, y, kObjBush);
-          else if (r < tree_density + 0.05) Object(x, y, kObjStump);
-          else if (Hash01(x, y, seed + 13) < 0.3) Overlay(x, y, kOverlayLeaves, 4);
+          if (r < tree_density)
+            Object(x, y, Hash01(x, y, seed + 12) < 0.55 ? kObjOak : kObjPine);
+          else if (r < tree_density + 0.04)
+            Object(x, y, kObjBush);
+          else if (r < tree_density + 0.05)
+            Object(x, y, kObjStump);
+          else if (Hash01(x, y, seed + 13) < 0.3)
+            Overlay(x, y, kOverlayLeaves, 4);
         } else {
           Ground(x, y, kTileGrass, 8);
           const double r = Hash01(x, y, seed + 14);
           const bool meadow = Fractal(x, y, 9, seed + 15) > 0.62;  // flowers grow in patches
-          if (meadow && r < 0.35) Overlay(x, y, kOverlayFlowers, 6);
-          else if (r < 0.012) Object(x, y, Hash01(x, y, seed + 16) < 0.7 ? kObjOak : kObjPine);
-          else if (r < 0.02) Overlay(x, y, kOverlayFlowers, 6);
-          else if (r < 0.11) Overlay(x, y, kOverlayTufts, 4);
-          else if (r < 0.113) Object(x, y, kObjRock);
-          else if (r < 0.117) Object(x, y, kObjBush);
+          if (meadow && r < 0.35)
+            Overlay(x, y, kOverlayFlowers, 6);
+          else if (r < 0.012)
+            Object(x, y, Hash01(x, y, seed + 16) < 0.7 ? kObjOak : kObjPine);
+          else if (r < 0.02)
+            Overlay(x, y, kOverlayFlowers, 6);
+          else if (r < 0.11)
+            Overlay(x, y, kOverlayTufts, 4);
+          else if (r < 0.113)
+            Object(x, y, kObjRock);
+          else if (r < 0.117)
+            Object(x, y, kObjBush);
         }
       }
   }
@@ -92,11 +104,14 @@ struct Builder {
     for (int y = 0; y < kSize; ++y)
       for (int x = 0; x < kSize; ++x) {
         const double a = std::atan2(y - cy, x - cx);
-        const double k = 1 - wobble * Fractal(std::cos(a) * 40 + 100, std::sin(a) * 40 + 100, 12, seed + 21);
+        const double k =
+            1 - wobble * Fractal(std::cos(a) * 40 + 100, std::sin(a) * 40 + 100, 12, seed + 21);
         const double dx = (x - cx) / (rx * k), dy = (y - cy) / (ry * k);
         if (dx * dx + dy * dy <= 1) water[static_cast<size_t>(y) * kSize + x] = 1;
       }
-    auto is_water = [&](int x, int y) { return In(x, y) && water[static_cast<size_t>(y) * kSize + x]; };
+    auto is_water = [&](int x, int y) {
+      return In(x, y) && water[static_cast<size_t>(y) * kSize + x];
+    };
     for (int y = 0; y < kSize; ++y)
       for (int x = 0; x < kSize; ++x) {
         if (is_water(x, y)) {
@@ -148,8 +163,10 @@ struct Builder {
         if (y == y0 || x == x0 || x == x0 + w - 1) {
           Object(x, y, kObjWallBack);
         } else if (y == y0 + h - 1) {
-          if (x == door_x) Object(x, y, kObjWallDoor, false);
-          else Object(x, y, (x - x0) % 2 ? kObjWallWindow : kObjWallFront);
+          if (x == door_x)
+            Object(x, y, kObjWallDoor, false);
+          else
+            Object(x, y, (x - x0) % 2 ? kObjWallWindow : kObjWallFront);
         }
       }
     // Furniture.
@@ -171,10 +188,12 @@ struct Builder {
 formats::MapData South(std::vector<Landmark>* marks) {
   Builder b(101);
   const double cx = 100, cy = 100;
-  b.Wilderness([&](int x, int y) {
-    const double d = std::hypot(x - cx, y - cy);
-    return d > 50 + 24 * Fractal(x, y, 16, 7);
-  }, 0.3);
+  b.Wilderness(
+      [&](int x, int y) {
+        const double d = std::hypot(x - cx, y - cy);
+        return d > 50 + 24 * Fractal(x, y, 16, 7);
+      },
+      0.3);
   b.Lake(148, 146, 20, 14, 0.25);
   // Roads: the cross through the village, slightly winding outside it.
   for (int i = 0; i < kSize; ++i) {
@@ -195,7 +214,8 @@ formats::MapData South(std::vector<Landmark>* marks) {
   b.Object(100, 100, kObjFountain);
   b.Object(99, 100, 0);  // the basin covers the cells beside it
   b.Object(101, 100, 0);
-  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{91, 93}, {109, 93}, {91, 107}, {109, 107}})
+  for (const auto& [x, y] :
+       std::vector<std::pair<int, int>>{{91, 93}, {109, 93}, {91, 107}, {109, 107}})
     b.Object(x, y, kObjLamp);
   b.Object(96, 93, kObjBanner);
   b.Object(104, 93, kObjBanner);
@@ -223,7 +243,8 @@ formats::MapData South(std::vector<Landmark>* marks) {
       b.Ground(x, y, kTileField, 2);
     }
   b.FenceRect(128, 56, 156, 76, 142);
-  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{134, 62}, {148, 64}, {138, 70}, {151, 71}})
+  for (const auto& [x, y] :
+       std::vector<std::pair<int, int>>{{134, 62}, {148, 64}, {138, 70}, {151, 71}})
     b.Object(x, y, kObjHay);
   b.PathLine(142, 77, 142, 101);
   b.House(117, 62, 7, 5, 120, "farmhouse");
@@ -232,7 +253,8 @@ formats::MapData South(std::vector<Landmark>* marks) {
   // A camp in the forest, reached by a path from the road.
   b.Clearing(56, 146, 7);
   b.Object(56, 146, kObjCampfire);
-  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{53, 144}, {59, 144}, {54, 149}, {58, 149}})
+  for (const auto& [x, y] :
+       std::vector<std::pair<int, int>>{{53, 144}, {59, 144}, {54, 149}, {58, 149}})
     b.Object(x, y, kObjStump);
   b.PathLine(56, 97, 56, 143);
   b.Object(57, 103, kObjSign);

@@ -12,8 +12,8 @@ namespace {
 
 const Colour kInk(28, 24, 20);
 
-formats::ObjectRecord Record(uint16_t id, const std::vector<Canvas>& frames, int pivot_x, int pivot_y,
-                             int delay = 0) {
+formats::ObjectRecord Record(uint16_t id, const std::vector<Canvas>& frames, int pivot_x,
+                             int pivot_y, int delay = 0) {
   formats::ObjectRecord o;
   o.id = id;
   o.width = frames.front().Width();
@@ -23,7 +23,8 @@ formats::ObjectRecord Record(uint16_t id, const std::vector<Canvas>& frames, int
   o.frame_count = static_cast<int32_t>(frames.size());
   o.animation_kind = frames.size() > 1 ? 1 : 0;
   o.frame_delay = delay;
-  for (const Canvas& c : frames) o.pixels.insert(o.pixels.end(), c.Pixels().begin(), c.Pixels().end());
+  for (const Canvas& c : frames)
+    o.pixels.insert(o.pixels.end(), c.Pixels().begin(), c.Pixels().end());
   return o;
 }
 
@@ -39,7 +40,8 @@ Canvas Oak() {
   Canvas c(64, 80);
   Trunk(c, 32, 44, 77, 8);
   const Colour leaf(62, 122, 48);
-  const double blobs[][3] = {{32, 30, 20}, {18, 38, 13}, {46, 38, 13}, {24, 20, 13}, {40, 18, 14}, {32, 44, 12}};
+  const double blobs[][3] = {{32, 30, 20}, {18, 38, 13}, {46, 38, 13},
+                             {24, 20, 13}, {40, 18, 14}, {32, 44, 12}};
   for (const auto& b : blobs) c.ShadedEllipse(b[0], b[1], b[2], b[2] * 0.9, leaf, 0.45);
   // Leaf clusters: light tops, dark undersides.
   for (int y = 0; y < 60; ++y)
@@ -61,7 +63,8 @@ Canvas Pine() {
   const Colour needle(38, 96, 58);
   for (int tier = 0; tier < 4; ++tier) {
     const double top = 4 + tier * 15, bottom = top + 26, half = 9 + tier * 4.5;
-    c.FillPolygon({24, top, 24 + half, bottom, 24 - half, bottom}, needle.Scaled(0.9 + tier * 0.05));
+    c.FillPolygon({24, top, 24 + half, bottom, 24 - half, bottom},
+                  needle.Scaled(0.9 + tier * 0.05));
     // Light on the left flank.
     for (int y = static_cast<int>(top); y < static_cast<int>(bottom); ++y)
       for (int x = 0; x < 24; ++x)
@@ -134,7 +137,9 @@ Canvas Wall(int kind) {
   c.FillRect(0, 0, 3, 48, beam);
   for (int y = 40; y < 48; ++y)  // stone footing
     for (int x = 0; x < 32; ++x)
-      c.Plot(x, y, Colour(120, 116, 108).Scaled(((x / 6 + y / 4) % 2 ? 0.85 : 1.05) + 0.05 * Hash01(x, y, 7)));
+      c.Plot(x, y,
+             Colour(120, 116, 108)
+                 .Scaled(((x / 6 + y / 4) % 2 ? 0.85 : 1.05) + 0.05 * Hash01(x, y, 7)));
   if (kind == 1) {
     c.FillRect(9, 8, 14, 12, beam);
     c.Gradient(11, 10, 10, 8, Colour(150, 200, 230), Colour(70, 110, 160));
@@ -257,8 +262,10 @@ std::vector<Canvas> Fountain() {
       const double a = -M_PI / 2 + (k - 3) * 0.35;
       for (int s = 0; s < 16; ++s) {
         const double t = s / 15.0;
-        const double x = 28 + std::cos(a) * 16 * t, y = 10 - std::sin(-a) * 0 - 10 * std::sin(M_PI * t) + 24 * t * t;
-        if ((s + f) % 3 != 0) c.Plot(static_cast<int>(x), static_cast<int>(y), Colour(190, 220, 250));
+        const double x = 28 + std::cos(a) * 16 * t,
+                     y = 10 - std::sin(-a) * 0 - 10 * std::sin(M_PI * t) + 24 * t * t;
+        if ((s + f) % 3 != 0)
+          c.Plot(static_cast<int>(x), static_cast<int>(y), Colour(190, 220, 250));
       }
     }
     for (int k = 0; k < 6; ++k) c.Plot(14 + k * 6 + f, 36 + (k + f) % 3, Colour(230, 240, 255));
@@ -275,8 +282,10 @@ std::vector<Canvas> Banner() {
     c.ShadowEllipse(7, 57, 6, 2);
     c.FillRect(4, 2, 3, 56, Colour(96, 66, 40));
     for (int x = 7; x < 28; ++x) {
-      const int wave = static_cast<int>(std::lround(std::sin((x - 7) * 0.35 + f * M_PI / 2) * 2 * (x - 7) / 20.0));
-      for (int y = 4; y < 20; ++y) c.Plot(x, y + wave, (y < 12) ? Colour(190, 40, 50) : Colour(230, 200, 80));
+      const int wave = static_cast<int>(
+          std::lround(std::sin((x - 7) * 0.35 + f * M_PI / 2) * 2 * (x - 7) / 20.0));
+      for (int y = 4; y < 20; ++y)
+        c.Plot(x, y + wave, (y < 12) ? Colour(190, 40, 50) : Colour(230, 200, 80));
     }
     c.Outline(kInk);
     frames.push_back(c);
@@ -302,13 +311,16 @@ Canvas Roof(int row, int col, bool chimney) {
     }
   }
   if (row == 0)
-    for (int x = 0; x < 32; ++x) c.Plot(x, 0, Colour(110, 48, 36)), c.Plot(x, 1, Colour(196, 100, 76));
+    for (int x = 0; x < 32; ++x)
+      c.Plot(x, 0, Colour(110, 48, 36)), c.Plot(x, 1, Colour(196, 100, 76));
   if (row == 2)
-    for (int x = 0; x < 32; ++x) c.Plot(x, h - 1, Colour(70, 34, 26)), c.Plot(x, h - 2, Colour(120, 56, 40));
+    for (int x = 0; x < 32; ++x)
+      c.Plot(x, h - 1, Colour(70, 34, 26)), c.Plot(x, h - 2, Colour(120, 56, 40));
   if (col == 0)
     for (int y = 0; y < h; ++y) c.Plot(0, y, Colour(90, 40, 30)), c.Plot(1, y, Colour(190, 96, 72));
   if (col == 2)
-    for (int y = 0; y < h; ++y) c.Plot(31, y, Colour(70, 32, 24)), c.Plot(30, y, Colour(120, 54, 40));
+    for (int y = 0; y < h; ++y)
+      c.Plot(31, y, Colour(70, 32, 24)), c.Plot(30, y, Colour(120, 54, 40));
   if (chimney) {
     c.FillRect(12, 2, 9, 14, Colour(130, 120, 110));
     c.Bevel(12, 2, 9, 14, Colour(170, 160, 150), Colour(90, 84, 78));
@@ -346,7 +358,8 @@ std::vector<formats::ObjectRecord> MakeObjects() {
 std::vector<formats::ObjectRecord> MakeRoofs() {
   std::vector<formats::ObjectRecord> out;
   for (int row = 0; row < 3; ++row)
-    for (int col = 0; col < 3; ++col) out.push_back(Record(RoofPiece(row, col), {Roof(row, col, false)}, 0, -36));
+    for (int col = 0; col < 3; ++col)
+      out.push_back(Record(RoofPiece(row, col), {Roof(row, col, false)}, 0, -36));
   out.push_back(Record(kRoofChimney, {Roof(0, 1, true)}, 0, -36));
   return out;
 }

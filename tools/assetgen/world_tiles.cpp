@@ -23,7 +23,8 @@ double TileNoise(int x, int y, int step, uint32_t base, uint32_t variant) {
   const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
   auto s = [](double t) { return t * t * (3 - 2 * t); };
   const double tx = s(fx - ix), ty = s(fy - iy);
-  const double a = lattice(ix, iy), b = lattice(ix + 1, iy), c = lattice(ix, iy + 1), d = lattice(ix + 1, iy + 1);
+  const double a = lattice(ix, iy), b = lattice(ix + 1, iy), c = lattice(ix, iy + 1),
+               d = lattice(ix + 1, iy + 1);
   return (a + (b - a) * tx) * (1 - ty) + (c + (d - c) * tx) * ty;
 }
 
@@ -41,7 +42,8 @@ Canvas Grass(int v) {
     }
   // Blades: short light and dark strokes.
   for (int i = 0; i < 14; ++i) {
-    const int x = static_cast<int>(Hash01(i, v, 21) * kW), y = static_cast<int>(Hash01(i, v, 22) * (kH - 3)) + 2;
+    const int x = static_cast<int>(Hash01(i, v, 21) * kW),
+              y = static_cast<int>(Hash01(i, v, 22) * (kH - 3)) + 2;
     const Colour blade = Hash01(i, v, 23) < 0.5 ? light : dark;
     c.Plot(x, y, blade);
     c.Plot(x, y - 1, blade.Scaled(1.08));
@@ -88,12 +90,14 @@ Canvas Water(int v) {
   const Colour deep(38, 86, 152), base(54, 110, 178), light(150, 190, 230);
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x) {
-      const double n = 0.65 * TileNoise(x, y, 8, 51, static_cast<uint32_t>(v)) + 0.35 * TileNoise(x, y, 4, 52, static_cast<uint32_t>(v));
+      const double n = 0.65 * TileNoise(x, y, 8, 51, static_cast<uint32_t>(v)) +
+                       0.35 * TileNoise(x, y, 4, 52, static_cast<uint32_t>(v));
       c.Plot(x, y, deep.Mixed(base, n));
     }
   // A few short glints.
   for (int i = 0; i < 4; ++i) {
-    const int x = static_cast<int>(Hash01(i, v, 53) * (kW - 5)), y = 1 + static_cast<int>(Hash01(i, v, 54) * (kH - 2));
+    const int x = static_cast<int>(Hash01(i, v, 53) * (kW - 5)),
+              y = 1 + static_cast<int>(Hash01(i, v, 54) * (kH - 2));
     const int len = 2 + static_cast<int>(Hash01(i, v, 55) * 3);
     for (int k = 0; k < len; ++k) c.Blend(x + k, y, light, k == 0 || k == len - 1 ? 0.35 : 0.6);
   }
@@ -107,7 +111,8 @@ Canvas Floor(int v) {
     const int plank = y / 6;
     const int seam = (plank * 13 + v * 7) % kW;
     for (int x = 0; x < kW; ++x) {
-      const double grain = 0.5 + 0.5 * std::sin(x * 0.7 + Hash01(plank, v, 61) * 6 + std::sin(x * 0.2) * 2);
+      const double grain =
+          0.5 + 0.5 * std::sin(x * 0.7 + Hash01(plank, v, 61) * 6 + std::sin(x * 0.2) * 2);
       Colour col = wood.Scaled(0.9 + 0.12 * grain + 0.06 * Hash01(plank, v, 62));
       if (y % 6 == 5 || x == seam) col = dark;
       c.Plot(x, y, col);
@@ -158,7 +163,8 @@ Canvas Field(int v) {
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x) {
       Colour col = (y % 6 < 2) ? furrow : soil.Scaled(0.92 + 0.16 * Hash01(x, y, 91));
-      if (v == 1 && y % 6 == 3 && (x + y) % 5 < 2) col = sprout.Scaled(0.9 + 0.2 * Hash01(x, y, 92));
+      if (v == 1 && y % 6 == 3 && (x + y) % 5 < 2)
+        col = sprout.Scaled(0.9 + 0.2 * Hash01(x, y, 92));
       c.Plot(x, y, col);
     }
   return c;
@@ -167,7 +173,7 @@ Canvas Field(int v) {
 // ---- Overlays: transparent background.
 
 Canvas Flowers(int v) {
-  static const Colour petals[6] = {{220, 60, 60}, {240, 210, 60}, {240, 240, 240},
+  static const Colour petals[6] = {{220, 60, 60},  {240, 210, 60}, {240, 240, 240},
                                    {170, 90, 210}, {90, 140, 230}, {240, 140, 180}};
   Canvas c(kW, kH);
   for (int i = 0; i < 5; ++i) {
@@ -211,7 +217,8 @@ Canvas Foam(int v) {
   for (int i = 0; i < 3; ++i) {
     const double x = 4 + Hash01(i, v, 131) * (kW - 12), y = 3 + Hash01(i, v, 132) * (kH - 6);
     for (int k = 0; k < 8; ++k)
-      c.Plot(static_cast<int>(x) + k, static_cast<int>(y + std::sin(k * 0.8) * 1.2), Colour(200, 225, 245));
+      c.Plot(static_cast<int>(x) + k, static_cast<int>(y + std::sin(k * 0.8) * 1.2),
+             Colour(200, 225, 245));
   }
   return c;
 }
@@ -230,7 +237,8 @@ formats::TileRecord Record(int id, const std::vector<Canvas>& variants) {
   formats::TileRecord t;
   t.id = id;
   t.count_a = static_cast<int32_t>(variants.size());
-  for (const Canvas& c : variants) t.pixels.insert(t.pixels.end(), c.Pixels().begin(), c.Pixels().end());
+  for (const Canvas& c : variants)
+    t.pixels.insert(t.pixels.end(), c.Pixels().begin(), c.Pixels().end());
   return t;
 }
 

@@ -35,7 +35,8 @@ int LzrwDecompress(const Args& a) {
     return Fail(a[0] + " is larger than any compressed block");
   std::vector<uint8_t> out(codec::kMaxBlock);
   bool refused = false;
-  const int n = codec::DecompressionChecked(in.data(), out.data(), static_cast<int>(in.size()), &refused);
+  const int n =
+      codec::DecompressionChecked(in.data(), out.data(), static_cast<int>(in.size()), &refused);
   if (refused) return Fail(a[0] + " is not a valid compressed block");
   out.resize(static_cast<size_t>(n));
   if (!WriteFile(a[1], out)) return Fail("cannot write " + a[1]);
@@ -139,8 +140,8 @@ const std::vector<Verb>& ArchiveVerbs() {
       {"lzrw compress", "IN OUT", "compresses one block of at most 32,768 bytes", &LzrwCompress},
       {"lzrw decompress", "IN OUT", "expands one compressed block", &LzrwDecompress},
       {"image pack", "IN OUT", "writes a compressed file image of IN", &ImagePack},
-      {"image unpack", "IN OUTDIR", "expands a compressed file image into OUTDIR under its stored name",
-       &ImageUnpack},
+      {"image unpack", "IN OUTDIR",
+       "expands a compressed file image into OUTDIR under its stored name", &ImageUnpack},
       {"patch diff", "OLD NEW OUT", "writes a delta patch turning OLD into NEW", &PatchDiff},
       {"patch apply", "PATCH TARGET",
        "applies a delta patch to TARGET (its previous version is kept as temp.dat beside it)",

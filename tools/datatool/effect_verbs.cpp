@@ -36,7 +36,9 @@ int EffectExport(const std::string& path, const std::vector<uint8_t>& bytes,
   if (e.Format.empty()) return Fail(path + ": not an effect file");
   const std::filesystem::path out(outdir);
   const std::pair<const char*, const std::vector<graphics::TXDib>*> lists[] = {
-      {"main", &e.MainImages}, {"back", &e.BackImages}, {"third", &e.ThirdImages},
+      {"main", &e.MainImages},
+      {"back", &e.BackImages},
+      {"third", &e.ThirdImages},
       {"fourth", &e.FourthImages}};
   for (const auto& [name, list] : lists) {
     std::filesystem::create_directories(out / name);
@@ -56,13 +58,14 @@ int EffectExport(const std::string& path, const std::vector<uint8_t>& bytes,
     const auto& f = e.Frames[i];
     csv << i << ',' << +f.Ticks() << ',' << f.MainImage() << ',' << f.MainX() << ',' << f.MainY()
         << ',' << +f.MainKind() << ',' << f.BackImage() << ',' << f.BackX() << ',' << f.BackY()
-        << ',' << +f.BackKind() << ',' << f.ThirdImage() << ',' << f.ThirdX() << ','
-        << f.ThirdY() << ',' << +f.ThirdKind() << ',' << f.FourthImage() << ',' << f.FourthX()
-        << ',' << f.FourthY() << '\n';
+        << ',' << +f.BackKind() << ',' << f.ThirdImage() << ',' << f.ThirdX() << ',' << f.ThirdY()
+        << ',' << +f.ThirdKind() << ',' << f.FourthImage() << ',' << f.FourthX() << ','
+        << f.FourthY() << '\n';
   }
   if (!csv.flush()) return Fail("cannot write into " + outdir);
   std::printf("%zu frames\n", e.Frames.size());
-  if (!e.Error.empty()) std::fprintf(stderr, "datatool: %s is damaged: %s\n", path.c_str(), e.Error.c_str());
+  if (!e.Error.empty())
+    std::fprintf(stderr, "datatool: %s is damaged: %s\n", path.c_str(), e.Error.c_str());
   return 0;
 }
 

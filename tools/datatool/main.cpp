@@ -19,7 +19,8 @@ std::vector<datatool::Verb> AllVerbs() {
 
 void Usage(const std::vector<datatool::Verb>& verbs) {
   std::fprintf(stderr, "usage: datatool VERB ARGS...\n\n");
-  for (const auto& v : verbs) std::fprintf(stderr, "  datatool %s %s\n      %s\n", v.words, v.usage, v.help);
+  for (const auto& v : verbs)
+    std::fprintf(stderr, "  datatool %s %s\n      %s\n", v.words, v.usage, v.help);
 }
 
 }  // namespace

@@ -87,9 +87,10 @@ int TraceRecording(const std::string& path, const std::vector<uint8_t>& file) {
   uint32_t flags = 0;
   const auto records = net::ReadWireRecording(file, &error, &flags);
   if (error.empty() || !records.empty())
-    std::printf("%s\n", (flags & net::kWireSecretsBlanked)
-                             ? "- passwords: blanked when recorded"
-                             : "- passwords: an older recording may hold them as sent (printed hidden)");
+    std::printf("%s\n",
+                (flags & net::kWireSecretsBlanked)
+                    ? "- passwords: blanked when recorded"
+                    : "- passwords: an older recording may hold them as sent (printed hidden)");
   FrameCutter from_client, from_server;
   // Bytes left over when a connection ends (or the recording does) are said, then dropped.
   auto unfinished = [&] {

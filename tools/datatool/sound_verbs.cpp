@@ -19,7 +19,8 @@ bool IsWaveLib(const std::string&, const std::vector<uint8_t>& b) {
          std::toupper(b[2]) == 'W' && b[3] == '0';
 }
 
-std::span<const uint8_t> EntryOf(const std::vector<uint8_t>& bytes, const sound::TWaveIndexEntry& e) {
+std::span<const uint8_t> EntryOf(const std::vector<uint8_t>& bytes,
+                                 const sound::TWaveIndexEntry& e) {
   if (e.Position < 0 || static_cast<size_t>(e.Position) > bytes.size()) return {};
   const size_t n = std::min<size_t>(static_cast<size_t>(std::max<int32_t>(e.Size, 0)),
                                     bytes.size() - static_cast<size_t>(e.Position));

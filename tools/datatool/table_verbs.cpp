@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/help.h"
 #include "data/string_db.h"
-#include "platform/files.h"
 #include "data/translation.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "verbs.h"
 
@@ -93,7 +93,8 @@ int TranslationExport(const std::string&, const std::vector<uint8_t>& bytes,
   t.LoadFromBytes(bytes);
   std::string csv = "source,replacement\n";
   for (const auto& [source, replacement] : t.Entries())
-    csv += Csv(platform::Cp949ToUtf8(source)) + "," + Csv(platform::Cp949ToUtf8(replacement)) + "\n";
+    csv +=
+        Csv(platform::Cp949ToUtf8(source)) + "," + Csv(platform::Cp949ToUtf8(replacement)) + "\n";
   if (!WriteText(std::filesystem::path(outdir) / "table.csv", csv))
     return Fail("cannot write into " + outdir);
   std::printf("%zu entries\n", t.Count());
@@ -125,7 +126,8 @@ int HelpExport(const std::string& path, const std::vector<uint8_t>&, const std::
   auto [files, name] = *HelpFiles(path);
   data::THelpClass help;
   if (!help.LoadIndex(files, name)) return Fail("cannot read " + path);
-  if (!files.Exists(help.PagesName())) return Fail("no pages file " + help.PagesName() + " beside " + path);
+  if (!files.Exists(help.PagesName()))
+    return Fail("no pages file " + help.PagesName() + " beside " + path);
   int written = 0;
   for (const auto& r : help.Records()) {
     std::string file = platform::Cp949ToUtf8(r.name);

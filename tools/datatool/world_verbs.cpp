@@ -86,8 +86,8 @@ class PictureCanvas : public world::TWorldCanvas {
   }
   void DrawShadowedAt(const graphics::TA2Image* image, int x, int y) override {
     if (image)
-      picture.DrawWithShadow(image, x + image->PivotX, y + image->PivotY,
-                             graphics::Tables().shadow, graphics::kShadowMarker);
+      picture.DrawWithShadow(image, x + image->PivotX, y + image->PivotY, graphics::Tables().shadow,
+                             graphics::kShadowMarker);
   }
   graphics::TA2Image picture;
 };
@@ -96,7 +96,10 @@ class PictureCanvas : public world::TWorldCanvas {
 class CellArea {
  public:
   CellArea(int64_t x0, int64_t y0, int64_t x1, int64_t y1)
-      : x0_(x0), y0_(y0), width_(x1 - x0), height_(y1 - y0),
+      : x0_(x0),
+        y0_(y0),
+        width_(x1 - x0),
+        height_(y1 - y0),
         cells_(static_cast<size_t>(std::max<int64_t>(0, width_ * height_))) {}
 
   // Reads every stored block the area touches; returns how many could not be read whole
@@ -119,8 +122,8 @@ class CellArea {
           for (int64_t col = 0; col < n; ++col) {
             const int64_t x = bx * n + col, y = by * n + row;
             if (!Holds(x, y)) continue;
-            cells_[Index(x, y)] = world::DecodeCell(
-                block.data() + world::kBlockHeaderBytes + (row * n + col) * world::kCellBytes);
+            cells_[Index(x, y)] = world::DecodeCell(block.data() + world::kBlockHeaderBytes +
+                                                    (row * n + col) * world::kCellBytes);
           }
       }
     }
@@ -146,11 +149,11 @@ std::string CheckLibrary(const std::string& what, const std::string& path, bool 
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return what + " " + path + " is missing";
   const auto head = Head(path);
-  const bool known = tiles ? HasMagic(head, "QLNTIL2")
-                           : HasMagic(head, "QLNOBJ3") || HasMagic(head, "QLNOBJ2");
+  const bool known =
+      tiles ? HasMagic(head, "QLNTIL2") : HasMagic(head, "QLNOBJ3") || HasMagic(head, "QLNOBJ2");
   if (!known)
-    return what + " " + path + " is not " + (tiles ? "a tile library (QLNTIL2)"
-                                                   : "an object library (QLNOBJ3 or QLNOBJ2)");
+    return what + " " + path + " is not " +
+           (tiles ? "a tile library (QLNTIL2)" : "an object library (QLNOBJ3 or QLNOBJ2)");
   const HostFile host(path);
   if (!host.files.Resolve(host.name))
     return what + " " + path + ": the game cannot open a file of that name";
@@ -162,7 +165,8 @@ std::string CheckLibrary(const std::string& what, const std::string& path, bool 
 std::string CheckLoaded(const std::string& what, const std::string& path, int count) {
   const auto head = Head(path);
   if (count == 0 && HeaderCount(head) != 0)
-    return what + " " + path + " is damaged (or so is the index .hdf beside it): no entry could be read";
+    return what + " " + path +
+           " is damaged (or so is the index .hdf beside it): no entry could be read";
   return {};
 }
 
@@ -195,15 +199,16 @@ int RenderMap(const Args& a) {
     if (w <= 0 || hgt <= 0) return Fail("the rectangle's width and height must be at least 1");
     if (x >= h.width || y >= h.height || w > h.width - x || hgt > h.height - y)
       return Fail("the rectangle " + Str(x) + ", " + Str(y) + ", " + Str(w) + " x " + Str(hgt) +
-                  " cells is outside the map of " + Str(h.width) + " x " + Str(h.height) + " cells");
+                  " cells is outside the map of " + Str(h.width) + " x " + Str(h.height) +
+                  " cells");
   }
   const int64_t pic_w = w * world::kCellWidth, pic_h = hgt * world::kCellHeight;
   if (pic_w > kMaxPicture || pic_h > kMaxPicture)
-    return Fail("the picture would be " + Str(pic_w) + " x " + Str(pic_h) +
-                " pixels; at most " + Str(kMaxPicture) + " x " + Str(kMaxPicture) +
+    return Fail("the picture would be " + Str(pic_w) + " x " + Str(pic_h) + " pixels; at most " +
+                Str(kMaxPicture) + " x " + Str(kMaxPicture) +
                 " is made: give a rectangle X Y W H of at most " +
-                Str(kMaxPicture / world::kCellWidth) + " x " + Str(kMaxPicture / world::kCellHeight) +
-                " cells");
+                Str(kMaxPicture / world::kCellWidth) + " x " +
+                Str(kMaxPicture / world::kCellHeight) + " cells");
 
   // The libraries, each through a Files rooted at its own directory.
   const char* what[] = {"tile library", "object library", "roof library"};
@@ -217,9 +222,9 @@ int RenderMap(const Args& a) {
   tiles.LoadFromFile(tile_host.name);
   objects.LoadFromFile(object_host.name);
   roofs.LoadFromFile(roof_host.name);
-  for (const std::string& error : {CheckLoaded(what[0], a[1], tiles.Count()),
-                                   CheckLoaded(what[1], a[2], objects.Count()),
-                                   CheckLoaded(what[2], a[3], roofs.Count())})
+  for (const std::string& error :
+       {CheckLoaded(what[0], a[1], tiles.Count()), CheckLoaded(what[1], a[2], objects.Count()),
+        CheckLoaded(what[2], a[3], roofs.Count())})
     if (!error.empty()) return Fail(error);
 
   // The cells of the rectangle and of the margin whose pictures may reach into it.
@@ -268,19 +273,25 @@ int RenderMap(const Args& a) {
   std::printf("%s: %lld x %lld pixels, cells %lld, %lld to %lld, %lld; %d objects, %d roofs\n",
               out_path.c_str(), static_cast<long long>(pic_w), static_cast<long long>(pic_h),
               static_cast<long long>(x), static_cast<long long>(y),
-              static_cast<long long>(x + w - 1), static_cast<long long>(y + hgt - 1),
-              drawn_objects, drawn_roofs);
+              static_cast<long long>(x + w - 1), static_cast<long long>(y + hgt - 1), drawn_objects,
+              drawn_roofs);
   return 0;
 }
 
 // ---- info and export of the libraries
 
-bool IsTileLibrary(const std::string&, const std::vector<uint8_t>& b) { return HasMagic(b, "QLNTIL2"); }
-bool IsTileIndex(const std::string&, const std::vector<uint8_t>& b) { return HasMagic(b, "TILHDF"); }
+bool IsTileLibrary(const std::string&, const std::vector<uint8_t>& b) {
+  return HasMagic(b, "QLNTIL2");
+}
+bool IsTileIndex(const std::string&, const std::vector<uint8_t>& b) {
+  return HasMagic(b, "TILHDF");
+}
 bool IsObjectLibrary(const std::string&, const std::vector<uint8_t>& b) {
   return HasMagic(b, "QLNOBJ3") || HasMagic(b, "QLNOBJ2");
 }
-bool IsObjectIndex(const std::string&, const std::vector<uint8_t>& b) { return HasMagic(b, "OBJH3"); }
+bool IsObjectIndex(const std::string&, const std::vector<uint8_t>& b) {
+  return HasMagic(b, "OBJH3");
+}
 
 // A note when the game reads a library's records from the index beside it.
 void IndexNote(const HostFile& host) {
@@ -314,8 +325,8 @@ int64_t IndexRecords(const std::vector<uint8_t>& bytes, int64_t header, int64_t 
   return n < 0 || n > room ? -1 : n;
 }
 
-std::span<const uint8_t> RecordAt(const std::vector<uint8_t>& bytes, int64_t header,
-                                  int64_t record, int64_t i) {
+std::span<const uint8_t> RecordAt(const std::vector<uint8_t>& bytes, int64_t header, int64_t record,
+                                  int64_t i) {
   return std::span<const uint8_t>(bytes).subspan(static_cast<size_t>(header + i * record),
                                                  static_cast<size_t>(record));
 }
@@ -372,9 +383,10 @@ int ObjectInfo(const std::string& path, const std::vector<uint8_t>& bytes) {
   if (objects.Count() == 0 && HeaderCount(bytes) != 0)
     return Fail(path + " is damaged: its header promises " + Str(HeaderCount(bytes)) +
                 " objects and none could be read");
-  std::printf("%s\n%d objects\n",
-              old ? "object library QLNOBJ2 (older form, one frame each)" : "object library QLNOBJ3",
-              objects.Count());
+  std::printf(
+      "%s\n%d objects\n",
+      old ? "object library QLNOBJ2 (older form, one frame each)" : "object library QLNOBJ3",
+      objects.Count());
   if (!old) IndexNote(host);
   for (int i = 0; i < objects.Count(); ++i) PrintObject(objects.EntryAt(i));
   return 0;
@@ -429,7 +441,8 @@ int TileExport(const std::string& path, const std::vector<uint8_t>& bytes,
   std::printf("%d pictures\n", written);
   if (empty > 0) std::printf("%d tiles have no pixels (no size)\n", empty);
   if (unreadable > 0)
-    return Fail(path + ": the pixels of " + Str(unreadable) + " tiles lie past the end of the file");
+    return Fail(path + ": the pixels of " + Str(unreadable) +
+                " tiles lie past the end of the file");
   return 0;
 }
 

@@ -77,7 +77,9 @@ AccountStore::LogOn AccountStore::CheckLogOn(std::string_view name, std::string_
   char hash[crypto_pwhash_STRBYTES];
   if (crypto_pwhash_str(hash, password.data(), password.size(), kOpsLimit, kMemLimit) != 0)
     return LogOn::kFailed;
-  Statement add(db_, "INSERT INTO accounts (name, password_hash, created) VALUES (?1, ?2, strftime('%s','now'))");
+  Statement add(
+      db_,
+      "INSERT INTO accounts (name, password_hash, created) VALUES (?1, ?2, strftime('%s','now'))");
   const bool ok = add.Bind(1, name) && add.Bind(2, hash) && add.Step() == SQLITE_DONE;
   sodium_memzero(hash, sizeof hash);
   return ok ? LogOn::kCreated : LogOn::kFailed;
@@ -85,13 +87,20 @@ AccountStore::LogOn AccountStore::CheckLogOn(std::string_view name, std::string_
 
 const char* LogOnText(AccountStore::LogOn result) {
   switch (result) {
-    case AccountStore::LogOn::kOk: return "ok";
-    case AccountStore::LogOn::kCreated: return "account created";
-    case AccountStore::LogOn::kWrongPassword: return "wrong password";
-    case AccountStore::LogOn::kNoAccount: return "no such account";
-    case AccountStore::LogOn::kBadName: return "name refused";
-    case AccountStore::LogOn::kBadPassword: return "password refused";
-    case AccountStore::LogOn::kFailed: return "database failure";
+    case AccountStore::LogOn::kOk:
+      return "ok";
+    case AccountStore::LogOn::kCreated:
+      return "account created";
+    case AccountStore::LogOn::kWrongPassword:
+      return "wrong password";
+    case AccountStore::LogOn::kNoAccount:
+      return "no such account";
+    case AccountStore::LogOn::kBadName:
+      return "name refused";
+    case AccountStore::LogOn::kBadPassword:
+      return "password refused";
+    case AccountStore::LogOn::kFailed:
+      return "database failure";
   }
   return "?";
 }

@@ -19,13 +19,13 @@ namespace devserver {
 class AccountStore {
  public:
   enum class LogOn {
-    kOk,             // name and password match
-    kCreated,        // no such account: made with this password (when creation is on)
+    kOk,       // name and password match
+    kCreated,  // no such account: made with this password (when creation is on)
     kWrongPassword,
-    kNoAccount,      // no such account and creation is off
-    kBadName,        // 2..12 bytes, no control character and no ','
-    kBadPassword,    // 4..12 bytes, no control character and no ','
-    kFailed,         // the database could not be read or written
+    kNoAccount,    // no such account and creation is off
+    kBadName,      // 2..12 bytes, no control character and no ','
+    kBadPassword,  // 4..12 bytes, no control character and no ','
+    kFailed,       // the database could not be read or written
   };
 
   // Opens (making the folder and the file when missing) the database in `data_dir`. On failure

@@ -89,8 +89,9 @@ bool CharacterStore::ValidName(std::string_view name) {
 std::vector<CharacterRecord> CharacterStore::List(std::string_view account) {
   std::vector<CharacterRecord> out;
   if (!db_) return out;
-  Statement s(db_, "SELECT name, sex, village, map, x, y, direction FROM characters "
-                   "WHERE account = ?1 ORDER BY created, rowid");
+  Statement s(db_,
+              "SELECT name, sex, village, map, x, y, direction FROM characters "
+              "WHERE account = ?1 ORDER BY created, rowid");
   if (!s.Bind(1, account)) return out;
   while (s.Step() == SQLITE_ROW) {
     CharacterRecord c;
@@ -118,8 +119,9 @@ CharacterStore::Create CharacterStore::Add(std::string_view account, std::string
   const int step = find.Step();
   if (step == SQLITE_ROW) return Create::kTaken;
   if (step != SQLITE_DONE) return Create::kFailed;
-  Statement add(db_, "INSERT INTO characters (name, account, sex, village, created) "
-                     "VALUES (?1, ?2, ?3, ?4, strftime('%s','now'))");
+  Statement add(db_,
+                "INSERT INTO characters (name, account, sex, village, created) "
+                "VALUES (?1, ?2, ?3, ?4, strftime('%s','now'))");
   return add.Bind(1, name) && add.Bind(2, account) && add.BindInt(3, sex ? 1 : 0) &&
                  add.Bind(4, village) && add.Step() == SQLITE_DONE
              ? Create::kOk
@@ -141,10 +143,11 @@ bool CharacterStore::Remove(std::string_view account, std::string_view name) {
 }
 
 std::optional<CharacterRecord> CharacterStore::Load(std::string_view account,
-                                                     std::string_view name) {
+                                                    std::string_view name) {
   if (!db_) return std::nullopt;
-  Statement s(db_, "SELECT sex, village, map, x, y, direction FROM characters "
-                   "WHERE name = ?1 AND account = ?2");
+  Statement s(db_,
+              "SELECT sex, village, map, x, y, direction FROM characters "
+              "WHERE name = ?1 AND account = ?2");
   if (!s.Bind(1, name) || !s.Bind(2, account) || s.Step() != SQLITE_ROW) return std::nullopt;
   CharacterRecord c;
   c.name = std::string(name);
@@ -155,8 +158,9 @@ std::optional<CharacterRecord> CharacterStore::Load(std::string_view account,
   c.x = static_cast<int>(s.Int(3));
   c.y = static_cast<int>(s.Int(4));
   c.direction = static_cast<int>(s.Int(5));
-  Statement items(db_, "SELECT slot, name, count, picture, colour FROM items "
-                       "WHERE character = ?1 ORDER BY slot");
+  Statement items(db_,
+                  "SELECT slot, name, count, picture, colour FROM items "
+                  "WHERE character = ?1 ORDER BY slot");
   if (!items.Bind(1, name)) return std::nullopt;
   while (items.Step() == SQLITE_ROW) {
     CarriedItem it;
@@ -193,8 +197,9 @@ bool CharacterStore::Save(const CharacterRecord& c) {
   if (!db_ || !Exec("BEGIN")) return false;
   bool ok = true;
   {
-    Statement pos(db_, "UPDATE characters SET map = ?1, x = ?2, y = ?3, direction = ?4 "
-                       "WHERE name = ?5 AND account = ?6");
+    Statement pos(db_,
+                  "UPDATE characters SET map = ?1, x = ?2, y = ?3, direction = ?4 "
+                  "WHERE name = ?5 AND account = ?6");
     ok = pos.Bind(1, c.map) && pos.BindInt(2, c.x) && pos.BindInt(3, c.y) &&
          pos.BindInt(4, c.direction) && pos.Bind(5, c.name) && pos.Bind(6, c.account) &&
          pos.Step() == SQLITE_DONE && sqlite3_changes(db_) == 1;
@@ -202,8 +207,9 @@ bool CharacterStore::Save(const CharacterRecord& c) {
     ok = ok && clear.Bind(1, c.name) && clear.Step() == SQLITE_DONE;
     for (const CarriedItem& it : c.items) {
       if (!ok) break;
-      Statement add(db_, "INSERT INTO items (character, slot, name, count, picture, colour) "
-                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+      Statement add(db_,
+                    "INSERT INTO items (character, slot, name, count, picture, colour) "
+                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
       ok = add.Bind(1, c.name) && add.BindInt(2, it.slot) && add.Bind(3, it.name) &&
            add.BindInt(4, it.count) && add.BindInt(5, it.picture) && add.BindInt(6, it.colour) &&
            add.Step() == SQLITE_DONE;
@@ -220,8 +226,9 @@ bool CharacterStore::Save(const CharacterRecord& c) {
     ok = ok && forget.Bind(1, c.name) && forget.Step() == SQLITE_DONE;
     for (const auto& [key, value] : c.values) {
       if (!ok) break;
-      Statement keep(db_, "INSERT INTO character_values (character, name, value) "
-                          "VALUES (?1, ?2, ?3)");
+      Statement keep(db_,
+                     "INSERT INTO character_values (character, name, value) "
+                     "VALUES (?1, ?2, ?3)");
       ok = keep.Bind(1, c.name) && keep.Bind(2, key) && keep.BindInt(3, value) &&
            keep.Step() == SQLITE_DONE;
     }
@@ -258,8 +265,9 @@ bool CharacterStore::SetLeader(std::string_view village, std::string_view name) 
 std::vector<GroupMagic> CharacterStore::GroupMagics() {
   std::vector<GroupMagic> out;
   if (!db_) return out;
-  Statement s(db_, "SELECT name, village, leader, kind, vals FROM group_magics "
-                   "ORDER BY created, rowid");
+  Statement s(db_,
+              "SELECT name, village, leader, kind, vals FROM group_magics "
+              "ORDER BY created, rowid");
   while (s.Step() == SQLITE_ROW) {
     GroupMagic m;
     m.name = s.Text(0);
@@ -286,8 +294,9 @@ bool CharacterStore::AddGroupMagic(const GroupMagic& m) {
   if (!db_) return false;
   std::string vals;
   for (uint16_t v : m.values) vals += (vals.empty() ? "" : ",") + std::to_string(v);
-  Statement add(db_, "INSERT OR IGNORE INTO group_magics (name, village, leader, kind, vals, created) "
-                     "VALUES (?1, ?2, ?3, ?4, ?5, strftime('%s','now'))");
+  Statement add(db_,
+                "INSERT OR IGNORE INTO group_magics (name, village, leader, kind, vals, created) "
+                "VALUES (?1, ?2, ?3, ?4, ?5, strftime('%s','now'))");
   return add.Bind(1, m.name) && add.Bind(2, m.village) && add.Bind(3, m.leader) &&
          add.BindInt(4, m.kind) && add.Bind(5, vals) && add.Step() == SQLITE_DONE &&
          sqlite3_changes(db_) == 1;
@@ -296,8 +305,9 @@ bool CharacterStore::AddGroupMagic(const GroupMagic& m) {
 std::vector<DuelResult> CharacterStore::DuelResults() {
   std::vector<DuelResult> out;
   if (!db_) return out;
-  Statement s(db_, "SELECT winner, loser, winner_bouts, loser_bouts FROM duel_results "
-                   "ORDER BY ended, rowid");
+  Statement s(db_,
+              "SELECT winner, loser, winner_bouts, loser_bouts FROM duel_results "
+              "ORDER BY ended, rowid");
   while (s.Step() == SQLITE_ROW)
     out.push_back({s.Text(0), s.Text(1), static_cast<int>(std::clamp<int64_t>(s.Int(2), 0, 99)),
                    static_cast<int>(std::clamp<int64_t>(s.Int(3), 0, 99))});
@@ -306,16 +316,18 @@ std::vector<DuelResult> CharacterStore::DuelResults() {
 
 bool CharacterStore::AddDuelResult(const DuelResult& r) {
   if (!db_) return false;
-  Statement add(db_, "INSERT INTO duel_results (winner, loser, winner_bouts, loser_bouts, ended) "
-                     "VALUES (?1, ?2, ?3, ?4, strftime('%s','now'))");
+  Statement add(db_,
+                "INSERT INTO duel_results (winner, loser, winner_bouts, loser_bouts, ended) "
+                "VALUES (?1, ?2, ?3, ?4, strftime('%s','now'))");
   return add.Bind(1, r.winner) && add.Bind(2, r.loser) && add.BindInt(3, r.winner_bouts) &&
          add.BindInt(4, r.loser_bouts) && add.Step() == SQLITE_DONE;
 }
 
 bool CharacterStore::AddEventEntry(const EventEntry& e) {
   if (!db_) return false;
-  Statement add(db_, "INSERT INTO event_entries (character, first, second, entered) "
-                     "VALUES (?1, ?2, ?3, strftime('%s','now'))");
+  Statement add(db_,
+                "INSERT INTO event_entries (character, first, second, entered) "
+                "VALUES (?1, ?2, ?3, strftime('%s','now'))");
   return add.Bind(1, e.character) && add.Bind(2, e.first) && add.Bind(3, e.second) &&
          add.Step() == SQLITE_DONE;
 }
@@ -330,12 +342,18 @@ std::vector<EventEntry> CharacterStore::EventEntries() {
 
 const char* CreateText(CharacterStore::Create result) {
   switch (result) {
-    case CharacterStore::Create::kOk: return "made";
-    case CharacterStore::Create::kBadName: return "name refused";
-    case CharacterStore::Create::kBadVillage: return "village refused";
-    case CharacterStore::Create::kTaken: return "name taken";
-    case CharacterStore::Create::kFull: return "account has six characters";
-    case CharacterStore::Create::kFailed: return "database failure";
+    case CharacterStore::Create::kOk:
+      return "made";
+    case CharacterStore::Create::kBadName:
+      return "name refused";
+    case CharacterStore::Create::kBadVillage:
+      return "village refused";
+    case CharacterStore::Create::kTaken:
+      return "name taken";
+    case CharacterStore::Create::kFull:
+      return "account has six characters";
+    case CharacterStore::Create::kFailed:
+      return "database failure";
   }
   return "?";
 }

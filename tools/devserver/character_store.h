@@ -74,8 +74,8 @@ class CharacterStore {
   static constexpr int kInventorySlots = 30;
   static constexpr int kStorageFirst = 100;  // storage slot k is kept as slot 100 + k
   static constexpr int kStorageSlots = 40;
-  static constexpr int kWornFirst = 200;  // paper-doll slot k is kept as slot 200 + k
-  static constexpr int kWornSlots = 10;   // 1..9 are used; 0 is no slot
+  static constexpr int kWornFirst = 200;   // paper-doll slot k is kept as slot 200 + k
+  static constexpr int kWornSlots = 10;    // 1..9 are used; 0 is no slot
   static constexpr int kSkillFirst = 300;  // skill-window slot k is kept as slot 300 + k
   static constexpr int kSkillSlots = 5;
 

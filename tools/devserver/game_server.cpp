@@ -15,7 +15,7 @@ namespace devserver {
 
 namespace {
 
-constexpr int kLoggedRefusals = 20;   // per connection; later ones are only counted
+constexpr int kLoggedRefusals = 20;  // per connection; later ones are only counted
 
 // The name of a list entry ("name:server"): the part before the first ':'.
 std::string EntryName(const std::string& entry) { return entry.substr(0, entry.find(':')); }
@@ -37,9 +37,9 @@ struct GameServer::Session : Connection, Viewer {
   uint32_t sequence = 0;
   Phase phase = Phase::kHello;
   std::string account;
-  uint32_t player = 0;       // identifier in the world while playing
-  std::string character;     // its name
-  uint32_t walk_counter = 0; // the client's walk counter as this server follows it
+  uint32_t player = 0;        // identifier in the world while playing
+  std::string character;      // its name
+  uint32_t walk_counter = 0;  // the client's walk counter as this server follows it
   int logged_refusals = 0;
   int refusals = 0;
   int walks = 0;
@@ -64,8 +64,7 @@ struct GameServer::Session : Connection, Viewer {
 };
 
 GameServer::GameServer(platform::EventLoop& loop, const Log& log, TransferDesk& desk,
-                       CharacterStore& characters, GameWorld& world, Options options,
-                       Limits limits)
+                       CharacterStore& characters, GameWorld& world, Options options, Limits limits)
     : ServerBase(loop, log, "game", limits),
       desk_(desk),
       characters_(characters),
@@ -108,10 +107,10 @@ void GameServer::Refuse(Session& s, uint8_t code, size_t size, const std::string
   ++s.refusals;
   if (s.logged_refusals < kLoggedRefusals) {
     ++s.logged_refusals;
-    Note(s, "refused message code " + std::to_string(code) + " (" + std::to_string(size) +
-                " bytes): " + why +
-                (s.logged_refusals == kLoggedRefusals ? " (further refusals are only counted)"
-                                                      : ""));
+    Note(s,
+         "refused message code " + std::to_string(code) + " (" + std::to_string(size) +
+             " bytes): " + why +
+             (s.logged_refusals == kLoggedRefusals ? " (further refusals are only counted)" : ""));
   }
 }
 
@@ -166,10 +165,14 @@ void GameServer::Handle(Session& s, std::span<const uint8_t> m) {
       Refuse(s, code, m.size(), "no log-on came before this connection");
       return;
     case Phase::kSelect:
-      if (code == net::CCreateCharacter::kCodes[0]) Create(s, m);
-      else if (code == net::CDeleteCharacter::kCodes[0]) Delete(s, m);
-      else if (code == net::CSelectCharacter::kCodes[0]) Select(s, m);
-      else Refuse(s, code, m.size(), "not taken during the character selection");
+      if (code == net::CCreateCharacter::kCodes[0])
+        Create(s, m);
+      else if (code == net::CDeleteCharacter::kCodes[0])
+        Delete(s, m);
+      else if (code == net::CSelectCharacter::kCodes[0])
+        Select(s, m);
+      else
+        Refuse(s, code, m.size(), "not taken during the character selection");
       return;
     case Phase::kPlaying:
       Play(s, m);
@@ -219,7 +222,8 @@ void GameServer::Create(Session& s, std::span<const uint8_t> m) {
     Status(s, "케릭터 이름은 2자 이상입니다.");
     return;
   }
-  if (request.name.find(',') != std::string::npos || request.village.find(',') != std::string::npos) {
+  if (request.name.find(',') != std::string::npos ||
+      request.village.find(',') != std::string::npos) {
     Status(s, "특수문자는 사용안됩니다.");
     return;
   }
@@ -240,9 +244,15 @@ void GameServer::Create(Session& s, std::span<const uint8_t> m) {
     case CharacterStore::Create::kBadName:
       Status(s, "이름은 12자까지, 빈칸과 특수문자 없이 써 주세요.");
       return;
-    case CharacterStore::Create::kTaken: Status(s, "이미 있는 이름입니다."); return;
-    case CharacterStore::Create::kFull: Status(s, "케릭터는 여섯까지 만들 수 있습니다."); return;
-    default: Status(s, "지금은 만들 수 없습니다."); return;
+    case CharacterStore::Create::kTaken:
+      Status(s, "이미 있는 이름입니다.");
+      return;
+    case CharacterStore::Create::kFull:
+      Status(s, "케릭터는 여섯까지 만들 수 있습니다.");
+      return;
+    default:
+      Status(s, "지금은 만들 수 없습니다.");
+      return;
   }
 }
 
@@ -456,7 +466,8 @@ void GameServer::Ending(Connection& connection) {
 
 std::string GameServer::Summary(const Connection& connection) const {
   const Session& s = static_cast<const Session&>(connection);
-  std::string out = s.account.empty() ? "no account" : "account \"" + Printable(s.account, 24) + "\"";
+  std::string out =
+      s.account.empty() ? "no account" : "account \"" + Printable(s.account, 24) + "\"";
   if (!s.character.empty()) out += ", played \"" + Printable(s.character, 24) + "\"";
   out += ", " + std::to_string(s.walks) + " walks, " + std::to_string(s.refusals) + " refused";
   return out;

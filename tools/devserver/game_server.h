@@ -25,9 +25,9 @@ class GameServer : public ServerBase {
  public:
   struct Options {
     std::string server_name = "창조";  // UTF-8; the name the character list gives each entry
-    int challenge_every_ms = 60000;     // 0: never
-    int challenge_answer_ms = 30000;    // no answer in this time ends the connection
-    int status_every_ms = 90000;        // 0: never
+    int challenge_every_ms = 60000;    // 0: never
+    int challenge_answer_ms = 30000;   // no answer in this time ends the connection
+    int status_every_ms = 90000;       // 0: never
     int save_every_ms = 30000;
     int tick_ms = 100;                  // the world moves on this often
     int max_messages_per_second = 200;  // more ends the connection (a flood)

@@ -10,14 +10,14 @@
 #include "shell/text_helpers.h"
 #include "world_areas.h"
 #include "world_arts.h"
-#include "world_crafts.h"
-#include "world_dialogs.h"
 #include "world_chat.h"
 #include "world_combat.h"
+#include "world_crafts.h"
+#include "world_dialogs.h"
 #include "world_duels.h"
 #include "world_equipment.h"
-#include "world_list.h"
 #include "world_items.h"
+#include "world_list.h"
 #include "world_magic.h"
 #include "world_people.h"
 #include "world_scenery.h"
@@ -31,8 +31,8 @@ namespace devserver {
 
 namespace {
 
-constexpr int kStepWindowMs = 900;  // a fifth step within this much time of four is refused
-constexpr size_t kLongestLine = 400;  // bytes of a chat line or command
+constexpr int kStepWindowMs = 900;        // a fifth step within this much time of four is refused
+constexpr size_t kLongestLine = 400;      // bytes of a chat line or command
 constexpr uint32_t kStartingMoney = 500;  // a new character's purse, in 전
 constexpr const char* kHelpIndex = ".\\ect\\help.idx";
 
@@ -48,10 +48,14 @@ std::vector<std::pair<int, std::string>> Worn(const Being& p) {
 
 Role RoleOf(formats::WorldKind kind) {
   switch (kind) {
-    case formats::WorldKind::kMonster: return Role::kMonster;
-    case formats::WorldKind::kMerchant: return Role::kMerchant;
-    case formats::WorldKind::kKeeper: return Role::kKeeper;
-    default: return Role::kVillager;
+    case formats::WorldKind::kMonster:
+      return Role::kMonster;
+    case formats::WorldKind::kMerchant:
+      return Role::kMerchant;
+    case formats::WorldKind::kKeeper:
+      return Role::kKeeper;
+    default:
+      return Role::kVillager;
   }
 }
 
@@ -254,25 +258,30 @@ bool PlaceWorldList(WorldState& w, const std::vector<formats::WorldEntry>& entri
 // A double click on something in view: people offer what they have, the sign its help, an item
 // within reach goes into the first free inventory slot, a gate within reach opens or shuts.
 void Use(WorldState& w, Being& p, uint32_t id) {
-  if (auto b = w.beings.find(id); b != w.beings.end() && b->second.map == p.map &&
-                                  InView(p.x, p.y, b->second.x, b->second.y)) {
+  if (auto b = w.beings.find(id);
+      b != w.beings.end() && b->second.map == p.map && InView(p.x, p.y, b->second.x, b->second.y)) {
     Being& other = b->second;
     if (UseDialogPerson(w, p, other)) return;
     if (other.role == Role::kElder) AskElder(w, p);
     if (other.role == Role::kMerchant) OpenShop(p, other);
     if (other.role == Role::kKeeper) AskStorage(w, p, other);
-    if (other.role == Role::kVillager && !other.goods.empty()) OpenTradeShop(p, other);
-    else if (other.role == Role::kVillager) Talk(p, other, false);
+    if (other.role == Role::kVillager && !other.goods.empty())
+      OpenTradeShop(p, other);
+    else if (other.role == Role::kVillager)
+      Talk(p, other, false);
     return;
   }
-  if (auto it = w.items.find(id); it != w.items.end() && it->second.tool && it->second.map == p.map) {
+  if (auto it = w.items.find(id);
+      it != w.items.end() && it->second.tool && it->second.map == p.map) {
     UseTool(w, p, it->second);
     return;
   }
-  if (auto it = w.items.find(id); it != w.items.end() && it->second.present && it->second.sign &&
-                                   it->second.map == p.map) {
-    if (!it->second.help.empty()) OpenHelp(p, it->second.help);
-    else if (!w.help_pages.empty()) OpenHelp(p, w.help_pages.front());
+  if (auto it = w.items.find(id);
+      it != w.items.end() && it->second.present && it->second.sign && it->second.map == p.map) {
+    if (!it->second.help.empty())
+      OpenHelp(p, it->second.help);
+    else if (!w.help_pages.empty())
+      OpenHelp(p, w.help_pages.front());
     return;
   }
   if (auto it = w.items.find(id); it != w.items.end() && it->second.present) {
@@ -389,14 +398,22 @@ CharacterRecord GameWorld::Snapshot(uint32_t id) const {
 
 const char* GameWorld::RefusalText(Refusal r) {
   switch (r) {
-    case Refusal::kNone: return "accepted";
-    case Refusal::kNotPlaying: return "not in the world";
-    case Refusal::kBadDirection: return "no such direction";
-    case Refusal::kWrongCell: return "does not start where the character stands";
-    case Refusal::kBlocked: return "the cell cannot be walked on";
-    case Refusal::kOccupied: return "the cell is taken";
-    case Refusal::kTooFast: return "more than four steps a second";
-    case Refusal::kCannotAct: return "the character cannot act";
+    case Refusal::kNone:
+      return "accepted";
+    case Refusal::kNotPlaying:
+      return "not in the world";
+    case Refusal::kBadDirection:
+      return "no such direction";
+    case Refusal::kWrongCell:
+      return "does not start where the character stands";
+    case Refusal::kBlocked:
+      return "the cell cannot be walked on";
+    case Refusal::kOccupied:
+      return "the cell is taken";
+    case Refusal::kTooFast:
+      return "more than four steps a second";
+    case Refusal::kCannotAct:
+      return "the character cannot act";
   }
   return "?";
 }
@@ -459,7 +476,7 @@ std::string GameWorld::Handle(uint32_t id, std::span<const uint8_t> m, int64_t n
       Being* p = impl_->Player(id);
       if (!p) return RefusalText(Refusal::kNotPlaying);
       return BindKey(*p, key.shortcut, key.empty) ? std::string()
-                                                   : "a function key or use number out of range";
+                                                  : "a function key or use number out of range";
     }
     case 30:
       return WindowAnswer(id, net::ReadMessage<net::CWindowAnswer>(m));
@@ -516,12 +533,18 @@ GameWorld::Refusal GameWorld::Walk(uint32_t id, int direction, int x, int y, int
   const int nx = p->x + (direction >= 0 && direction < 8 ? kStepX[direction] : 0);
   const int ny = p->y + (direction >= 0 && direction < 8 ? kStepY[direction] : 0);
   while (!p->steps.empty() && now_ms - p->steps.front() >= kStepWindowMs) p->steps.pop_front();
-  if (direction < 0 || direction > 7) r = Refusal::kBadDirection;
-  else if (p->dead_since >= 0) r = Refusal::kCannotAct;
-  else if (x != p->x || y != p->y) r = Refusal::kWrongCell;
-  else if (p->steps.size() >= 4) r = Refusal::kTooFast;
-  else if (!w.maps[static_cast<size_t>(p->map)].cells.CanMove(nx, ny)) r = Refusal::kBlocked;
-  else if (!w.CellFree(p->map, nx, ny, p->id)) r = Refusal::kOccupied;
+  if (direction < 0 || direction > 7)
+    r = Refusal::kBadDirection;
+  else if (p->dead_since >= 0)
+    r = Refusal::kCannotAct;
+  else if (x != p->x || y != p->y)
+    r = Refusal::kWrongCell;
+  else if (p->steps.size() >= 4)
+    r = Refusal::kTooFast;
+  else if (!w.maps[static_cast<size_t>(p->map)].cells.CanMove(nx, ny))
+    r = Refusal::kBlocked;
+  else if (!w.CellFree(p->map, nx, ny, p->id))
+    r = Refusal::kOccupied;
   if (r != Refusal::kNone) {
     // The client has already started the step: put it back where it stands here.
     Send(*p, Position<net::SCharacterPlaced>(*p));
@@ -557,8 +580,10 @@ void GameWorld::Say(uint32_t id, const std::string& text, int64_t now_ms) {
   Impl& w = *impl_;
   w.now = now_ms;
   Being* p = w.Player(id);
-  if (p && text == platform::K(kGroupMagicCommand)) AskElder(w, *p);
-  else if (p) SayLine(w, *p, text);
+  if (p && text == platform::K(kGroupMagicCommand))
+    AskElder(w, *p);
+  else if (p)
+    SayLine(w, *p, text);
 }
 
 std::string GameWorld::FunctionKey(uint32_t id, int key, int64_t now_ms) {
@@ -675,20 +700,24 @@ const ServerMap& GameWorld::Cells(int index) const {
 std::vector<GameWorld::Thing> GameWorld::Things() const {
   std::vector<Thing> out;
   for (const auto& [id, b] : impl_->beings) {
-    const char* kind = b.role == Role::kVillager   ? "villager"
-                       : b.role == Role::kMonster  ? "monster"
-                       : b.role == Role::kMerchant ? "merchant"
-                       : b.role == Role::kKeeper   ? "keeper"
-                       : b.role == Role::kElder    ? "elder"
-                       : b.role == Role::kGuide    ? "guide"
-                       : b.role == Role::kHerald   ? "herald"
+    const char* kind = b.role == Role::kVillager      ? "villager"
+                       : b.role == Role::kMonster     ? "monster"
+                       : b.role == Role::kMerchant    ? "merchant"
+                       : b.role == Role::kKeeper      ? "keeper"
+                       : b.role == Role::kElder       ? "elder"
+                       : b.role == Role::kGuide       ? "guide"
+                       : b.role == Role::kHerald      ? "herald"
                        : b.role == Role::kArenaMaster ? "arena master"
-                                                   : "player";
+                                                      : "player";
     out.push_back({id, b.map, b.x, b.y, kind, b.name});
   }
   for (const auto& [id, it] : impl_->items)
     if (it.present)
-      out.push_back({id, it.map, it.x, it.y, it.tool ? "tool" : it.sign ? "sign" : "item", it.name});
+      out.push_back({id, it.map, it.x, it.y,
+                     it.tool   ? "tool"
+                     : it.sign ? "sign"
+                               : "item",
+                     it.name});
   for (const auto& [id, s] : impl_->scenery)
     out.push_back({id, s.map, s.x, s.y, s.gate ? "gate" : "scenery", s.name});
   return out;

@@ -90,11 +90,21 @@ void LogOnServer::HandleLogOn(Client& c, std::span<const uint8_t> message) {
   }
   const char* text = "";
   switch (result) {
-    case AccountStore::LogOn::kWrongPassword: text = "비밀번호가 틀립니다."; break;
-    case AccountStore::LogOn::kNoAccount: text = "없는 아이디입니다."; break;
-    case AccountStore::LogOn::kBadName: text = "아이디는 2자에서 12자까지 쓸 수 있습니다."; break;
-    case AccountStore::LogOn::kBadPassword: text = "비밀번호는 4자에서 12자까지 쓸 수 있습니다."; break;
-    default: text = "지금은 접속할 수 없습니다. 잠시 후에 다시 해 주세요."; break;
+    case AccountStore::LogOn::kWrongPassword:
+      text = "비밀번호가 틀립니다.";
+      break;
+    case AccountStore::LogOn::kNoAccount:
+      text = "없는 아이디입니다.";
+      break;
+    case AccountStore::LogOn::kBadName:
+      text = "아이디는 2자에서 12자까지 쓸 수 있습니다.";
+      break;
+    case AccountStore::LogOn::kBadPassword:
+      text = "비밀번호는 4자에서 12자까지 쓸 수 있습니다.";
+      break;
+    default:
+      text = "지금은 접속할 수 없습니다. 잠시 후에 다시 해 주세요.";
+      break;
   }
   ++c.refused;
   net::SStatusText refusal;

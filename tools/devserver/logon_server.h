@@ -25,8 +25,8 @@ class LogOnServer : public ServerBase {
   };
 
   // The desk hands each accepted log-on to the game server (see transfer_desk.h).
-  LogOnServer(platform::EventLoop& loop, const Log& log, AccountStore& accounts,
-              TransferDesk& desk, Options options, Limits limits = {});
+  LogOnServer(platform::EventLoop& loop, const Log& log, AccountStore& accounts, TransferDesk& desk,
+              Options options, Limits limits = {});
   ~LogOnServer() override;
 
   int LogOns() const { return log_ons_; }

@@ -12,18 +12,17 @@
 
 #include "devserver/account_store.h"
 #include "devserver/character_store.h"
+#include "devserver/div_server.h"
 #include "devserver/game_server.h"
 #include "devserver/game_world.h"
-#include "devserver/scenario.h"
-#include "devserver/transfer_desk.h"
-#include "devserver/div_server.h"
 #include "devserver/log.h"
 #include "devserver/logon_server.h"
 #include "devserver/options.h"
 #include "devserver/patch_builder.h"
 #include "devserver/patch_history.h"
-#include "platform/text.h"
 #include "devserver/patch_server.h"
+#include "devserver/scenario.h"
+#include "devserver/transfer_desk.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/files.h"
@@ -66,10 +65,11 @@ int BuildPatch(const devserver::BuildOptions& o) {
     return 0;
   }
   for (const auto& line : report.lines) std::printf("  %s\n", line.c_str());
-  std::printf("level %d written to %s: %d whole, %d patched, %d renamed, %d deleted, %d unchanged; "
-              "%zu bytes to send\n",
-              report.level, report.level_dir.c_str(), report.whole, report.patched,
-              report.renamed, report.deleted, report.unchanged, report.image_bytes);
+  std::printf(
+      "level %d written to %s: %d whole, %d patched, %d renamed, %d deleted, %d unchanged; "
+      "%zu bytes to send\n",
+      report.level, report.level_dir.c_str(), report.whole, report.patched, report.renamed,
+      report.deleted, report.unchanged, report.image_bytes);
   return 0;
 }
 
@@ -154,7 +154,8 @@ int Serve(const devserver::ServeOptions& o) {
   }
   if (world_ok)
     log.Line("game server listening on " + o.listen_address + ":" + std::to_string(game.Port()) +
-           ", world of " + std::to_string(world.Things().size()) + " characters, items and objects");
+             ", world of " + std::to_string(world.Things().size()) +
+             " characters, items and objects");
 
   devserver::LogOnServer::Options logon_options;
   logon_options.game_address = o.listen_address;
@@ -182,8 +183,8 @@ int Serve(const devserver::ServeOptions& o) {
                           game.ClientCount()) +
            " connections open, " + std::to_string(game.Playing()) + " characters stored");
   if (world_ok)
-    log.Line("game server handled " + std::to_string(game.MessagesHandled()) + " messages, refused " +
-             std::to_string(game.MessagesRefused()));
+    log.Line("game server handled " + std::to_string(game.MessagesHandled()) +
+             " messages, refused " + std::to_string(game.MessagesRefused()));
   game.SaveAll();
   game.Stop();
   logon.Stop();

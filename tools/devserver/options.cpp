@@ -138,7 +138,8 @@ std::vector<std::string> AcceptedOptions() {
 const char* UsageText() {
   return "usage:\n"
          "  devserver --install DIR [options]     run the distribution, patch, log-on and game\n"
-         "                                        servers for the installation in DIR on 127.0.0.1\n"
+         "                                        servers for the installation in DIR on "
+         "127.0.0.1\n"
          "  devserver --patches DIR [options]     the same without an installation and without\n"
          "                                        the game server\n"
          "  devserver build-patch OLD NEW --patches DIR\n"

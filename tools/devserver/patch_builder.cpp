@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 namespace {
 
 struct TreeFile {
-  std::string rel;      // UTF-8, "/"-separated, as on disk
-  std::string win;      // UTF-8, "\"-separated: the name in commands.txt
+  std::string rel;  // UTF-8, "/"-separated, as on disk
+  std::string win;  // UTF-8, "\"-separated: the name in commands.txt
   std::vector<uint8_t> data;
 };
 
@@ -85,8 +85,9 @@ bool ScanTree(const std::string& root, const char* which, Tree* tree,
       return false;
     }
     if (win.find(' ') != std::string::npos || !platform::IsConfinedName(cp)) {
-      *error = where + ": the patch protocol cannot carry this name (blanks and device names "
-                       "cannot be sent)";
+      *error = where +
+               ": the patch protocol cannot carry this name (blanks and device names "
+               "cannot be sent)";
       return false;
     }
     const std::string key = Lower(cp);
@@ -112,8 +113,9 @@ bool ScanTree(const std::string& root, const char* which, Tree* tree,
       return false;
     }
     if (!tree->files.emplace(key, std::move(f)).second) {
-      *error = where + ": another file has the same name but for letter case, which the client "
-                       "cannot hold";
+      *error = where +
+               ": another file has the same name but for letter case, which the client "
+               "cannot hold";
       return false;
     }
   }
@@ -157,7 +159,8 @@ bool BuildPatchLevel(const std::string& old_dir, const std::string& new_dir,
     if (old_it == old_tree.files.end()) {
       const std::string parent = ParentKey(key);
       if (!parent.empty() && !old_tree.dirs.count(parent)) {
-        *error = "NEW " + f.rel + " is in a folder that OLD does not have, and the patch "
+        *error = "NEW " + f.rel +
+                 " is in a folder that OLD does not have, and the patch "
                  "protocol cannot make folders; ship the folder with the installation";
         return false;
       }
@@ -230,9 +233,13 @@ bool BuildPatchLevel(const std::string& old_dir, const std::string& new_dir,
     return false;
   };
 
-  std::string commands = "# Level " + std::to_string(level) + ", made by devserver build-patch\n"
-                         "#   from " + fs::absolute(old_dir).lexically_normal().string() + "\n"
-                         "#   to   " + fs::absolute(new_dir).lexically_normal().string() + "\n";
+  std::string commands = "# Level " + std::to_string(level) +
+                         ", made by devserver build-patch\n"
+                         "#   from " +
+                         fs::absolute(old_dir).lexically_normal().string() +
+                         "\n"
+                         "#   to   " +
+                         fs::absolute(new_dir).lexically_normal().string() + "\n";
   for (const auto* group : {&renames, &sends, &deletes}) {
     for (const auto& line : *group) {
       commands += line + "\n";
@@ -252,7 +259,9 @@ bool BuildPatchLevel(const std::string& old_dir, const std::string& new_dir,
     return fail("the level just written does not read back: " + why);
   if (fs::exists(final_dir, ec)) return fail(final_dir.string() + " appeared meanwhile");
   fs::rename(tmp, final_dir, ec);
-  if (ec) return fail("cannot rename " + tmp.string() + " to " + final_dir.string() + ": " + ec.message());
+  if (ec)
+    return fail("cannot rename " + tmp.string() + " to " + final_dir.string() + ": " +
+                ec.message());
   report->level = level;
   report->level_dir = final_dir.string();
   return true;

@@ -24,8 +24,8 @@ struct BuildReport {
   int level = 0;  // 0: OLD and NEW hold the same files, nothing written
   std::string level_dir;
   int whole = 0, patched = 0, renamed = 0, deleted = 0, unchanged = 0;
-  size_t image_bytes = 0;    // what the level sends
-  size_t changed_bytes = 0;  // the size of the new versions of the patched files
+  size_t image_bytes = 0;            // what the level sends
+  size_t changed_bytes = 0;          // the size of the new versions of the patched files
   std::vector<std::string> skipped;  // the updater's own files, left out
   std::vector<std::string> lines;    // one per command, for the operator
 };

@@ -6,9 +6,7 @@
 
 namespace devserver {
 
-size_t TextFrameBytes(std::string_view text) {
-  return 7 + std::min(text.size(), kMaxFrameText);
-}
+size_t TextFrameBytes(std::string_view text) { return 7 + std::min(text.size(), kMaxFrameText); }
 
 std::vector<uint8_t> MakeTextFrame(std::string_view text) {
   const size_t n = std::min(text.size(), kMaxFrameText);

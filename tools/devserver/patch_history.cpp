@@ -10,15 +10,14 @@
 #include "codec/file_image.h"
 #include "devserver/patch_frames.h"
 #include "platform/files.h"
-#include "platform/text.h"
 #include "platform/process.h"
+#include "platform/text.h"
 
 namespace devserver {
 
 namespace fs = std::filesystem;
 
 namespace {
-
 
 std::string Trim(const std::string& s) {
   const size_t a = s.find_first_not_of(" \t\r");
@@ -43,8 +42,8 @@ struct RawCommand {
   int names;  // how many of the first arguments are installation names
 };
 constexpr RawCommand kRawCommands[] = {
-    {"@ReNameFile", 2, 2, 2}, {"@CopyFile", 2, 2, 2},     {"@MoveFile", 2, 2, 2},
-    {"@DeleteFile", 1, 1, 1}, {"@WinExec", 1, 4, 1},      {"@ServerAddress", 1, 1, 0},
+    {"@ReNameFile", 2, 2, 2}, {"@CopyFile", 2, 2, 2}, {"@MoveFile", 2, 2, 2},
+    {"@DeleteFile", 1, 1, 1}, {"@WinExec", 1, 4, 1},  {"@ServerAddress", 1, 1, 0},
 };
 
 class LevelReader {
@@ -171,9 +170,11 @@ class LevelReader {
       if (!raw) return *why = verb + " is not a command a level can carry", false;
       const int args = static_cast<int>(words.size()) - 1;
       if (args < raw->min_args || args > raw->max_args)
-        return *why = verb + " takes " + std::to_string(raw->min_args) +
-                      (raw->max_args != raw->min_args ? " to " + std::to_string(raw->max_args) : "") +
-                      (raw->max_args == 1 ? " argument" : " arguments"), false;
+        return *why =
+                   verb + " takes " + std::to_string(raw->min_args) +
+                   (raw->max_args != raw->min_args ? " to " + std::to_string(raw->max_args) : "") +
+                   (raw->max_args == 1 ? " argument" : " arguments"),
+               false;
       std::string out = verb;
       for (int i = 1; i <= args; ++i) {
         std::string w;
@@ -275,8 +276,8 @@ std::vector<std::string> PatchHistory::Refresh() {
       break;
     }
     lines.push_back("patch history: level " + std::to_string(n) + " published (" +
-                    std::to_string(level->files) + " files, " +
-                    std::to_string(level->image_bytes) + " bytes of images)");
+                    std::to_string(level->files) + " files, " + std::to_string(level->image_bytes) +
+                    " bytes of images)");
     levels_.push_back(std::move(level));
   }
   return lines;

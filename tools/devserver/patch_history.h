@@ -66,7 +66,9 @@ class PatchHistory {
   std::vector<std::string> Refresh();
   int Newest() const { return static_cast<int>(levels_.size()); }
   // Level n, 1 <= n <= Newest().
-  std::shared_ptr<const PatchLevel> Level(int n) const { return levels_.at(static_cast<size_t>(n - 1)); }
+  std::shared_ptr<const PatchLevel> Level(int n) const {
+    return levels_.at(static_cast<size_t>(n - 1));
+  }
 
  private:
   std::string dir_;

@@ -46,8 +46,7 @@ void PatchServer::HandleText(PatchConnection& c, const std::string& text) {
   const auto [word, rest] = shell::SplitAt(text, ' ');
   if (word == "Version" || word == "ClientString") {
     std::string& field = word == "Version" ? c.version : c.client_string;
-    if (c.stage != Stage::kHello || !field.empty())
-      return Refuse(c, text, "said again");
+    if (c.stage != Stage::kHello || !field.empty()) return Refuse(c, text, "said again");
     field = rest.empty() ? "?" : rest;
     return;
   }
@@ -85,7 +84,8 @@ void PatchServer::StartPatching(PatchConnection& c, int level) {
   for (const auto& line : history_.Refresh()) log_.Line(line);
   c.stage = Stage::kPatching;
   c.from_level = c.reached_level = level;
-  for (int n = std::max(level, 0) + 1; n <= history_.Newest(); ++n) c.plan.push_back(history_.Level(n));
+  for (int n = std::max(level, 0) + 1; n <= history_.Newest(); ++n)
+    c.plan.push_back(history_.Level(n));
   Pump(c);
 }
 
@@ -136,10 +136,14 @@ std::string PatchServer::Summary(const Connection& base) const {
   const auto& c = static_cast<const PatchConnection&>(base);
   std::string s;
   if (!c.version.empty() || !c.client_string.empty())
-    s.append(1, '"').append(Printable(c.client_string)).append("\" version ").append(Printable(c.version)).append(", ");
+    s.append(1, '"')
+        .append(Printable(c.client_string))
+        .append("\" version ")
+        .append(Printable(c.version))
+        .append(", ");
   const int newest = c.plan.empty() ? c.from_level : c.plan.back()->number;
-  const std::string sent = std::to_string(c.files_sent) + " files, " +
-                           std::to_string(c.bytes_sent) + " bytes sent";
+  const std::string sent =
+      std::to_string(c.files_sent) + " files, " + std::to_string(c.bytes_sent) + " bytes sent";
   switch (c.stage) {
     case Stage::kHello:
       s += "gave no patch level";

@@ -21,7 +21,6 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsWordStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool IsWordChar(char c) { return IsWordStart(c) || (c >= '0' && c <= '9'); }
 
-
 // The next blank-separated word of `s`, taken off its front.
 std::string_view NextWord(std::string_view* s) {
   *s = shell::TrimBlanks(*s);
@@ -120,7 +119,8 @@ bool ParseRaw(std::string_view hex, std::vector<uint8_t>* record, std::string* w
       ++i;
       continue;
     }
-    if (i + 1 >= hex.size() || shell::HexDigitValue(hex[i]) < 0 || shell::HexDigitValue(hex[i + 1]) < 0) {
+    if (i + 1 >= hex.size() || shell::HexDigitValue(hex[i]) < 0 ||
+        shell::HexDigitValue(hex[i + 1]) < 0) {
       size_t end = i;
       while (end < hex.size() && !IsBlank(hex[end])) ++end;
       *why = "raw: \"" + Shown(hex.substr(i, end - i)) + "\" is not bytes in hex (two digits each)";
@@ -130,7 +130,8 @@ bool ParseRaw(std::string_view hex, std::vector<uint8_t>* record, std::string* w
       *why = "raw: more than " + std::to_string(kMaxRawBytes) + " bytes";
       return false;
     }
-    bytes.push_back(static_cast<uint8_t>(shell::HexDigitValue(hex[i]) * 16 + shell::HexDigitValue(hex[i + 1])));
+    bytes.push_back(
+        static_cast<uint8_t>(shell::HexDigitValue(hex[i]) * 16 + shell::HexDigitValue(hex[i + 1])));
     i += 2;
   }
   if (bytes.empty()) {

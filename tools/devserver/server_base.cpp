@@ -49,8 +49,8 @@ void ServerBase::Stop() {
 void ServerBase::Accept(std::unique_ptr<platform::ClientSocket> socket) {
   const uint64_t id = next_id_++;
   if (static_cast<int>(connections_.size()) >= limits_.max_clients) {
-    log_.Line(name_ + " #" + std::to_string(id) + ": refused: " +
-              std::to_string(connections_.size()) + " connections already open");
+    log_.Line(name_ + " #" + std::to_string(id) +
+              ": refused: " + std::to_string(connections_.size()) + " connections already open");
     socket->Close();
     return;
   }
@@ -92,7 +92,8 @@ void ServerBase::Send(Connection& c, std::span<const uint8_t> bytes) {
 
 void ServerBase::Flush(Connection& c) {
   while (!c.ending && c.out_pos < c.out.size()) {
-    const int n = c.socket->SendBuf(c.out.data() + c.out_pos, static_cast<int>(c.out.size() - c.out_pos));
+    const int n =
+        c.socket->SendBuf(c.out.data() + c.out_pos, static_cast<int>(c.out.size() - c.out_pos));
     if (n <= 0) return;  // OnWrite comes back when the socket can take more
     c.out_pos += static_cast<size_t>(n);
   }

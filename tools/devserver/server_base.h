@@ -22,8 +22,8 @@ namespace devserver {
 class ServerBase {
  public:
   struct Limits {
-    int idle_ms = 60000;     // a connection that sends nothing for this long is ended
-    int max_clients = 256;   // connections beyond this are closed at once
+    int idle_ms = 60000;    // a connection that sends nothing for this long is ended
+    int max_clients = 256;  // connections beyond this are closed at once
   };
 
   ServerBase(platform::EventLoop& loop, const Log& log, std::string name, Limits limits);

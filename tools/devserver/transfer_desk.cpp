@@ -2,8 +2,8 @@
 
 namespace devserver {
 
-uint64_t TransferDesk::Offer(const std::string& address, const std::string& account,
-                             int64_t now_ms, std::function<void()> release) {
+uint64_t TransferDesk::Offer(const std::string& address, const std::string& account, int64_t now_ms,
+                             std::function<void()> release) {
   Expire(now_ms);
   const uint64_t ticket = next_ticket_++;
   auto& queue = by_address_[address];

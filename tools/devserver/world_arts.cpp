@@ -21,15 +21,21 @@ constexpr std::pair<const char*, uint16_t> kOrdinary[] = {
 struct Best {
   uint8_t key;
   const char* name;
-  uint8_t slot;     // on the best-magic page (code 86)
-  uint8_t window;   // 88 attack, 89 defence
+  uint8_t slot;    // on the best-magic page (code 86)
+  uint8_t window;  // 88 attack, 89 defence
   const char* lines[4];
 };
 constexpr Best kBest[] = {
-    {kBestAttackKey, "일섬", 0, 88,
+    {kBestAttackKey,
+     "일섬",
+     0,
+     88,
      {"검기를 모아 한 호흡에 베어낸다", "부위마다 공격력을 올릴 수 있다", "한 점마다 공격력 1 상승",
       "다음 점의 값은 현재값/10+1"}},
-    {kBestDefenceKey, "철벽", 1, 89,
+    {kBestDefenceKey,
+     "철벽",
+     1,
+     89,
      {"몸을 쇠처럼 굳혀 공격을 막는다", "부위마다 방어력을 올릴 수 있다", "한 점마다 방어력 1 상승",
       "다음 점의 값은 현재값/10+1"}},
 };
@@ -59,7 +65,8 @@ uint32_t SpecialCost(const Being& p) {
 
 void SendPoints(Being& p) {
   net::SMagicPoints m;
-  m.points = static_cast<int32_t>(std::clamp<int64_t>(Points(p), 0, std::numeric_limits<int32_t>::max()));
+  m.points =
+      static_cast<int32_t>(std::clamp<int64_t>(Points(p), 0, std::numeric_limits<int32_t>::max()));
   Send(p, Bytes(m));
 }
 
@@ -106,8 +113,12 @@ void SendSpecialWindow(WorldState& w, Being& p) {
       K("위력 ") + std::to_string(100 + level * 20),
       K("내공 소모 ") + std::to_string(30 + level * 2),
       "",
-      level >= kSpecialTop ? K("더 올릴 수 없습니다") : K("올리는 데 무공 포인트 ") + std::to_string(SpecialCost(p)),
-      "", "", "", ""};
+      level >= kSpecialTop ? K("더 올릴 수 없습니다")
+                           : K("올리는 데 무공 포인트 ") + std::to_string(SpecialCost(p)),
+      "",
+      "",
+      "",
+      ""};
   for (int i = 0; i < 10; ++i) m.values += (i ? "," : "") + lines[i];
   Send(p, Bytes(m));
 }
@@ -132,12 +143,12 @@ struct Wear {
   int damage, body, head, arm, leg, speed;
 };
 constexpr Wear kWear[] = {
-    {"단검", 5, 0, 0, 0, 0, 6},   {"장검", 12, 0, 0, 0, 0, 0},  {"환도", 9, 0, 0, 0, 0, 3},
-    {"월도", 15, 0, 0, 0, 0, -4}, {"창", 10, 0, 0, 0, 0, 0},    {"도끼", 14, 0, 0, 0, 0, -3},
-    {"활", 8, 0, 0, 0, 0, 2},     {"지팡이", 4, 0, 0, 0, 0, 4}, {"갑옷", 0, 20, 0, 4, 4, -4},
-    {"가죽갑옷", 0, 12, 0, 2, 2, -1}, {"도복", 0, 4, 0, 0, 0, 0}, {"무사복", 0, 8, 0, 1, 1, 0},
-    {"철모", 0, 0, 10, 0, 0, 0},  {"삿갓", 0, 0, 4, 0, 0, 0},   {"두건", 0, 0, 3, 0, 0, 0},
-    {"가죽장갑", 0, 0, 0, 5, 0, 0}, {"방패", 0, 2, 0, 8, 0, -2}, {"가죽신", 0, 0, 0, 0, 4, 1},
+    {"단검", 5, 0, 0, 0, 0, 6},       {"장검", 12, 0, 0, 0, 0, 0},  {"환도", 9, 0, 0, 0, 0, 3},
+    {"월도", 15, 0, 0, 0, 0, -4},     {"창", 10, 0, 0, 0, 0, 0},    {"도끼", 14, 0, 0, 0, 0, -3},
+    {"활", 8, 0, 0, 0, 0, 2},         {"지팡이", 4, 0, 0, 0, 0, 4}, {"갑옷", 0, 20, 0, 4, 4, -4},
+    {"가죽갑옷", 0, 12, 0, 2, 2, -1}, {"도복", 0, 4, 0, 0, 0, 0},   {"무사복", 0, 8, 0, 1, 1, 0},
+    {"철모", 0, 0, 10, 0, 0, 0},      {"삿갓", 0, 0, 4, 0, 0, 0},   {"두건", 0, 0, 3, 0, 0, 0},
+    {"가죽장갑", 0, 0, 0, 5, 0, 0},   {"방패", 0, 2, 0, 8, 0, -2},  {"가죽신", 0, 0, 0, 0, 4, 1},
 };
 
 bool ValidMagicName(const std::string& name) {
@@ -145,7 +156,8 @@ bool ValidMagicName(const std::string& name) {
   for (size_t i = 0; i < name.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(name[i]);
     if (c < 0x80) {
-      if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+      if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+        return false;
       continue;
     }
     // Hangul syllables of CP949: KS X 1001's at leads 0xB0..0xC8 with trails 0xA1..0xFE, and
@@ -153,7 +165,8 @@ bool ValidMagicName(const std::string& name) {
     // trail for leads 0x81..0xA0). Leads 0xA1..0xAF with the high trails are symbols.
     if (i + 1 >= name.size()) return false;
     const unsigned char t = static_cast<unsigned char>(name[++i]);
-    const bool low_trail = (t >= 0x41 && t <= 0x5A) || (t >= 0x61 && t <= 0x7A) || (t >= 0x81 && t <= 0xA0);
+    const bool low_trail =
+        (t >= 0x41 && t <= 0x5A) || (t >= 0x61 && t <= 0x7A) || (t >= 0x81 && t <= 0xA0);
     const bool high_trail = t >= 0xA1 && t <= 0xFE;
     const bool syllable = (c >= 0x81 && c <= 0xA0 && (low_trail || high_trail)) ||
                           (c >= 0xA1 && c <= 0xAF && low_trail) ||
@@ -235,7 +248,9 @@ void SendCharacterDetails(Being& p) {
   }
   // The best attack magic's points add to the damage of their part; the defence one's to the
   // armour.
-  auto pts = [&](uint8_t key, int part) { return static_cast<int>(ValueOf(p, PointKey(key, part), 0)); };
+  auto pts = [&](uint8_t key, int part) {
+    return static_cast<int>(ValueOf(p, PointKey(key, part), 0));
+  };
   auto v = [](int x) { return static_cast<uint16_t>(std::clamp(x, 0, 65535)); };
   net::SCharacterDetails d;
   d.attack_speed = v(50 + speed + level / 2);
@@ -257,8 +272,8 @@ void SendCharacterDetails(Being& p) {
 std::pair<const char*, int> EnergyRank(int64_t energy) {
   // The attribute window's titles, from the energy (in hundredths) where each begins.
   static constexpr std::pair<int64_t, const char*> kRanks[] = {
-      {4000, "초입경"},    {8000, "조화경"},    {12000, "현묘경"},   {18000, "생사경"},
-      {26000, "해탈경"},   {36000, "무위경"},   {48000, "신화경"},   {62000, "무념무상"},
+      {4000, "초입경"},    {8000, "조화경"},    {12000, "현묘경"},    {18000, "생사경"},
+      {26000, "해탈경"},   {36000, "무위경"},   {48000, "신화경"},    {62000, "무념무상"},
       {78000, "천인합일"}, {96000, "지존무상"}, {116000, "일념통천"}, {138000, "공전절후"},
       {162000, "태산북두"}};
   std::pair<const char*, int> out{"", 0};
@@ -375,9 +390,9 @@ std::string CreateGroupMagic(WorldState& w, Being& p, const net::CMartialArtCrea
   for (const GroupMagic& g : w.group_magics)
     if (g.name == m.name) return refuse("이미 있는 문파무공 이름입니다.");
   if (m.kind > 4) return refuse("무공 종류가 올바르지 않습니다.");
-  const std::array<uint16_t, 15> v = {m.speed,       m.body_damage, m.recovery,    m.avoidance,
-                                      m.head_damage, m.arm_damage,  m.leg_damage,  m.body_armour,
-                                      m.head_armour, m.arm_armour,  m.leg_armour,  m.outer_power,
+  const std::array<uint16_t, 15> v = {m.speed,       m.body_damage, m.recovery,   m.avoidance,
+                                      m.head_damage, m.arm_damage,  m.leg_damage, m.body_armour,
+                                      m.head_armour, m.arm_armour,  m.leg_armour, m.outer_power,
                                       m.inner_power, m.magic_power, m.life};
   for (uint16_t x : v)
     if (x > 99) return refuse("각 값은 0에서 99 사이여야 합니다.");
@@ -386,7 +401,9 @@ std::string CreateGroupMagic(WorldState& w, Being& p, const net::CMartialArtCrea
   if (v[0] + v[1] != 100) return refuse("공격속도 + 몸통공격의 합은 100 이어야 합니다.");
   if (v[2] + v[3] != 100) return refuse("자세보정 + 회피율의 합은 100 이어야 합니다.");
   if (v[4] + v[5] + v[6] + v[7] + v[8] + v[9] + v[10] != 228)
-    return refuse("머리공격 + 팔공격 + 다리공격 + 몸통방어 + 머리방어 + 팔방어 + 다리방어의 합은 228 이어야 합니다.");
+    return refuse(
+        "머리공격 + 팔공격 + 다리공격 + 몸통방어 + 머리방어 + 팔방어 + 다리방어의 합은 228 이어야 "
+        "합니다.");
   if (v[11] + v[12] + v[13] + v[14] != 80)
     return refuse("외공소모 + 내공소모 + 무공소모 + 활력소모의 합은 80 이어야 합니다.");
   GroupMagic g;

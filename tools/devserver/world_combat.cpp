@@ -204,8 +204,7 @@ void Wound(WorldState& w, Being& p, Being& target, int damage, int64_t now_ms) {
   // It turns on its attacker, and, where monsters fight, goes for it.
   TurnTo(w, target, p.x, p.y);
   target.next_move = now_ms + 1500;
-  if (w.options.wanderers && w.options.fights && target.damage_max > 0 &&
-      target.target != p.id) {
+  if (w.options.wanderers && w.options.fights && target.damage_max > 0 && target.target != p.id) {
     target.target = p.id;
     target.going_home = false;
     target.next_bite = std::max(target.next_bite, now_ms + kFirstBiteMs);

@@ -89,8 +89,10 @@ const GroundItem* NearTool(const WorldState& w, const Being& p) {
 std::vector<std::string> Split(const std::string& line) {
   std::vector<std::string> out(1);
   for (char c : line) {
-    if (c == ',') out.emplace_back();
-    else out.back() += c;
+    if (c == ',')
+      out.emplace_back();
+    else
+      out.back() += c;
   }
   return out;
 }
@@ -162,7 +164,8 @@ void LoadRecipes(WorldState& w) {
     }
     // A recipe the server can make: a craft, goods and at least one material.
     if (r.craft.empty() || r.goods.empty() || r.materials.empty() || r.grade == 0) {
-      w.log.Line("world: " + file + " row " + std::to_string(l) + " is left out: it lacks a craft, "
+      w.log.Line("world: " + file + " row " + std::to_string(l) +
+                 " is left out: it lacks a craft, "
                  "goods, a grade or a material");
       continue;
     }
@@ -209,7 +212,9 @@ void SkillWindowRequest(WorldState& w, Being& p) {
     UseTool(w, p, *tool);
     return;
   }
-  System(p, "제작 도구 곁에서 도구를 두 번 눌러 주세요. 마을 광장에 모루, 베틀, 작업대, 약탕관이 있습니다.");
+  System(p,
+         "제작 도구 곁에서 도구를 두 번 눌러 주세요. 마을 광장에 모루, 베틀, 작업대, 약탕관이 "
+         "있습니다.");
 }
 
 void SkillDrag(WorldState& w, Being& p, const net::CDragDrop& d) {
@@ -232,7 +237,8 @@ void SkillDrag(WorldState& w, Being& p, const net::CDragDrop& d) {
     if (d.source_slot < 0 || d.source_slot >= kSkillSlots) return;
     const CarriedItem* it = Slot(p, kSkillFirst + d.source_slot);
     if (!it) return;
-    const int wanted = d.destination_slot >= 0 && d.destination_slot < kInventory ? d.destination_slot : 0;
+    const int wanted =
+        d.destination_slot >= 0 && d.destination_slot < kInventory ? d.destination_slot : 0;
     if (MovePart(p, kSkillFirst + d.source_slot, it->count, 0, kInventory, wanted) < 0) {
       System(p, "소지품이 가득 찼습니다.");
       return;
@@ -269,8 +275,10 @@ std::string PutMaterials(WorldState& w, Being& p, const net::CManufacture& m) {
     CarriedItem moved = *it;
     moved.slot = kSkillFirst + static_cast<int>(i);
     moved.count = static_cast<uint32_t>(m.quantities[i]);
-    if (it->count == moved.count) RemoveSlot(p, m.slots[i]);
-    else it->count -= moved.count;
+    if (it->count == moved.count)
+      RemoveSlot(p, m.slots[i]);
+    else
+      it->count -= moved.count;
     p.record.items.push_back(moved);
   }
   SendChanges(p, before);
@@ -343,8 +351,10 @@ void Make(WorldState& w, Being& p) {
       if (!it || it->name != name) continue;
       const uint32_t take = std::min(left, it->count);
       left -= take;
-      if (take == it->count) RemoveSlot(p, kSkillFirst + k);
-      else it->count -= take;
+      if (take == it->count)
+        RemoveSlot(p, kSkillFirst + k);
+      else
+        it->count -= take;
     }
   }
   p.record.items.push_back({kMadeSlot, best->goods, 1, w.Picture(best->goods), 0});

@@ -268,8 +268,10 @@ void PasswordCommand(WorldState& w, Being& p) {
   net::SPasswordWindow m;
   m.kind = p.password_kind;
   Send(p, Bytes(m));
-  if (p.password_kind == kCheckPassword) System(p, "지금 쓰는 창고 비밀번호를 넣으세요.");
-  else System(p, "창고에 걸 비밀번호를 두 번 넣으세요. (4~8자)");
+  if (p.password_kind == kCheckPassword)
+    System(p, "지금 쓰는 창고 비밀번호를 넣으세요.");
+  else
+    System(p, "창고에 걸 비밀번호를 두 번 넣으세요. (4~8자)");
 }
 
 std::string PasswordEntry(WorldState& w, Being& p, const net::CPasswordEntry& entry) {
@@ -426,7 +428,8 @@ void ItemDetails(WorldState& w, Being& p, int window, int slot) {
   m.colour = it->colour;
   // What a crafter's book says of it: the grade rank needed to make it.
   for (const Recipe& r : w.recipes)
-    if (r.goods == it->name && r.grade >= 1 && r.grade <= 9) m.grade = static_cast<uint8_t>(r.grade);
+    if (r.goods == it->name && r.grade >= 1 && r.grade <= 9)
+      m.grade = static_cast<uint8_t>(r.grade);
   // What the shops ask for it.
   for (const auto& [id, b] : w.beings)
     for (const Ware& ware : b.wares)
@@ -447,12 +450,13 @@ void SendMapMarks(WorldState& w, Being& p) {
   // The other players first, then the places, the people who stay put, tools, signs, gates.
   for (const auto& [id, b] : w.beings)
     if (b.role == Role::kPlayer && id != p.id && b.map == p.map) mark(b.name, b.x, b.y);
-  for (const Place& place : w.maps[static_cast<size_t>(p.map)].places) mark(place.name, place.x, place.y);
+  for (const Place& place : w.maps[static_cast<size_t>(p.map)].places)
+    mark(place.name, place.x, place.y);
   for (const auto& [id, b] : w.beings)
-    if (b.map == p.map && (b.role == Role::kMerchant || b.role == Role::kKeeper ||
-                           b.role == Role::kElder || b.role == Role::kGuide ||
-                           b.role == Role::kHerald || b.role == Role::kArenaMaster ||
-                           (b.role == Role::kVillager && !b.wares.empty())))
+    if (b.map == p.map &&
+        (b.role == Role::kMerchant || b.role == Role::kKeeper || b.role == Role::kElder ||
+         b.role == Role::kGuide || b.role == Role::kHerald || b.role == Role::kArenaMaster ||
+         (b.role == Role::kVillager && !b.wares.empty())))
       mark(b.name, b.home_x, b.home_y);
   for (const auto& [id, it] : w.items)
     if (it.map == p.map && (it.tool || it.sign)) mark(it.name, it.x, it.y);
@@ -481,8 +485,9 @@ bool ServerHelpPage(WorldState& w, Being& p, const std::string& page) {
     markup = "<help><title>" + K("마을 안내") + "</title><text>" +
              K("지금 이 지도에서 만날 수 있는 사람들과 그 자리입니다. ") +
              K("작은 지도(Alt+M)에도 붉은 점으로 나옵니다.") + "</text><body>\r\n" + body +
-             "</body><command send=\"help tools\">" + K("도구") + "</command><command send=\"where\">" +
-             K("위치") + "</command><command link=\"main\">" + K("처음") + "</command></help>";
+             "</body><command send=\"help tools\">" + K("도구") +
+             "</command><command send=\"where\">" + K("위치") +
+             "</command><command link=\"main\">" + K("처음") + "</command></help>";
   } else {
     for (const auto& [id, it] : w.items)
       if (it.map == p.map && it.tool) line(it.name + " " + Cell(it.x, it.y));

@@ -129,8 +129,8 @@ void CallOffDuel(WorldState& w, Being& p) {
 
 namespace {
 
-constexpr size_t kMostRows = 100;     // rows of a ranking or a record
-constexpr size_t kLongestRow = 30;    // the client sends back at most this much of a row
+constexpr size_t kMostRows = 100;   // rows of a ranking or a record
+constexpr size_t kLongestRow = 30;  // the client sends back at most this much of a row
 
 std::vector<uint8_t> ListRecord(uint8_t window, uint8_t command, const std::string& text) {
   net::SOpenDuelList m;
@@ -142,9 +142,7 @@ std::vector<uint8_t> ListRecord(uint8_t window, uint8_t command, const std::stri
 
 int LevelOf(const Being& b) { return static_cast<int>(ValueOf(b, "level", 0)); }
 
-std::string Row(const Being& b) {
-  return b.name + ":" + K("레벨 ") + std::to_string(LevelOf(b));
-}
+std::string Row(const Being& b) { return b.name + ":" + K("레벨 ") + std::to_string(LevelOf(b)); }
 
 // The part of a row before its first ":".
 std::string RowKey(const std::string& row) { return row.substr(0, row.find(':')); }

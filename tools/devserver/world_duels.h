@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "net/client_messages.h"
-
 #include "world_state.h"
 
 namespace devserver {

@@ -6,8 +6,8 @@
 
 namespace devserver {
 
-GroundItem& AddItem(WorldState& w, int map, int x, int y, const std::string& name,
-                    uint16_t picture, uint8_t kind, int64_t respawn) {
+GroundItem& AddItem(WorldState& w, int map, int x, int y, const std::string& name, uint16_t picture,
+                    uint8_t kind, int64_t respawn) {
   w.PlaceNear(map, &x, &y);
   GroundItem it;
   it.id = w.next_item++;
@@ -88,8 +88,9 @@ int Store(Being& p, const CarriedItem& item, int first, int count, int wanted) {
 
 void RemoveSlot(Being& p, int slot) {
   auto& v = p.record.items;
-  v.erase(std::remove_if(v.begin(), v.end(), [&](const CarriedItem& it) { return it.slot == slot; }),
-          v.end());
+  v.erase(
+      std::remove_if(v.begin(), v.end(), [&](const CarriedItem& it) { return it.slot == slot; }),
+      v.end());
 }
 
 int MovePart(Being& p, int from, uint32_t count, int first, int n, int wanted) {
@@ -98,8 +99,10 @@ int MovePart(Being& p, int from, uint32_t count, int first, int n, int wanted) {
   const std::vector<CarriedItem> before = p.record.items;
   CarriedItem moving = *c;
   moving.count = count;
-  if (count == c->count) RemoveSlot(p, from);
-  else c->count -= count;
+  if (count == c->count)
+    RemoveSlot(p, from);
+  else
+    c->count -= count;
   const int slot = Store(p, moving, first, n, wanted);
   if (slot < 0) p.record.items = before;
   return slot;
@@ -163,8 +166,7 @@ void PickUp(WorldState& w, Being& p, GroundItem& it, int wanted_slot) {
   SoundAt(w, p.map, p.x, p.y, "pickup.wav");
 }
 
-void DragItem(WorldState& w, Being& p, const net::CDragDrop& drag, int64_t now_ms,
-              uint32_t count) {
+void DragItem(WorldState& w, Being& p, const net::CDragDrop& drag, int64_t now_ms, uint32_t count) {
   const int from = drag.source_window, to = drag.destination_window;
   if (from == 3 && to == 1) {  // from the ground into the inventory
     auto it = w.items.find(drag.source_id);
@@ -236,8 +238,10 @@ void TickItems(WorldState& w, int64_t now_ms) {
   }
   // Items that are gone for good are forgotten.
   for (auto it = w.items.begin(); it != w.items.end();) {
-    if (!it->second.present && it->second.respawn_ms == 0) it = w.items.erase(it);
-    else ++it;
+    if (!it->second.present && it->second.respawn_ms == 0)
+      it = w.items.erase(it);
+    else
+      ++it;
   }
 }
 

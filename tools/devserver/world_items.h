@@ -11,8 +11,8 @@ namespace devserver {
 
 // An item on the ground at a free cell near (x, y); `name` is CP949. It comes back `respawn`
 // ms after it was taken (0: never).
-GroundItem& AddItem(WorldState& w, int map, int x, int y, const std::string& name,
-                    uint16_t picture, uint8_t kind, int64_t respawn);
+GroundItem& AddItem(WorldState& w, int map, int x, int y, const std::string& name, uint16_t picture,
+                    uint8_t kind, int64_t respawn);
 
 // Slots: 0..kInventory-1 the inventory, kStorageFirst.. the storage.
 CarriedItem* Slot(Being& p, int slot);

@@ -101,7 +101,8 @@ bool SplitFields(std::string_view s, std::vector<std::pair<std::string, std::str
         } else if (e == 'n') {
           value += '\n';
         } else {
-          *why = key + ": unknown escape \\" + Shown(std::string(1, e)) + " (\\\", \\\\ and \\n are known)";
+          *why = key + ": unknown escape \\" + Shown(std::string(1, e)) +
+                 " (\\\", \\\\ and \\n are known)";
           return false;
         }
       }
@@ -147,8 +148,8 @@ bool Cp949Text(const std::string& key, const std::string& utf8, size_t most, boo
     return false;
   }
   if (cp.size() > most) {
-    *why = key + ": \"" + utf8 + "\" is " + std::to_string(cp.size()) + " bytes in CP949, at most " +
-           std::to_string(most);
+    *why = key + ": \"" + utf8 + "\" is " + std::to_string(cp.size()) +
+           " bytes in CP949, at most " + std::to_string(most);
     return false;
   }
   return true;
@@ -187,7 +188,9 @@ bool Goods(const std::string& v, std::vector<formats::WorldGood>* goods, std::st
       words.emplace_back(entry.substr(0, end));
       entry = shell::TrimBlanks(entry.substr(end));
     }
-    const std::string shown = "\"" + std::string(shell::TrimBlanks(std::string_view(v).substr(start, comma - start))) + "\"";
+    const std::string shown =
+        "\"" + std::string(shell::TrimBlanks(std::string_view(v).substr(start, comma - start))) +
+        "\"";
     if (words.size() < 2 || words.size() > 4) {
       *why = "goods: " + shown + " is not NAME PRICE [COUNT [EXTRA]]";
       return false;
@@ -240,8 +243,10 @@ bool Apply(WorldEntry* e, const std::string& key, const std::string& v, std::str
     return true;
   };
   if (key == "map") {
-    if (v.empty() || v.find_first_of("\\/:") != std::string::npos || v.find("..") != std::string::npos) {
-      *why = "map=" + Shown(v) + ": the file name of a map of the installation is expected (South.map)";
+    if (v.empty() || v.find_first_of("\\/:") != std::string::npos ||
+        v.find("..") != std::string::npos) {
+      *why = "map=" + Shown(v) +
+             ": the file name of a map of the installation is expected (South.map)";
       return false;
     }
     e->map = v;
@@ -296,7 +301,8 @@ bool Apply(WorldEntry* e, const std::string& key, const std::string& v, std::str
     const size_t colon = v.find(':');
     const std::string lib = v.substr(0, colon);
     if (!PlainWord(lib)) {
-      *why = "portrait=" + Shown(v) + ": LIBRARY[:IMAGE] is expected, the library a plain name (z2)";
+      *why =
+          "portrait=" + Shown(v) + ": LIBRARY[:IMAGE] is expected, the library a plain name (z2)";
       return false;
     }
     e->portrait = lib;

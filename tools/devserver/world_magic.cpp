@@ -53,8 +53,9 @@ void LevelUp(WorldState& w, Being& p) {
 void TickMagic(WorldState& w, int64_t now_ms) {
   // Striking may kill, and a death may drop an item: take the landed bolts out first.
   std::vector<WorldState::Bolt> landed;
-  auto split = std::stable_partition(w.bolts.begin(), w.bolts.end(),
-                                     [&](const WorldState::Bolt& b) { return b.lands_at > now_ms; });
+  auto split =
+      std::stable_partition(w.bolts.begin(), w.bolts.end(),
+                            [&](const WorldState::Bolt& b) { return b.lands_at > now_ms; });
   landed.assign(split, w.bolts.end());
   w.bolts.erase(split, w.bolts.end());
   for (const WorldState::Bolt& bolt : landed) {
@@ -64,8 +65,10 @@ void TickMagic(WorldState& w, int64_t now_ms) {
     Being& target = t->second;
     if (target.map != p->map || target.hidden || target.dead_since >= 0) continue;
     // A player is hurt by nobody's magic: only a duel counts it, as a bout won.
-    if (target.role == Role::kPlayer) DuelStrike(w, *p, target, now_ms);
-    else Wound(w, *p, target, bolt.damage, now_ms);
+    if (target.role == Role::kPlayer)
+      DuelStrike(w, *p, target, now_ms);
+    else
+      Wound(w, *p, target, bolt.damage, now_ms);
   }
 }
 

@@ -11,8 +11,8 @@
 namespace devserver {
 
 // Effect numbers of the sample installation.
-constexpr int kHealEffect = 2;       // sparkles
-constexpr int kLevelUpEffect = 3;    // a pillar of light
+constexpr int kHealEffect = 2;        // sparkles
+constexpr int kLevelUpEffect = 3;     // a pillar of light
 constexpr int kBoltHitEffect = 3000;  // a blue burst
 // The bolt: its picture library "y1.qln", pixels per 30 ms, the time before it leaves the hand.
 constexpr int kBoltSprite = 1;

@@ -4,8 +4,8 @@
 
 namespace devserver {
 
-Scenery& AddScenery(WorldState& w, int map, int x, int y, const std::string& name,
-                    uint16_t sprite, bool gate, int frames) {
+Scenery& AddScenery(WorldState& w, int map, int x, int y, const std::string& name, uint16_t sprite,
+                    bool gate, int frames) {
   w.PlaceNear(map, &x, &y);
   Scenery s;
   s.id = w.next_scenery;

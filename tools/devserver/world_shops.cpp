@@ -21,8 +21,8 @@ std::string BuyBackText(const WorldState& w, const Being& keeper, bool with_extr
   std::string text;
   for (const Ware& ware : keeper.wares) {
     if (!text.empty()) text += ',';
-    text += ware.name + ":" + std::to_string(w.Picture(ware.name)) + ":0:" +
-            std::to_string(SalePrice(ware.price)) + platform::K("전") + ":0" +
+    text += ware.name + ":" + std::to_string(w.Picture(ware.name)) +
+            ":0:" + std::to_string(SalePrice(ware.price)) + platform::K("전") + ":0" +
             (with_extra ? ":0" : "");
   }
   return text;
@@ -37,9 +37,7 @@ std::vector<Ware> Wares(const std::vector<formats::WorldGood>& goods) {
   return out;
 }
 
-int ShopWindow(uint8_t kind) {
-  return kind == 5 ? 26 : kind == 3 || kind == 4 ? 23 : 18;
-}
+int ShopWindow(uint8_t kind) { return kind == 5 ? 26 : kind == 3 || kind == 4 ? 23 : 18; }
 
 std::string GoodsText(const WorldState& w, const std::vector<formats::WorldGood>& goods) {
   std::string text;
@@ -119,11 +117,13 @@ void ShopAnswer(WorldState& w, Being& p, const net::CWindowAnswer& answer) {
   p.shop_kind = 0;
   if (answer.answer != 1 || k == w.beings.end()) return;
   const Being& keeper = k->second;
-  if (keeper.map != p.map || !InView(p.x, p.y, keeper.x, keeper.y) || keeper.wares.empty())
-    return;
-  if (kind == 5 || kind == 3) OpenBuyer(w, p, keeper);
-  else if (kind == 1) OpenShop(p, keeper);
-  else if (kind == 4) OpenTradeShop(p, keeper);
+  if (keeper.map != p.map || !InView(p.x, p.y, keeper.x, keeper.y) || keeper.wares.empty()) return;
+  if (kind == 5 || kind == 3)
+    OpenBuyer(w, p, keeper);
+  else if (kind == 1)
+    OpenShop(p, keeper);
+  else if (kind == 4)
+    OpenTradeShop(p, keeper);
 }
 
 void TalkButton(WorldState& w, Being& p, const std::string& command) {

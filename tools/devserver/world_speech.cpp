@@ -5,9 +5,9 @@
 #include "platform/text.h"
 #include "shell/text_helpers.h"
 #include "world_areas.h"
+#include "world_chat.h"
 #include "world_combat.h"
 #include "world_dialogs.h"
-#include "world_chat.h"
 #include "world_duels.h"
 #include "world_trade.h"
 #include "world_view.h"
@@ -162,7 +162,9 @@ void RunCommand(WorldState& w, Being& p, const std::string& text) {
     }
     System(p, "그런 곳은 없습니다.");
   } else {
-    System(p, "명령: /who, /where, /weather rain|snow|clear, /go South|North, /duel 이름, /notice 알릴말, /hurt 수치, /help, /찾기, /응모, /비밀번호, /결투목록");
+    System(p,
+           "명령: /who, /where, /weather rain|snow|clear, /go South|North, /duel 이름, /notice "
+           "알릴말, /hurt 수치, /help, /찾기, /응모, /비밀번호, /결투목록");
   }
 }
 

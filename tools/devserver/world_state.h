@@ -34,7 +34,7 @@ constexpr int kInventory = CharacterStore::kInventorySlots;
 constexpr int kStorageFirst = CharacterStore::kStorageFirst;
 constexpr int kStorageSlots = CharacterStore::kStorageSlots;
 constexpr int kWornFirst = CharacterStore::kWornFirst;  // paper-doll slot k is kWornFirst + k
-constexpr uint16_t kSystemColour = 0x7FE0;  // 15-bit: yellow
+constexpr uint16_t kSystemColour = 0x7FE0;              // 15-bit: yellow
 
 enum class Role {
   kPlayer,
@@ -62,12 +62,12 @@ constexpr int kMadeSlot = kSkillFirst + 4;
 
 // A recipe of "ect\manufacture.qld" (CP949 texts).
 struct Recipe {
-  std::string key;     // the row's key: the goods, "남자"/"여자" first for gendered goods
-  std::string craft;   // "Job"
-  std::string order;   // category
-  std::string sex;     // "", "남" or "여"
-  std::string goods;   // "ViewName": what is made
-  int grade = 0;       // the worst grade rank that may make it
+  std::string key;    // the row's key: the goods, "남자"/"여자" first for gendered goods
+  std::string craft;  // "Job"
+  std::string order;  // category
+  std::string sex;    // "", "남" or "여"
+  std::string goods;  // "ViewName": what is made
+  int grade = 0;      // the worst grade rank that may make it
   std::vector<std::pair<std::string, uint32_t>> materials;
 };
 
@@ -100,19 +100,19 @@ struct Being {
   int64_t dead_since = -1;  // died at; removed from view after a while, then brought back
   bool hidden = false;      // dead and gone from view, waiting to come back
   // From the world list (CP949 texts).
-  std::string says, news;       // a person's words when double-clicked; the "news" page
-  std::string goods;            // a shop's goods as the price list (67) carries them; "": none
-  std::vector<Ware> wares;      // the same, one entry a row of the list
-  std::string portrait;         // a shop in the trade window: portrait library and image
+  std::string says, news;   // a person's words when double-clicked; the "news" page
+  std::string goods;        // a shop's goods as the price list (67) carries them; "": none
+  std::vector<Ware> wares;  // the same, one entry a row of the list
+  std::string portrait;     // a shop in the trade window: portrait library and image
   uint32_t portrait_image = 0;
   int damage_min = 0, damage_max = 0;  // a monster's bite
   bool aggressive = false;             // attacks players next to it unprovoked
   std::string drop;                    // sometimes left behind at its death
   int64_t respawn_ms = 0;              // back this long after its death; 0 never
   // Fighting.
-  uint32_t target = 0;       // the player a monster is after
-  int64_t next_bite = 0;     // a monster bites again at this time
-  bool going_home = false;   // a monster that gave up a chase, on its way back
+  uint32_t target = 0;           // the player a monster is after
+  int64_t next_bite = 0;         // a monster bites again at this time
+  bool going_home = false;       // a monster that gave up a chase, on its way back
   int64_t last_fight = -100000;  // a player was last bitten or hit something at this time
   int64_t next_heal = 0;         // a player heals a little at this time
   int kills = 0;                 // monsters a player defeated (every third one, it grows)
@@ -251,7 +251,7 @@ struct WorldState {
   uint32_t next_npc = GameWorld::kFirstNpcId;
   uint32_t next_item = GameWorld::kFirstItemId;
   uint32_t next_scenery = GameWorld::kFirstSceneryId;
-  std::vector<std::string> item_names;  // CP949, by picture number
+  std::vector<std::string> item_names;   // CP949, by picture number
   std::vector<std::string> magic_names;  // CP949, by icon number
   // The animation sets of composed figures (people, players) and of single-sprite ones
   // (monsters).

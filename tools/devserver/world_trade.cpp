@@ -38,8 +38,8 @@ bool TakeMoney(Being& p, uint64_t amount) {
 void Ask(WorldState& w, Being& p, Question::Kind kind, int first, int second, uint32_t maximum,
          const std::string& name) {
   if (w.next_question == 0) w.next_question = 1;
-  p.question = {w.next_question++, kind, static_cast<int16_t>(first),
-                static_cast<int16_t>(second), maximum, name};
+  p.question = {w.next_question++, kind, static_cast<int16_t>(first), static_cast<int16_t>(second),
+                maximum,           name};
   net::SQuantityQuestion q;
   q.id = p.question.id;
   q.first = p.question.first;
@@ -335,8 +335,7 @@ void DragThings(WorldState& w, Being& p, const net::CDragDrop& d, int64_t now_ms
     const bool in = to == 7;
     const int range = in ? kInventory : kStorageSlots;
     const int src = in ? d.source_slot : kStorageFirst + d.source_slot;
-    const CarriedItem* c =
-        d.source_slot >= 0 && d.source_slot < range ? Slot(p, src) : nullptr;
+    const CarriedItem* c = d.source_slot >= 0 && d.source_slot < range ? Slot(p, src) : nullptr;
     if (p.storage_open && c && c->count > 1)
       Ask(w, p, in ? Question::Kind::kToStorage : Question::Kind::kFromStorage, d.source_slot,
           d.destination_slot, c->count, c->name);
@@ -347,8 +346,7 @@ void DragThings(WorldState& w, Being& p, const net::CDragDrop& d, int64_t now_ms
   }
 }
 
-std::string QuantityAnswer(WorldState& w, Being& p, const net::CQuantityAnswer& a,
-                           int64_t now_ms) {
+std::string QuantityAnswer(WorldState& w, Being& p, const net::CQuantityAnswer& a, int64_t now_ms) {
   const Question q = p.question;
   if (q.id == 0 || a.id != q.id || a.first != q.first || a.second != q.second)
     return "a quantity answer to no question asked";
@@ -363,8 +361,8 @@ std::string QuantityAnswer(WorldState& w, Being& p, const net::CQuantityAnswer& 
     case Question::Kind::kToStorage:
     case Question::Kind::kFromStorage: {
       const bool in = q.kind == Question::Kind::kToStorage;
-      if (!p.storage_open || q.first < 0 ||
-          !holds(in ? q.first : kStorageFirst + q.first) || p.exchange_with != 0)
+      if (!p.storage_open || q.first < 0 || !holds(in ? q.first : kStorageFirst + q.first) ||
+          p.exchange_with != 0)
         return {};
       net::CDragDrop d;
       d.source_window = in ? 1 : 7;
@@ -395,8 +393,10 @@ void ConfirmExchange(WorldState& w, Being& p) {
   Exchange* e = ExchangeOf(w, p.id, &s);
   if (!e || e->side[s].confirmed) return;
   e->side[s].confirmed = true;
-  if (e->side[1 - s].confirmed) Swap(w, e);
-  else ShowTable(w, *e);
+  if (e->side[1 - s].confirmed)
+    Swap(w, e);
+  else
+    ShowTable(w, *e);
 }
 
 void CallOffExchange(WorldState& w, Being& p) {

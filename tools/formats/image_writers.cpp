@@ -90,7 +90,8 @@ std::vector<uint8_t> WriteQln0(const std::vector<LibraryPicture>& pictures,
     const int w4 = Round4(p.width);
     for (int y = 0; y < p.height; ++y)
       for (int x = 0; x < w4; ++x)
-        w.U8(x < p.width ? static_cast<uint8_t>(p.samples[static_cast<size_t>(y) * p.width + x]) : 0);
+        w.U8(x < p.width ? static_cast<uint8_t>(p.samples[static_cast<size_t>(y) * p.width + x])
+                         : 0);
   }
   return w.Take();
 }
@@ -140,8 +141,8 @@ std::vector<uint8_t> WriteBmp24(int width, int height, const std::vector<Rgb>& p
   return w.Take();
 }
 
-std::vector<uint8_t> WriteBmp8FromPixels(int width, int height,
-                                         const std::vector<uint16_t>& pixels, bool top_down) {
+std::vector<uint8_t> WriteBmp8FromPixels(int width, int height, const std::vector<uint16_t>& pixels,
+                                         bool top_down) {
   // The most frequent colours get palette entries; index 0 is black (transparent).
   std::map<uint16_t, size_t> counts;
   for (uint16_t p : pixels)
@@ -158,7 +159,8 @@ std::vector<uint8_t> WriteBmp8FromPixels(int width, int height,
   }
   auto widen = [](int v) { return static_cast<uint8_t>(v * 8 + (v ? 4 : 0)); };
   std::vector<Rgb> palette;
-  for (uint16_t p : chosen) palette.push_back({widen((p >> 10) & 31), widen((p >> 5) & 31), widen(p & 31)});
+  for (uint16_t p : chosen)
+    palette.push_back({widen((p >> 10) & 31), widen((p >> 5) & 31), widen(p & 31)});
   std::map<uint16_t, uint8_t> index;
   for (size_t i = 0; i < chosen.size(); ++i) index[chosen[i]] = static_cast<uint8_t>(i);
   auto nearest = [&](uint16_t p) {
@@ -180,7 +182,8 @@ std::vector<uint8_t> WriteBmp8FromPixels(int width, int height,
     return bi;
   };
   std::vector<uint8_t> indices(pixels.size());
-  for (size_t i = 0; i < pixels.size(); ++i) indices[i] = pixels[i] ? nearest(pixels[i] & 0x7FFF) : 0;
+  for (size_t i = 0; i < pixels.size(); ++i)
+    indices[i] = pixels[i] ? nearest(pixels[i] & 0x7FFF) : 0;
   return WriteBmp8(width, height, indices, palette, top_down);
 }
 

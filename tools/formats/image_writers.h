@@ -45,8 +45,7 @@ std::vector<uint8_t> WriteBmp24(int width, int height, const std::vector<Rgb>& p
 
 // An 8-bit bitmap of a 5-5-5 picture, quantised to a palette of at most 256 colours (the most
 // frequent ones; others map to the nearest). Pixel 0 keeps index 0 = black.
-std::vector<uint8_t> WriteBmp8FromPixels(int width, int height,
-                                         const std::vector<uint16_t>& pixels,
+std::vector<uint8_t> WriteBmp8FromPixels(int width, int height, const std::vector<uint16_t>& pixels,
                                          bool top_down = false);
 
 }  // namespace formats

@@ -28,7 +28,7 @@ std::vector<uint8_t> WriteWave(const WaveFormat& format, const std::vector<uint8
   }
   w.Bytes("data");
   w.U32(format.data_size_override >= 0 ? static_cast<uint32_t>(format.data_size_override)
-                                     : static_cast<uint32_t>(samples.size()));
+                                       : static_cast<uint32_t>(samples.size()));
   w.Bytes(samples);
   return w.Take();
 }

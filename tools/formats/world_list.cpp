@@ -4,19 +4,32 @@ namespace formats {
 
 const char* WorldKindName(WorldKind kind) {
   switch (kind) {
-    case WorldKind::kVillager: return "villager";
-    case WorldKind::kMonster: return "monster";
-    case WorldKind::kMerchant: return "merchant";
-    case WorldKind::kKeeper: return "keeper";
-    case WorldKind::kItem: return "item";
-    case WorldKind::kSign: return "sign";
-    case WorldKind::kScenery: return "scenery";
-    case WorldKind::kGate: return "gate";
-    case WorldKind::kMap: return "map";
-    case WorldKind::kPlace: return "place";
-    case WorldKind::kPicture: return "picture";
-    case WorldKind::kMagic: return "magic";
-    case WorldKind::kFigures: return "figures";
+    case WorldKind::kVillager:
+      return "villager";
+    case WorldKind::kMonster:
+      return "monster";
+    case WorldKind::kMerchant:
+      return "merchant";
+    case WorldKind::kKeeper:
+      return "keeper";
+    case WorldKind::kItem:
+      return "item";
+    case WorldKind::kSign:
+      return "sign";
+    case WorldKind::kScenery:
+      return "scenery";
+    case WorldKind::kGate:
+      return "gate";
+    case WorldKind::kMap:
+      return "map";
+    case WorldKind::kPlace:
+      return "place";
+    case WorldKind::kPicture:
+      return "picture";
+    case WorldKind::kMagic:
+      return "magic";
+    case WorldKind::kFigures:
+      return "figures";
   }
   return "?";
 }
@@ -97,7 +110,8 @@ std::string WriteWorldList(const std::vector<WorldEntry>& entries) {
     if (!e.help.empty()) field("help", e.help);
     if (e.frames != none.frames) number("frames", e.frames);
     if (!e.portrait.empty())
-      field("portrait", e.portrait + (e.portrait_image ? ":" + std::to_string(e.portrait_image) : ""));
+      field("portrait",
+            e.portrait + (e.portrait_image ? ":" + std::to_string(e.portrait_image) : ""));
     if (!e.goods.empty()) {
       std::string goods;
       for (const WorldGood& g : e.goods) {

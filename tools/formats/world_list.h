@@ -66,14 +66,14 @@ struct WorldEntry {
   int number = 0;
   // Figures: the animation sets ("N.qld") of people (composed figures) and of monsters.
   int people = 0, monsters = 1;
-  int count = 1;     // how many this line places
-  int radius = 0;    // placed within this many cells of (x, y); people and monsters wander there
+  int count = 1;   // how many this line places
+  int radius = 0;  // placed within this many cells of (x, y); people and monsters wander there
   // People (villager, merchant, keeper).
   bool woman = false;  // body=woman
   int outfit = 0;
   std::string says;  // what they say when double-clicked (UTF-8)
   // Villagers.
-  std::string news;  // told by the "news" button
+  std::string news;      // told by the "news" button
   std::string portrait;  // a shop in the trade window: its portrait library ("z2")
   int portrait_image = 0;
   // Merchants and villagers with a shop.

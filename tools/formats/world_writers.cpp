@@ -111,7 +111,8 @@ std::vector<uint8_t> Objects(const std::vector<ObjectRecord>& objects, const std
 
 }  // namespace
 
-std::vector<uint8_t> WriteTileLibrary(const std::vector<TileRecord>& tiles, const std::string& magic) {
+std::vector<uint8_t> WriteTileLibrary(const std::vector<TileRecord>& tiles,
+                                      const std::string& magic) {
   return Tiles(tiles, magic, true);
 }
 

@@ -20,7 +20,9 @@ struct MapData {
   MapData(int32_t w, int32_t h)
       : width(w), height(h), cells(static_cast<size_t>(w > 0 && h > 0 ? w * h : 0)) {}
   world::TMapCell& At(int x, int y) { return cells[static_cast<size_t>(y) * width + x]; }
-  const world::TMapCell& At(int x, int y) const { return cells[static_cast<size_t>(y) * width + x]; }
+  const world::TMapCell& At(int x, int y) const {
+    return cells[static_cast<size_t>(y) * width + x];
+  }
 };
 
 // Only whole blocks are stored: cells of a partial block column or row at the right or bottom
@@ -44,7 +46,7 @@ struct ObjectRecord {
   uint32_t id = 0;
   uint8_t animation_kind = 0;  // 1 loops the frames
   int32_t frame_count = 1;
-  int32_t frame_delay = 0;     // ticks per frame
+  int32_t frame_delay = 0;  // ticks per frame
   int32_t width = 0, height = 0;
   int32_t pivot_x = 0, pivot_y = 0;
   uint32_t value_a = 0, value_b = 0;
