@@ -8,7 +8,7 @@ MORVANE_PACKAGES=(
   libfontconfig-dev fonts-nanum fonts-liberation2 fonts-dejavu-core
   libhangul-dev libpng-dev libsqlite3-dev libsodium-dev zlib1g-dev liblz4-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev strace
+  clang clang-format libclang-rt-14-dev strace
 )
 
 morvane_install_packages() {
