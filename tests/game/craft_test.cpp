@@ -16,8 +16,8 @@
 #include "windows/char_attrib_window.h"
 #include "windows/magic_creation.h"
 #include "windows/manufacture_window.h"
+#include "windows/rare_magic_window.h"
 #include "windows/skill_window.h"
-#include "windows/special_magic_window.h"
 
 namespace game::test {
 namespace {

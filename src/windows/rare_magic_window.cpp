@@ -1,4 +1,4 @@
-#include "windows/special_magic_window.h"
+#include "windows/rare_magic_window.h"
 
 #include "graphics/glyph_font.h"
 #include "net/server_messages.h"
