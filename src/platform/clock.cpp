@@ -1,6 +1,9 @@
 #include "platform/clock.h"
 
 #include <chrono>
+#include <ctime>
+
+#include "platform/clock_sys.h"
 
 namespace platform {
 
@@ -21,22 +24,13 @@ int32_t TicksOf(const Clock& clock) {
   return static_cast<int32_t>(static_cast<uint32_t>(clock.NowMs() / 10));
 }
 
-}  // namespace platform
-
-#include <ctime>
-
-namespace platform {
 DateTime LocalDateTime() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
+  const std::tm tm = sys::LocalTime(std::time(nullptr));
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
 std::string LocalDateTimeText() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
+  const std::tm tm = sys::LocalTime(std::time(nullptr));
   char buf[32];
   std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
   return buf;

@@ -1,9 +1,8 @@
 #include "platform/event_loop.h"
 
-#include <poll.h>
-
 #include <algorithm>
-#include <cerrno>
+
+#include "platform/poll_sys.h"
 
 namespace platform {
 
@@ -105,7 +104,7 @@ void EventLoop::RemoveWatch(WatchId id) {
 }
 
 void EventLoop::WaitAndDispatch(int timeout_ms) {
-  std::vector<pollfd> fds;
+  std::vector<sys::PollEntry> fds;
   std::vector<WatchId> ids;
   fds.reserve(watches_.size() + 1);
   for (const auto& w : watches_) {
@@ -113,14 +112,12 @@ void EventLoop::WaitAndDispatch(int timeout_ms) {
     ids.push_back(w.id);
   }
   const int wake = source_ ? source_->WakeFd() : -1;
-  if (wake >= 0) fds.push_back({wake, POLLIN, 0});
+  if (wake >= 0) fds.push_back({wake, watch::kRead, 0});
   if (source_) {
     const int cap = source_->MaxSleepMs();
     if (cap >= 0 && (timeout_ms < 0 || timeout_ms > cap)) timeout_ms = cap;
   }
-  int n = ::poll(fds.data(), fds.size(), timeout_ms);
-  if (n < 0 && errno != EINTR) n = 0;
-  if (n > 0) {
+  if (sys::Poll(fds, timeout_ms) > 0) {
     for (size_t i = 0; i < ids.size(); ++i) {
       if (!fds[i].revents) continue;
       // The watch may have gone during an earlier callback of this round.

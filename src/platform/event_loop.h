@@ -17,6 +17,14 @@ namespace platform {
 class ManualClock;
 class Timer;
 
+// What a descriptor watch waits for and what it reports, the same bits on every system.
+namespace watch {
+constexpr short kRead = 0x001;    // data (or a connection to accept) is waiting
+constexpr short kWrite = 0x004;   // sending may go on; a connect has completed
+constexpr short kError = 0x008;   // reported only
+constexpr short kHangup = 0x010;  // reported only: the peer closed
+}  // namespace watch
+
 // Window and input events, pumped by the loop (the SDL back end, or nothing when headless).
 class EventSource {
  public:
@@ -60,7 +68,8 @@ class EventLoop {
   // Runs fn at the start of the next round.
   void Post(std::function<void()> fn);
 
-  // Descriptor watches, for the socket classes.
+  // Descriptor watches (socket handles on Windows), for the socket classes; events are
+  // watch:: bits.
   using WatchId = uint64_t;
   WatchId AddWatch(int fd, short events, std::function<void(short revents)> on_ready);
   void SetWatchEvents(WatchId id, short events);

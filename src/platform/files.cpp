@@ -1,15 +1,11 @@
+// Files and File, the parts every system shares; what differs is in files_posix.cpp and
+// files_win32.cpp (behind files_sys.h).
 #include "platform/files.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/sysinfo.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstring>
-#include <fstream>
+#include <atomic>
 
+#include "platform/files_sys.h"
 #include "platform/name_resolver.h"
 #include "platform/text.h"
 
@@ -45,13 +41,8 @@ bool IsDeviceName(std::string_view comp) {
 }
 
 bool IsDir(const std::string& host) {
-  struct stat st;
-  return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool PathExists(const std::string& host) {
-  struct stat st;
-  return ::stat(host.c_str(), &st) == 0;
+  const auto e = files_sys::StatHost(host);
+  return e && e->kind == files_sys::Kind::kDirectory;
 }
 
 }  // namespace
@@ -93,23 +84,19 @@ bool MatchesPattern(std::string_view name, std::string_view pat) {
   return p == pat.size();
 }
 
-Files::Files(std::string root) : root_(std::move(root)) {
-  while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
-  if (root_.empty()) root_.push_back('.');
-}
-
 std::optional<std::string> Files::Resolve(std::string_view win_path) const {
-  const auto rel = ResolveName(win_path, [this](const std::string& folder) {
-    const std::string host = folder.empty() ? root_ : root_ + "/" + folder;
-    return ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  });
+  const auto rel =
+      ResolveName(win_path, [this](const std::string& folder, const std::string& name) {
+        return files_sys::FindHostEntry(folder.empty() ? root_ : files_sys::JoinHost(root_, folder),
+                                        name);
+      });
   if (!rel) return std::nullopt;
-  return root_ + "/" + *rel;
+  return files_sys::JoinHost(root_, *rel);
 }
 
 bool Files::Exists(std::string_view p) const {
   auto h = Resolve(p);
-  return h && PathExists(*h);
+  return h && files_sys::StatHost(*h).has_value();
 }
 
 bool Files::IsDirectory(std::string_view p) const {
@@ -119,9 +106,10 @@ bool Files::IsDirectory(std::string_view p) const {
 
 int64_t Files::FileSize(std::string_view p) const {
   auto h = Resolve(p);
-  struct stat st;
-  if (!h || ::stat(h->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  return static_cast<int64_t>(st.st_size);
+  if (!h) return -1;
+  const auto e = files_sys::StatHost(*h);
+  if (!e || e->kind != files_sys::Kind::kFile) return -1;
+  return e->size;
 }
 
 std::vector<std::string> Files::List(std::string_view dir, std::string_view pattern) const {
@@ -132,14 +120,12 @@ std::vector<std::string> Files::List(std::string_view dir, std::string_view patt
     if (!h) return out;
     host = *h;
   }
-  DIR* d = ::opendir(host.c_str());
-  if (!d) return out;
-  while (dirent* e = ::readdir(d)) {
-    if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
-    std::string name = Utf8ToCp949(e->d_name);
+  const auto names = files_sys::ListHostFolder(host);
+  if (!names) return out;
+  for (const std::string& on_disk : *names) {
+    std::string name = Utf8ToCp949(on_disk);
     if (MatchesPattern(name, pattern)) out.push_back(std::move(name));
   }
-  ::closedir(d);
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -158,13 +144,13 @@ bool Files::WriteAll(std::string_view p, const void* data, size_t size) const {
     File f;
     if (!f.Open(tmp, File::Mode::kWrite)) return false;
     if (f.Write(data, size) != size || !f.Flush()) {
-      f.Close();
-      ::unlink(tmp.c_str());
+      f.Close();  // Windows removes no file that is still open
+      files_sys::RemoveHostFile(tmp);
       return false;
     }
   }
-  if (::rename(tmp.c_str(), h->c_str()) != 0) {
-    ::unlink(tmp.c_str());
+  if (!files_sys::RenameHost(tmp, *h)) {
+    files_sys::RemoveHostFile(tmp);
     return false;
   }
   return true;
@@ -172,18 +158,18 @@ bool Files::WriteAll(std::string_view p, const void* data, size_t size) const {
 
 bool Files::Remove(std::string_view p) const {
   auto h = Resolve(p);
-  return h && ::unlink(h->c_str()) == 0;
+  return h && files_sys::RemoveHostFile(*h);
 }
 
 bool Files::Rename(std::string_view from, std::string_view to) const {
   auto a = Resolve(from);
   auto b = Resolve(to);
-  return a && b && ::rename(a->c_str(), b->c_str()) == 0;
+  return a && b && files_sys::RenameHost(*a, *b);
 }
 
 bool Files::MakeDirectory(std::string_view p) const {
   auto h = Resolve(p);
-  return h && (::mkdir(h->c_str(), 0755) == 0 || IsDir(*h));
+  return h && (files_sys::MakeHostDirectory(*h) || IsDir(*h));
 }
 
 File::~File() { Close(); }
@@ -199,17 +185,6 @@ File& File::operator=(File&& o) noexcept {
   return *this;
 }
 
-bool File::Open(const std::string& host_path, Mode mode) {
-  Close();
-  const char* m = mode == Mode::kRead        ? "rbe"
-                  : mode == Mode::kWrite     ? "wbe"
-                  : mode == Mode::kReadWrite ? "r+be"
-                                             : "abe";
-  if (mode == Mode::kRead && IsDir(host_path)) return false;
-  f_ = std::fopen(host_path.c_str(), m);
-  return f_ != nullptr;
-}
-
 void File::Close() {
   if (f_) std::fclose(f_);
   f_ = nullptr;
@@ -218,21 +193,6 @@ void File::Close() {
 size_t File::Read(void* buf, size_t n) { return f_ ? std::fread(buf, 1, n, f_) : 0; }
 
 size_t File::Write(const void* buf, size_t n) { return f_ ? std::fwrite(buf, 1, n, f_) : 0; }
-
-bool File::Seek(int64_t off) { return f_ && off >= 0 && ::fseeko(f_, off, SEEK_SET) == 0; }
-
-bool File::SeekEnd() { return f_ && ::fseeko(f_, 0, SEEK_END) == 0; }
-
-int64_t File::Tell() const { return f_ ? static_cast<int64_t>(::ftello(f_)) : -1; }
-
-int64_t File::Size() const {
-  if (!f_) return -1;
-  struct stat st;
-  if (::fstat(::fileno(f_), &st) != 0) return -1;
-  return static_cast<int64_t>(st.st_size);
-}
-
-bool File::Flush() { return f_ && std::fflush(f_) == 0 && ::fsync(::fileno(f_)) == 0; }
 
 std::optional<std::vector<uint8_t>> ReadHostFile(const std::string& host_path) {
   File f;
@@ -244,18 +204,9 @@ std::optional<std::vector<uint8_t>> ReadHostFile(const std::string& host_path) {
   return bytes;
 }
 
-uint64_t FreePhysicalMemory() {
-  // MemAvailable counts reclaimable caches, which is what "free" should mean to a program.
-  std::ifstream in("/proc/meminfo");
-  std::string key;
-  uint64_t kb = 0;
-  std::string unit;
-  while (in >> key >> kb >> unit) {
-    if (key == "MemAvailable:") return kb * 1024;
-  }
-  struct sysinfo si;
-  if (::sysinfo(&si) == 0) return static_cast<uint64_t>(si.freeram) * si.mem_unit;
-  return 0;
+std::string files_sys::PartName(const std::string& leaf) {
+  static std::atomic<uint32_t> count{0};
+  return "." + leaf + ".part-" + std::to_string(ProcessId()) + "-" + std::to_string(++count);
 }
 
 }  // namespace platform

@@ -2,11 +2,11 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cstring>
 
+#include "platform/font_sys.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -14,25 +14,6 @@ namespace platform {
 namespace {
 
 constexpr int kDpi = 96;
-
-std::string Match(const std::string& pattern_text) {
-  if (!FcInit()) return {};
-  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern_text.c_str()));
-  if (!pat) return {};
-  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-  FcDefaultSubstitute(pat);
-  FcResult result;
-  FcPattern* font = FcFontMatch(nullptr, pat, &result);
-  std::string file;
-  if (font) {
-    FcChar8* path = nullptr;
-    if (FcPatternGetString(font, FC_FILE, 0, &path) == FcResultMatch && path)
-      file = reinterpret_cast<const char*>(path);
-    FcPatternDestroy(font);
-  }
-  FcPatternDestroy(pat);
-  return file;
-}
 
 // Decodes one UTF-8 code point; advances i. A malformed byte gives U+FFFD and is passed over.
 uint32_t NextCodePoint(const std::string& s, size_t& i) {
@@ -70,16 +51,9 @@ FontRenderer::~FontRenderer() {
   if (ttf_started_) TTF_Quit();
 }
 
-std::string FontRenderer::FontFileFor(const std::string& family) { return Match(family); }
+std::string FontRenderer::FontFileFor(const std::string& family) { return sys::FontFile(family); }
 
-std::string FontRenderer::KoreanFontFile() {
-  std::string f = Match("NanumGothic");
-  if (f.empty() || f.find("Nanum") == std::string::npos) {
-    std::string k = Match(":lang=ko");
-    if (!k.empty()) f = k;
-  }
-  return f;
-}
+std::string FontRenderer::KoreanFontFile() { return sys::KoreanFontFile(); }
 
 FontRenderer::Face* FontRenderer::FaceFor(const std::string& name, int size) {
   if (!ttf_started_ || size <= 0 || size > 200) return nullptr;

@@ -1,6 +1,7 @@
 // Text rendered to 16-bit pixels for the glyph cache: a CP949 text in a named font and point
 // size at 96 dots per inch, without anti-aliasing. Inked pixels get the ink value, the rest 0.
-// fontconfig picks the family; characters the family lacks (Hangul in "Arial") come from a
+// The system picks the family's file (fontconfig; on Windows the fonts folder beside the
+// program, then the system's); characters the family lacks (Hangul in "Arial") come from a
 // Korean font.
 #pragma once
 
@@ -41,7 +42,7 @@ class FontRenderer {
   int LineHeight(const std::string& font_name, int point_size);
   int TextWidth(std::string_view cp949, const std::string& font_name, int point_size);
 
-  // The font file fontconfig chose for a family, and the Korean fallback's.
+  // The font file chosen for a family (UTF-8 name), and the Korean fallback's.
   std::string FontFileFor(const std::string& family);
   std::string KoreanFontFile();
 

@@ -1,25 +1,20 @@
 #include "platform/input.h"
 
-#include <hangul.h>
-
 #include <utility>
 
+#include "platform/hangul_composer.h"
 #include "platform/text.h"
 
 namespace platform {
 
 namespace {
 
-// UCS-4 (zero-terminated, as libhangul hands it out) to UTF-8. Code points outside Unicode
-// and surrogates are dropped.
-std::string UcsToUtf8(const ucschar* s) {
-  std::string out;
-  if (!s) return out;
-  for (; *s; ++s) AppendUtf8(out, static_cast<uint32_t>(*s));
-  return out;
+// Composed text (code points) to CP949.
+std::string ToCp949(const std::u32string& s) {
+  std::string utf8;
+  for (char32_t c : s) AppendUtf8(utf8, static_cast<uint32_t>(c));
+  return Utf8ToCp949(utf8);
 }
-
-std::string UcsToCp949(const ucschar* s) { return Utf8ToCp949(UcsToUtf8(s)); }
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -51,46 +46,6 @@ bool IsModifierKey(int vk) {
       return false;
   }
 }
-
-// The 2-set (dubeolsik) Hangul automaton of libhangul, with its strings turned into CP949.
-class HangulComposer {
- public:
-  HangulComposer() : ic_(hangul_ic_new("2")) {}
-  ~HangulComposer() {
-    if (ic_) hangul_ic_delete(ic_);
-  }
-  HangulComposer(const HangulComposer&) = delete;
-  HangulComposer& operator=(const HangulComposer&) = delete;
-
-  struct Step {
-    bool taken = false;  // the key became part of the Hangul text
-    std::string commit;  // syllables finished by this key (CP949)
-  };
-
-  // Feeds one ASCII letter of the 2-set layout (upper case for the shifted jamo).
-  Step Process(char ch) {
-    Step step;
-    if (!ic_) return step;
-    step.taken = hangul_ic_process(ic_, static_cast<unsigned char>(ch));
-    step.commit = UcsToCp949(hangul_ic_get_commit_string(ic_));
-    return step;
-  }
-
-  // Takes the last jamo off the syllable; false when there was nothing to take.
-  bool Backspace() { return ic_ && hangul_ic_backspace(ic_); }
-
-  // Ends composing and returns the syllable that was being composed.
-  std::string Flush() { return ic_ ? UcsToCp949(hangul_ic_flush(ic_)) : std::string(); }
-
-  std::string Preedit() const {
-    return ic_ ? UcsToCp949(hangul_ic_get_preedit_string(ic_)) : std::string();
-  }
-
-  bool Empty() const { return !ic_ || hangul_ic_is_empty(ic_); }
-
- private:
-  HangulInputContext* ic_;
-};
 
 Input::Input() : composer_(std::make_unique<HangulComposer>()) {}
 
@@ -224,7 +179,7 @@ void Input::FeedKey(bool down, int vk, bool repeat, char ch) {
     return;
   }
 
-  if (ime_ == ImeMode::kHangul && HandleHangulKey(vk, repeat, ch)) return;
+  if (ime_ == ImeMode::kHangul && !system_composes_ && HandleHangulKey(vk, repeat, ch)) return;
 
   InputEvent e = MakeEvent(InputEvent::Kind::kKeyDown);
   e.key = vk;
@@ -237,6 +192,7 @@ bool Input::HandleHangulKey(int vk, bool repeat, char ch) {
   bool ctrl_or_alt = keys_[vk::kControl] || keys_[vk::kMenu];
   if (vk >= 'A' && vk <= 'Z' && !ctrl_or_alt && IsAsciiLetter(ch)) {
     HangulComposer::Step step = composer_->Process(ch);
+    std::string commit = ToCp949(step.commit);
     if (step.taken) {
       ExpectText(ch);
       InputEvent e = MakeEvent(InputEvent::Kind::kKeyDown);
@@ -244,9 +200,9 @@ bool Input::HandleHangulKey(int vk, bool repeat, char ch) {
       e.repeat = repeat;
       Emit(e);
     }
-    if (!step.commit.empty()) {
+    if (!commit.empty()) {
       InputEvent t = MakeEvent(InputEvent::Kind::kText);
-      t.text = std::move(step.commit);
+      t.text = std::move(commit);
       Emit(t);
       EmitCompositionChange(true);
     } else {
@@ -285,6 +241,25 @@ void Input::FeedText(const std::string& utf8) {
   InputEvent e = MakeEvent(InputEvent::Kind::kText);
   e.text = std::move(cp949);
   Emit(e);
+  // The system's method commits what it composed: the text takes the composition's place.
+  if (system_composes_ && !system_composition_.empty()) FeedSystemComposition("");
+}
+
+void Input::FeedSystemComposition(const std::string& utf8) {
+  if (!system_composes_ && utf8.empty()) return;
+  if (!system_composes_) {
+    // The letters the game's composer took so far went to the system's method as well: its
+    // composition replaces ours, which is dropped, not committed.
+    system_composes_ = true;
+    composer_->Flush();
+    swallow_text_.clear();
+  }
+  system_composition_ = Utf8ToCp949(utf8);
+  if (system_composition_ == last_composition_) return;
+  last_composition_ = system_composition_;
+  InputEvent e = MakeEvent(InputEvent::Kind::kComposition);
+  e.text = system_composition_;
+  Emit(e);
 }
 
 void Input::FeedFocusLost() {
@@ -311,11 +286,13 @@ void Input::ToggleIme() {
   SetImeMode(ime_ == ImeMode::kHangul ? ImeMode::kAlpha : ImeMode::kHangul);
 }
 
-std::string Input::Composition() const { return composer_->Preedit(); }
+std::string Input::Composition() const {
+  return system_composes_ ? system_composition_ : ToCp949(composer_->Preedit());
+}
 
 void Input::CommitComposition() {
   if (composer_->Empty()) return;
-  std::string text = composer_->Flush();
+  std::string text = ToCp949(composer_->Flush());
   if (!text.empty()) {
     InputEvent e = MakeEvent(InputEvent::Kind::kText);
     e.text = std::move(text);
@@ -325,7 +302,7 @@ void Input::CommitComposition() {
 }
 
 void Input::EmitCompositionChange(bool committed) {
-  std::string now = composer_->Preedit();
+  std::string now = ToCp949(composer_->Preedit());
   if (now == last_composition_ && !(committed && !now.empty())) return;
   last_composition_ = now;
   InputEvent e = MakeEvent(InputEvent::Kind::kComposition);

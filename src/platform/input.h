@@ -89,6 +89,11 @@ class Input {
   void FeedKey(bool down, int vk, bool repeat = false, char ch = 0);
   // Text the keyboard produced (UTF-8), e.g. from the system's own input method.
   void FeedText(const std::string& utf8);
+  // What the system's own input method is composing now (UTF-8; empty when it stopped). From
+  // the first such event on, the system composes Hangul and the game's composer stands aside,
+  // so nothing is composed twice.
+  void FeedSystemComposition(const std::string& utf8);
+  bool SystemComposes() const { return system_composes_; }
   // The window lost focus: keys are released and a syllable in composition is committed.
   void FeedFocusLost();
   // The window became the active one again.
@@ -127,6 +132,8 @@ class Input {
   ImeMode ime_ = ImeMode::kAlpha;
   std::unique_ptr<HangulComposer> composer_;
   std::string last_composition_;
+  bool system_composes_ = false;
+  std::string system_composition_;  // CP949
   // Characters of keys the composer took (letters, Shift+Space) whose text event is still to
   // come, oldest first; each is swallowed when it arrives.
   std::string swallow_text_;

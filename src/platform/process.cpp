@@ -1,57 +1,15 @@
 #include "platform/process.h"
 
 #include <SDL.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 
+#include "platform/name_resolver.h"
+#include "platform/process_sys.h"
 #include "platform/text.h"
 
-extern char** environ;
-
 namespace platform {
-
-namespace {
-
-bool Spawn(const std::string& path, const std::vector<std::string>& args,
-           const std::string& working_dir, bool search_path) {
-  std::vector<std::string> argv_s;
-  argv_s.push_back(path);
-  argv_s.insert(argv_s.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argv_s) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 29))
-  if (!working_dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, working_dir.c_str());
-#else
-  (void)working_dir;
-#endif
-  // A new session: the child outlives us and does not share our terminal's signals.
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-  pid_t pid = 0;
-  const int rc = search_path
-                     ? posix_spawnp(&pid, path.c_str(), &actions, &attr, argv.data(), environ)
-                     : posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
-  posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0;
-}
-
-}  // namespace
-
-bool StartProgram(const std::string& host_path, const std::vector<std::string>& args,
-                  const std::string& working_dir) {
-  if (host_path.empty() || access(host_path.c_str(), X_OK) != 0) return false;
-  return Spawn(host_path, args, working_dir, false);
-}
 
 bool IsWebAddress(const std::string& url) {
   auto starts = [&](const char* p) { return url.compare(0, std::strlen(p), p) == 0; };
@@ -59,11 +17,6 @@ bool IsWebAddress(const std::string& url) {
   for (unsigned char c : url)
     if (c <= 0x20 || c == 0x7F) return false;
   return true;
-}
-
-bool OpenUrl(const std::string& url) {
-  if (!IsWebAddress(url)) return false;
-  return Spawn("xdg-open", {url}, {}, true);
 }
 
 void ShowMessage(const std::string& title, const std::string& text) {
@@ -91,22 +44,17 @@ std::vector<std::string> SplitAtBlanks(const std::string& line) {
   return out;
 }
 
-namespace {
-std::string ProgramPath() {
-  char buf[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0 || static_cast<size_t>(n) >= sizeof buf - 1) return {};
-  return std::string(buf, static_cast<size_t>(n));
-}
-}  // namespace
-
 std::string ProgramName() {
-  const std::string path = ProgramPath();
-  return path.substr(path.rfind('/') + 1);
+  const std::string path = sys::ProgramPath();
+  std::string name = path.substr(path.rfind('/') + 1);
+  // "Client.exe" is the program Client.
+  if (name.size() > 4 && LowerAscii(name.substr(name.size() - 4)) == ".exe")
+    name.resize(name.size() - 4);
+  return name;
 }
 
 std::string ProgramDirectory() {
-  const std::string path = ProgramPath();
+  const std::string path = sys::ProgramPath();
   if (path.empty()) return {};
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return {};

@@ -1,13 +1,15 @@
 // File operations confined to one directory, for names that come from outside (a patch
 // server's commands): every name is a Windows-style relative name that must pass
-// IsConfinedName, its components are matched ignoring letter case, and every open goes through
-// openat2 with RESOLVE_BENEATH, so neither ".." nor a symbolic link can lead out of the
-// directory. Files are replaced by writing a temporary file, flushing it to the disk and
-// renaming it into place, so an interruption leaves the old or the new file, never a broken one.
+// IsConfinedName, its components are matched ignoring letter case, and every entry is reached
+// by the system's own beneath-the-root lookup, so neither ".." nor a link can lead out of the
+// directory: on Linux every open goes through openat2 with RESOLVE_BENEATH (a link that stays
+// inside is followed); on Windows no link or junction is followed at all, inside or out. Files
+// are replaced by writing a temporary file, flushing it to the disk and renaming it into place,
+// so an interruption leaves the old or the new file, never a broken one.
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,7 +25,7 @@ class SafeDir {
   SafeDir(const SafeDir&) = delete;
   SafeDir& operator=(const SafeDir&) = delete;
 
-  bool Valid() const { return root_fd_ >= 0; }
+  bool Valid() const { return sys_ != nullptr; }
   const std::string& Root() const { return root_; }
   // Why the last operation failed.
   const std::string& LastError() const { return error_; }
@@ -51,13 +53,27 @@ class SafeDir {
   std::optional<std::string> HostPathOfFile(std::string_view name);
 
  private:
-  int OpenBeneath(const std::string& rel, int flags, int mode = 0);
-  // Directory fd and last component for a relative path, opened beneath the root.
-  bool SplitParent(const std::string& rel, int* dir_fd, std::string* leaf);
+  // The root as the system holds it (safe_dir_posix.cpp, safe_dir_win32.cpp).
+  struct System;
+  struct Entry {
+    bool regular = false;  // a plain file (not a folder, a device, ...)
+    int64_t size = -1;
+  };
+
+  // The system's side, on paths Relative gave; each reaches its entry beneath the root only.
+  // FindBeneath is Relative's EntryFinder.
+  std::optional<std::string> FindBeneath(const std::string& folder, const std::string& name);
+  // What is at `rel`; nullopt when nothing is, or nothing that can be reached from the root.
+  std::optional<Entry> StatBeneath(const std::string& rel);
+  std::optional<std::vector<uint8_t>> ReadBeneath(const std::string& rel);
+  bool WriteBeneath(const std::string& rel, std::span<const uint8_t> data);
+  // With `replace` false the rename fails when `to` exists, where the system can tell.
+  bool RenameBeneath(const std::string& from, const std::string& to, bool replace);
+  bool RemoveBeneath(const std::string& rel);
   bool Fail(const std::string& what);
 
   std::string root_;
-  int root_fd_ = -1;
+  std::unique_ptr<System> sys_;  // null when the root could not be opened
   std::string error_;
 };
 

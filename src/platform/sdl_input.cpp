@@ -194,6 +194,12 @@ void FeedSdlEvent(Input& input, const SDL_Event& e) {
       if (n > 0) input.FeedText(std::string(e.text.text, n));
       break;
     }
+    case SDL_TEXTEDITING: {
+      // The system's input method composing (Korean on Windows): shown in place.
+      size_t n = strnlen(e.edit.text, sizeof(e.edit.text));
+      input.FeedSystemComposition(std::string(e.edit.text, n));
+      break;
+    }
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.FeedFocusLost();
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) input.FeedFocusGained();

@@ -24,9 +24,6 @@ constexpr int kInterrupted = 10004, kAccess = 10013, kInvalid = 10022, kTooManyF
               kHostNotFound = 11001, kTryAgain = 11002;
 }  // namespace wsa
 
-// The Windows Sockets number for a POSIX errno value.
-int WsaErrorFromErrno(int err);
-
 // Dotted IPv4 text for a host name ("localhost", "127.0.0.1", a DNS name); empty when unknown.
 std::optional<std::string> LookupHost(const std::string& name);
 

@@ -8,17 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "common/run_program.h"
 #include "common/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-int Tool(const std::string& args) {
-  const int status =
-      std::system((std::string(DATATOOL_PATH) + " " + args + " >/dev/null 2>&1").c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int Tool(const std::string& args) { return test::RunProgram(DATATOOL_PATH, args).code; }
 
 struct ArchiveVerbsTest : ::testing::Test {
   test::TempDir tmp;

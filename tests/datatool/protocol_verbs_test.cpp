@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/run_program.h"
 #include "common/temp_dir.h"
 #include "net/client_messages.h"
 #include "net/server_messages.h"
@@ -29,16 +30,8 @@ struct ToolRun {
 };
 
 ToolRun Datatool(const std::string& args) {
-  const std::string cmd = std::string(DATATOOL_PATH) + " " + args + " 2>/dev/null";
-  ToolRun r{-1, {}};
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  test::ProgramRun r = test::RunProgram(DATATOOL_PATH, args, false);
+  return {r.code, r.out};
 }
 
 struct DatatoolTest : ::testing::Test {

@@ -297,18 +297,21 @@ TEST(TransportLogTest, OverflowLinesGoToTheLogFolderOnlyWhenItExists) {
   EXPECT_FALSE(s.PutPacket(0, 0, 0, p.data(), 100));
   TPacketReceiver r("Receiver", 16, &files);
   EXPECT_FALSE(r.PutData(p.data(), 20));
-  std::ifstream sl(root / "Log" / "SenderSender.Log");
+  std::ifstream sl(root / "Log" / "SenderSender.Log", std::ios::binary);
   std::string line;
   ASSERT_TRUE(std::getline(sl, line));
   EXPECT_NE(line.find("]SenderSendBuffer.Put failed BufferSize=0, InputSize=146"),
             std::string::npos)
       << line;
   EXPECT_EQ(line.back(), '\r');
-  std::ifstream rl(root / "Log" / "ReceiverReceiver.Log");
+  std::ifstream rl(root / "Log" / "ReceiverReceiver.Log", std::ios::binary);
   ASSERT_TRUE(std::getline(rl, line));
   EXPECT_NE(line.find("]ReceiverReceiveBuffer.Put failed BufferSize=0, InputSize=20"),
             std::string::npos)
       << line;
+  // Windows deletes no file that is open.
+  sl.close();
+  rl.close();
   fs::remove_all(root);
 }
 

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/env.h"
 #include "common/temp_dir.h"
 #include "platform/clock.h"
 
@@ -253,7 +254,7 @@ TEST(NullAudio, MusicPositionFollowsTheClock) {
 // ---- Both back ends: what they accept as music ---------------------------------------------
 
 TEST(AudioMusicFiles, BothBackEndsReadTheSameLengthsAndRefuseTheSameFiles) {
-  if (std::getenv("SDL_AUDIODRIVER") == nullptr) setenv("SDL_AUDIODRIVER", "dummy", 0);
+  test::SetEnv("SDL_AUDIODRIVER", "dummy", false);
   ManualClock clock;
   NullAudio null_audio(clock);
   std::string error;
@@ -299,7 +300,7 @@ TEST(AudioMusicFiles, BothBackEndsReadTheSameLengthsAndRefuseTheSameFiles) {
 class SdlAudioTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::getenv("SDL_AUDIODRIVER") == nullptr) setenv("SDL_AUDIODRIVER", "dummy", 0);
+    test::SetEnv("SDL_AUDIODRIVER", "dummy", false);
     std::string error;
     audio_ = OpenSdlAudio(clock_, &error);
     ASSERT_NE(audio_, nullptr) << error;

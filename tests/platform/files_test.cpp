@@ -22,9 +22,14 @@ struct InstallDir : ::testing::Test {
     Write(root / "Ect" / "View.QLN", "view");
     Write(root / "wav" / "effect.qlw", "wave");
     Write(root / "wav" / "logon.wav", "music");
-    Write(root / "Ect" / "\xEB\xA7\xB5.txt", "map");  // a Korean name, UTF-8 on disk
+    Write(root / "Ect" / u8"맵.txt", "map");  // a Korean name, UTF-8 (on Windows UTF-16) on disk
   }
   static void Write(const fs::path& p, const std::string& s) { std::ofstream(p) << s; }
+  static std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
+  static void MakeReadOnly(const fs::path& p) {
+    fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+  }
 };
 
 TEST_F(InstallDir, ResolvesWindowsNamesIgnoringCase) {
@@ -39,10 +44,62 @@ TEST_F(InstallDir, ResolvesWindowsNamesIgnoringCase) {
   EXPECT_EQ(files.FileSize("wav"), -1);  // a folder is not a file
   // A Korean name written in CP949 finds the UTF-8 file.
   EXPECT_TRUE(files.Exists(K("ect\\맵.txt")));
+  EXPECT_EQ(files.ReadAll(K("ect\\맵.txt")).value(), Bytes("map"));
   // A missing file keeps its written name under the matched folder, so it can be created.
   EXPECT_EQ(*files.Resolve("ECT\\new.dat"), (root / "Ect" / "new.dat").string());
   EXPECT_TRUE(files.WriteAll("ect\\new.dat", "abc", 3));
   EXPECT_EQ(files.ReadAll("Ect\\NEW.DAT").value(), (std::vector<uint8_t>{'a', 'b', 'c'}));
+}
+
+// Replacing goes where systems differ most: a rename over an existing file, a read-only one too
+// (as installers leave them), and a file deleted in spite of being read-only.
+TEST_F(InstallDir, ReplacesRenamesAndRemovesExistingFiles) {
+  Files files(root.string());
+  ASSERT_TRUE(files.WriteAll("wav\\effect.qlw", "new", 3));
+  EXPECT_EQ(files.ReadAll("WAV\\EFFECT.QLW").value(), Bytes("new"));
+  MakeReadOnly(root / "wav" / "logon.wav");
+  ASSERT_TRUE(files.WriteAll("wav\\logon.wav", "sound", 5));
+  EXPECT_EQ(files.ReadAll("wav\\logon.wav").value(), Bytes("sound"));
+  MakeReadOnly(root / "Ect" / "View.QLN");
+  ASSERT_TRUE(files.Rename("wav\\effect.qlw", "ect\\view.qln"));
+  EXPECT_EQ(files.ReadAll("ect\\view.qln").value(), Bytes("new"));
+  EXPECT_FALSE(files.Exists("wav\\effect.qlw"));
+  MakeReadOnly(root / "wav" / "logon.wav");
+  ASSERT_TRUE(files.Remove("wav\\logon.wav"));
+  EXPECT_TRUE(files.List("wav", "*").empty());  // no temporary file left behind
+  EXPECT_FALSE(files.Remove("wav\\logon.wav"));
+  EXPECT_FALSE(files.Rename("wav\\missing", "wav\\other"));
+}
+
+// The stdio wrapper in every mode, with 64-bit positions; a folder is not a file to read.
+TEST_F(InstallDir, FileModesAndPositions) {
+  const std::string path = (root / "wav" / "data.bin").string();
+  File f;
+  ASSERT_TRUE(f.Open(path, File::Mode::kWrite));
+  EXPECT_EQ(f.Write("abcdef", 6), 6u);
+  EXPECT_TRUE(f.Flush());
+  EXPECT_EQ(f.Size(), 6);
+  EXPECT_EQ(f.Tell(), 6);
+  ASSERT_TRUE(f.Open(path, File::Mode::kReadWrite));  // closes the first
+  ASSERT_TRUE(f.Seek(2));
+  EXPECT_EQ(f.Write("XY", 2), 2u);
+  ASSERT_TRUE(f.Open(path, File::Mode::kAppend));
+  EXPECT_EQ(f.Write("!", 1), 1u);
+  f.Close();
+  EXPECT_EQ(ReadHostFile(path).value(), Bytes("abXYef!"));
+  ASSERT_TRUE(f.Open(path, File::Mode::kRead));
+  EXPECT_EQ(f.Size(), 7);
+  ASSERT_TRUE(f.SeekEnd());
+  EXPECT_EQ(f.Tell(), 7);
+  EXPECT_FALSE(f.Seek(-1));
+  ASSERT_TRUE(f.Seek(1));
+  char got[8] = {};
+  EXPECT_EQ(f.Read(got, sizeof got), 6u);  // fewer at the end
+  EXPECT_EQ(std::string(got, 6), "bXYef!");
+  EXPECT_FALSE(f.Open((root / "wav").string(), File::Mode::kRead));
+  EXPECT_FALSE(f.IsOpen());
+  EXPECT_FALSE(ReadHostFile((root / "missing.bin").string()));
+  EXPECT_FALSE(ReadHostFile((root / "wav").string()));
 }
 
 TEST_F(InstallDir, ListsByPattern) {
@@ -127,6 +184,25 @@ TEST(ConfinedNameTest, RefusesEscapes) {
   EXPECT_FALSE(files.Resolve("a\\\xff.\\b"));
   EXPECT_FALSE(files.Exists("/etc/passwd"));
 }
+
+// A name the system would store under another spelling is refused where that is so (Windows
+// drops a trailing dot or space and reads * ? < > " as wildcards); elsewhere it is kept.
+TEST(ConfinedNameTest, RefusesNamesTheSystemWouldRespell) {
+#ifdef _WIN32
+  constexpr bool kKept = false;
+#else
+  constexpr bool kKept = true;
+#endif
+  test::TempDir dir;
+  Files files(dir.path().string());
+  for (const char* name :
+       {"ect\\view.", "ect.\\view", "view ", "a*b", "a?b", "a<b", "a>b", "a\"b", "a|b"})
+    EXPECT_EQ(files.Resolve(name).has_value(), kKept) << name;
+  EXPECT_TRUE(files.Resolve("ect\\.view"));
+  EXPECT_TRUE(files.Resolve("ect\\view.qln"));
+}
+
+TEST(MemoryTest, ReportsFreePhysicalMemory) { EXPECT_GT(FreePhysicalMemory(), 0u); }
 
 TEST(PatternTest, Wildcards) {
   EXPECT_TRUE(MatchesPattern("Sprite0001.QLN", "sprite*.qln"));

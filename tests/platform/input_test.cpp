@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -393,6 +394,54 @@ TEST_F(InputTest, SdlEventsDriveInput) {
   EXPECT_EQ(log, (Lines{"down 70", "down E5", "down E5", "comp ㄲ", "down E5", "comp 까", "text 까",
                         "comp ", "down E5", "text 가!", "wheel", "down 25"}));
   EXPECT_EQ(events[10].wheel, -1);
+}
+
+// The system's Korean input method (Windows with a Korean keyboard): its key events reach the
+// game too, but its composition comes as text-editing events and its syllables as text. The
+// game's own composer must stand aside from the first composition on, so nothing is composed
+// twice, and the system's composition is shown as the game's own would be.
+TEST_F(InputTest, SystemInputMethodComposesAndTheGameDoesNotComposeAgain) {
+  auto editing = [](const char* utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTEDITING;
+    std::snprintf(e.edit.text, sizeof e.edit.text, "%s", utf8);
+    return e;
+  };
+  auto text = [](const char* utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", utf8);
+    return e;
+  };
+  input.SetImeMode(ImeMode::kHangul);
+  // g, k, s typed: the key events come first, then the system's composition of each.
+  FeedSdlEvent(input, KeyEvent(true, SDL_SCANCODE_G, SDLK_g));
+  FeedSdlEvent(input, editing("ㅎ"));
+  EXPECT_TRUE(input.SystemComposes());
+  FeedSdlEvent(input, KeyEvent(true, SDL_SCANCODE_K, SDLK_k));
+  FeedSdlEvent(input, editing("하"));
+  FeedSdlEvent(input, KeyEvent(true, SDL_SCANCODE_S, SDLK_s));
+  FeedSdlEvent(input, editing("한"));
+  EXPECT_EQ(input.Composition(), Utf8ToCp949("한"));
+  // The system finishes the syllable when the next one begins.
+  FeedSdlEvent(input, KeyEvent(true, SDL_SCANCODE_K, SDLK_k));
+  FeedSdlEvent(input, text("하"));
+  FeedSdlEvent(input, editing("나"));
+  FeedSdlEvent(input, text("나"));
+  FeedSdlEvent(input, editing(""));
+  EXPECT_EQ(input.Composition(), "");
+  // A cut-short editing text (no terminating zero in the array) is read within the array.
+  SDL_Event full{};
+  full.type = SDL_TEXTEDITING;
+  std::memset(full.edit.text, 'a', sizeof full.edit.text);
+  FeedSdlEvent(input, full);
+  EXPECT_EQ(input.Composition(), std::string(sizeof full.edit.text, 'a'));
+
+  // The first letter reached the game's composer before the system's composition came; the
+  // system's then took over without a second ㅎ and without committing the game's.
+  EXPECT_EQ(log, (Lines{"down E5", "comp ㅎ", "down 4B", "comp 하", "down 53", "comp 한", "down 4B",
+                        "text 하", "comp ", "comp 나", "text 나", "comp ",
+                        "comp " + std::string(sizeof full.edit.text, 'a')}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/event_loop.h"
+#include "platform/socket_sys.h"
 
 namespace platform {
 namespace {
@@ -127,6 +128,8 @@ TEST_F(Loopback, SocketDeletedInsideItsOwnReadHandler) {
   loop.RunUntil([] { return false; }, 30);  // nothing left to call back into
 }
 
+#ifndef _WIN32
+// POSIX reports errno values; the programs show Windows Sockets numbers.
 TEST(WsaErrorTest, ErrnoValuesMapToWindowsNumbers) {
   EXPECT_EQ(WsaErrorFromErrno(ECONNREFUSED), 10061);
   EXPECT_EQ(WsaErrorFromErrno(ECONNABORTED), 10053);
@@ -135,6 +138,7 @@ TEST(WsaErrorTest, ErrnoValuesMapToWindowsNumbers) {
   EXPECT_EQ(WsaErrorFromErrno(EHOSTUNREACH), 10065);
   EXPECT_EQ(WsaErrorFromErrno(ENETUNREACH), 10051);
 }
+#endif
 
 }  // namespace
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/env.h"
 #include "common/temp_dir.h"
 #include "platform/files.h"
 #include "platform/input.h"
@@ -161,17 +162,17 @@ TEST(ShellTest, FileSizeOfAndImeModeAndRunOptions) {
   SetImeMode(input, platform::ImeMode::kAlpha);
   EXPECT_EQ(input.GetImeMode(), platform::ImeMode::kAlpha);
 
-  setenv("MORVANE_FRAMES", "12", 1);
-  setenv("MORVANE_DUMP", "/tmp/x.png", 1);
+  test::SetEnv("MORVANE_FRAMES", "12");
+  test::SetEnv("MORVANE_DUMP", "/tmp/x.png");
   auto o = RunOptions::FromEnvironment();
   EXPECT_EQ(o.max_frames, 12);
   EXPECT_EQ(o.dump_path, "/tmp/x.png");
-  setenv("MORVANE_DUMP", "/tmp/%p.png", 1);
+  test::SetEnv("MORVANE_DUMP", "/tmp/%p.png");
   EXPECT_EQ(RunOptions::FromEnvironment().dump_path, "/tmp/test_shell.png");
-  setenv("MORVANE_FRAMES", "lots", 1);
+  test::SetEnv("MORVANE_FRAMES", "lots");
   EXPECT_EQ(RunOptions::FromEnvironment().max_frames, 0);
-  unsetenv("MORVANE_FRAMES");
-  unsetenv("MORVANE_DUMP");
+  test::UnsetEnv("MORVANE_FRAMES");
+  test::UnsetEnv("MORVANE_DUMP");
 }
 
 }  // namespace

@@ -367,10 +367,11 @@ TEST_F(PatchSessionTest, HostileCommandsChangeNothingOutside) {
   }
   EXPECT_EQ(ReadFile(outside / "victim.txt"), "outside data");
   std::vector<std::string> outside_now;
-  for (auto& e : fs::directory_iterator(outside)) outside_now.push_back(e.path().filename());
+  for (auto& e : fs::directory_iterator(outside))
+    outside_now.push_back(e.path().filename().string());
   EXPECT_EQ(outside_now, std::vector<std::string>{"victim.txt"});
   std::vector<std::string> root_now;
-  for (auto& e : fs::directory_iterator(root)) root_now.push_back(e.path().filename());
+  for (auto& e : fs::directory_iterator(root)) root_now.push_back(e.path().filename().string());
   std::sort(root_now.begin(), root_now.end());
   EXPECT_EQ(root_now, (std::vector<std::string>{"inst", "outside", "prog"}));
   EXPECT_EQ(ReadFile(inst / "keep.txt"), "inside data");

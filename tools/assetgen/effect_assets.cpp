@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "formats/effect_writer.h"
@@ -93,7 +94,7 @@ formats::EffectFile Heal() {  // sparkles rising over a ring on the ground
 formats::EffectFile LevelUp() {  // a golden pillar of light (the oldest format)
   formats::EffectFile e;
   for (int i = 0; i < 6; ++i) {
-    const double glow = std::sin(M_PI * (i + 1) / 7);
+    const double glow = std::sin(std::numbers::pi * (i + 1) / 7);
     e.main.push_back(Glow(40, 96, Colour(255, 210, 90), [&](double x, double y) {
       return glow * std::exp(-std::pow(x / (6 + 3 * glow), 2)) *
              (0.6 + 0.4 * std::cos(y * 0.3 + i));
@@ -130,7 +131,7 @@ formats::EffectFile FireAura() {  // flames round the figure, with a scorched sh
 formats::EffectFile Slash() {  // a crescent swept in each of the eight directions, 3 frames each
   formats::EffectFile e;
   for (int d = 0; d < 8; ++d) {
-    const double facing = d * M_PI / 4 - M_PI / 2;  // 0 up, clockwise
+    const double facing = d * std::numbers::pi / 4 - std::numbers::pi / 2;  // 0 up, clockwise
     e.directions[static_cast<size_t>(d)] = {
         static_cast<int16_t>(std::lround(std::cos(facing) * 12)),
         static_cast<int16_t>(std::lround(std::sin(facing) * 10))};
@@ -138,7 +139,7 @@ formats::EffectFile Slash() {  // a crescent swept in each of the eight directio
       const double sweep = (f - 1) * 0.6;
       e.main.push_back(Glow(64, 64, Colour(200, 220, 255), [&](double x, double y) {
         const double a = std::atan2(y, x) - facing - sweep;
-        const double wrapped = std::remainder(a, 2 * M_PI);
+        const double wrapped = std::remainder(a, 2 * std::numbers::pi);
         return Ring(x, y, 22, 2.5) * std::exp(-std::pow(wrapped / 0.8, 2)) * (1.0 - f * 0.2);
       }));
       e.frames.push_back(Frame(2, {d * 3 + f, -32, -48, 1}));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 #include "formats/image_writers.h"
 #include "paint.h"
@@ -47,7 +48,7 @@ Canvas Blade(double length, double width, Colour hilt, bool axe = false, bool sp
 Canvas Bow() {
   Canvas c(32, 32);
   for (int i = 0; i <= 40; ++i) {
-    const double a = -M_PI / 2.6 + i * (M_PI / 1.3) / 40;
+    const double a = -std::numbers::pi / 2.6 + i * (std::numbers::pi / 1.3) / 40;
     c.Plot(static_cast<int>(8 + std::cos(a) * 16), static_cast<int>(16 + std::sin(a) * 13), kWood);
     c.Plot(static_cast<int>(9 + std::cos(a) * 16), static_cast<int>(16 + std::sin(a) * 13),
            kWood.Scaled(0.8));
@@ -239,7 +240,7 @@ Canvas Ring(bool necklace) {
   Canvas c(32, 32);
   if (necklace) {
     for (int i = 0; i <= 30; ++i) {
-      const double a = M_PI * i / 30;
+      const double a = std::numbers::pi * i / 30;
       c.Plot(static_cast<int>(16 + std::cos(a) * 11), static_cast<int>(10 + std::sin(a) * 12),
              kGold);
     }
@@ -262,7 +263,7 @@ Canvas Sabre() {
   Canvas c(32, 32);
   for (int i = 0; i <= 60; ++i) {
     const double t = i / 60.0;
-    const double x = 10 + t * 17, y = 22 - t * 17 - std::sin(t * M_PI) * 3.5;
+    const double x = 10 + t * 17, y = 22 - t * 17 - std::sin(t * std::numbers::pi) * 3.5;
     const double half = 2.2 * (1 - 0.7 * t);
     for (double w = -half; w <= half; w += 0.5)
       c.Plot(static_cast<int>(x + w * 0.6), static_cast<int>(y + w * 0.8),
@@ -477,7 +478,7 @@ std::vector<std::pair<std::string, Canvas>> Magics() {
   };
   auto flake = [](Canvas& c) {
     for (int k = 0; k < 3; ++k) {
-      const double a = k * M_PI / 3;
+      const double a = k * std::numbers::pi / 3;
       c.Line(16 - std::cos(a) * 11, 16 - std::sin(a) * 11, 16 + std::cos(a) * 11,
              16 + std::sin(a) * 11, kWhite);
     }
@@ -508,7 +509,7 @@ std::vector<std::pair<std::string, Canvas>> Magics() {
   auto star = [](Canvas& c) {
     std::vector<double> p;
     for (int k = 0; k < 10; ++k) {
-      const double a = -M_PI / 2 + k * M_PI / 5, r = k % 2 ? 5 : 12;
+      const double a = -std::numbers::pi / 2 + k * std::numbers::pi / 5, r = k % 2 ? 5 : 12;
       p.push_back(16 + std::cos(a) * r), p.push_back(16 + std::sin(a) * r);
     }
     c.FillPolygon(p, Colour(255, 250, 200));
@@ -519,7 +520,7 @@ std::vector<std::pair<std::string, Canvas>> Magics() {
   auto fist = [](Canvas& c) {  // an impact: a core and its rays
     c.FillEllipse(16, 16, 5, 5, kWhite);
     for (int k = 0; k < 8; ++k) {
-      const double a = k * M_PI / 4;
+      const double a = k * std::numbers::pi / 4;
       c.Line(16 + std::cos(a) * 8, 16 + std::sin(a) * 8, 16 + std::cos(a) * 12,
              16 + std::sin(a) * 12, kWhite);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 #include "formats/sound_writers.h"
 #include "paint.h"
@@ -12,7 +13,7 @@ namespace assetgen {
 namespace {
 
 constexpr int kRate = 22050;
-constexpr double kTau = 2 * M_PI;
+constexpr double kTau = 2 * std::numbers::pi;
 
 using Buffer = std::vector<double>;
 
@@ -111,7 +112,7 @@ Buffer Swing() {
   double y = 0;
   for (size_t i = 0; i < b.size(); ++i) {
     const double t = static_cast<double>(i) / kRate;
-    const double env = std::sin(M_PI * t / 0.25);
+    const double env = std::sin(std::numbers::pi * t / 0.25);
     const double cutoff = 400 + 3000 * env;
     y += (1 - std::exp(-kTau * cutoff / kRate)) * (n() - y);
     b[i] = y * env * env;
@@ -142,8 +143,8 @@ Buffer Bird() {
     for (size_t i = static_cast<size_t>(start * kRate); i < b.size(); ++i) {
       const double t = static_cast<double>(i) / kRate - start;
       if (t > 0.1) break;
-      const double f = 3200 + 1400 * std::sin(M_PI * t / 0.1) - chirp * 200;
-      b[i] += std::sin(kTau * f * t) * std::sin(M_PI * t / 0.1);
+      const double f = 3200 + 1400 * std::sin(std::numbers::pi * t / 0.1) - chirp * 200;
+      b[i] += std::sin(kTau * f * t) * std::sin(std::numbers::pi * t / 0.1);
     }
   }
   return b;
@@ -178,8 +179,8 @@ Buffer Door() {
   for (size_t i = 0; i < b.size(); ++i) {  // a creak, then a thud
     const double t = static_cast<double>(i) / kRate;
     if (t < 0.4)
-      b[i] += 0.5 * std::sin(kTau * (180 + 60 * std::sin(t * 30)) * t) * std::sin(M_PI * t / 0.4) *
-              (1 + 0.5 * std::sin(kTau * 37 * t));
+      b[i] += 0.5 * std::sin(kTau * (180 + 60 * std::sin(t * 30)) * t) *
+              std::sin(std::numbers::pi * t / 0.4) * (1 + 0.5 * std::sin(kTau * 37 * t));
   }
   const Buffer thud = NoiseBurst(0.2, 0.04, 300, 31, 120);
   const size_t at = static_cast<size_t>(0.4 * kRate);
@@ -229,7 +230,7 @@ Buffer Render(const Piece& p) {
     for (int k = 0; k < 2; ++k) {
       const double f = Freq(note_of(chord, -2) + (k == 1 && m % 2 ? 7 : 0));
       AddNote(b, t0 + k * 2 * beat, 2 * beat, [f](double t) {
-        const double tri = 2 / M_PI * std::asin(std::sin(kTau * f * t));
+        const double tri = 2 / std::numbers::pi * std::asin(std::sin(kTau * f * t));
         return 0.55 * tri * Pluck(t, 0.01, 0.6);
       });
     }

@@ -1,6 +1,7 @@
 #include "tool_assets.h"
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,7 @@ Canvas Anvil(int frame) {
   if (frame == 6 || frame == 7) {
     const double fade = frame == 6 ? 1.0 : 0.55;
     for (int k = 0; k < 14; ++k) {
-      const double ang = M_PI * (1.05 + 0.9 * Hash01(k, frame, 21));
+      const double ang = std::numbers::pi * (1.05 + 0.9 * Hash01(k, frame, 21));
       const double r = (frame == 6 ? 5 : 10) + 9 * Hash01(k, 3, 22);
       const int x = static_cast<int>(24 + std::cos(ang) * r),
                 y = static_cast<int>(28 + std::sin(ang) * r * 0.8);
@@ -79,14 +80,14 @@ Canvas Hoop(int frame) {
   const Colour thread(190, 40, 60);
   const int done = frame;
   for (int k = 0; k < done; ++k) {
-    const double a0 = k * M_PI / 4, a1 = a0 + M_PI / 4;
+    const double a0 = k * std::numbers::pi / 4, a1 = a0 + std::numbers::pi / 4;
     c.Line(28 + std::cos(a0) * 8, 24 + std::sin(a0) * 6, 28 + std::cos(a1) * 8,
            24 + std::sin(a1) * 6, thread);
     c.Line(28, 24, 28 + std::cos(a0) * 8, 24 + std::sin(a0) * 6, thread.Scaled(0.8));
   }
   c.ShadedEllipse(28, 24, 2, 2, Colour(240, 200, 60), 0.5);
   c.Outline(kInk);
-  const double a = done * M_PI / 4;
+  const double a = done * std::numbers::pi / 4;
   const double px = 28 + std::cos(a) * 8, py = 24 + std::sin(a) * 6;
   const double up = frame % 2 ? 10 : 4;  // the needle is drawn out, then pushed in
   c.Line(px, py - 1, px + 3, py - up, Colour(220, 224, 235));
@@ -151,7 +152,7 @@ Canvas Cauldron(int frame) {
   c.Outline(kInk);
   for (int k = 0; k < 3; ++k) {  // steam wisps rising and swaying
     const double t = ((frame + k * 3) % kToolFrames) / double(kToolFrames);
-    const double sx = 18 + k * 10 + std::sin((t + k) * M_PI * 2) * 3, sy = 22 - t * 20;
+    const double sx = 18 + k * 10 + std::sin((t + k) * std::numbers::pi * 2) * 3, sy = 22 - t * 20;
     const double r = 2.5 + t * 4;
     for (int y = static_cast<int>(sy - r); y <= sy + r; ++y)
       for (int x2 = static_cast<int>(sx - r); x2 <= sx + r; ++x2)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "platform/font.h"
 #include "platform/text.h"
@@ -139,7 +140,7 @@ void DrawEmblem(Canvas& c, Emblem e, double cx, double cy, double s, Colour ink)
                     ink);
       break;
     case Emblem::kEye:
-      for (double a = 0; a < 2 * M_PI; a += 0.05) {
+      for (double a = 0; a < 2 * std::numbers::pi; a += 0.05) {
         c.Plot(static_cast<int>(cx + std::cos(a) * r), static_cast<int>(cy + std::sin(a) * r * 0.5),
                ink);
       }

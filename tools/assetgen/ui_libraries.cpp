@@ -4,6 +4,7 @@
 // storage slot of ".\ect\Deposi.qln". Indices no window uses hold a small neutral picture.
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <string>
 
 #include "ui_assets.h"
@@ -233,13 +234,13 @@ Canvas EnergyFrame(int level, double phase) {
   const double t = (level - 1) / 12.0 * 4;
   const int i = std::min(3, static_cast<int>(t));
   const Colour base = hues[i].Mixed(hues[i + 1], t - i);
-  const double pulse = 0.5 + 0.5 * std::sin(phase * 2 * M_PI);
+  const double pulse = 0.5 + 0.5 * std::sin(phase * 2 * std::numbers::pi);
   c.ShadedEllipse(18, 18, 13, 13, base.Scaled(0.7 + 0.3 * pulse), 0.5);
   c.FillEllipse(18, 18, 4 + 3 * pulse, 4 + 3 * pulse, base.Mixed(Colour(255, 255, 240), 0.6));
   // Sparks circling the core, more of them at higher levels.
   const int sparks = 1 + level / 3;
   for (int k = 0; k < sparks; ++k) {
-    const double a = phase * 2 * M_PI + k * 2 * M_PI / sparks;
+    const double a = phase * 2 * std::numbers::pi + k * 2 * std::numbers::pi / sparks;
     c.Plot(static_cast<int>(18 + std::cos(a) * 9), static_cast<int>(18 + std::sin(a) * 9),
            Colour(255, 255, 230));
   }

@@ -1,6 +1,7 @@
 #include "weather_assets.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "formats/image_writers.h"
 #include "paint.h"
@@ -27,7 +28,7 @@ void WriteWeather(Output& out) {
     Canvas splash(12, 6);
     const double r = 2 + f * 2;
     for (int k = 0; k < 10; ++k) {
-      const double a = M_PI + k * M_PI / 9;
+      const double a = std::numbers::pi + k * std::numbers::pi / 9;
       splash.Plot(static_cast<int>(6 + std::cos(a) * r),
                   static_cast<int>(4 + std::sin(a) * r * 0.5),
                   Colour(190, 210, 240).Scaled(1.0 - 0.2 * f));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 #include "paint.h"
 #include "world/library_base.h"
@@ -277,7 +278,7 @@ formats::MapData North(std::vector<Landmark>* marks) {
   const double cx = 100, cy = 86, rx = 36, ry = 24;
   // A path around the lake and roads out to the four edges.
   for (int i = 0; i < 720; ++i) {
-    const double a = i * M_PI / 360;
+    const double a = i * std::numbers::pi / 360;
     b.PathLine(static_cast<int>(std::lround(cx + (rx + 6) * std::cos(a))),
                static_cast<int>(std::lround(cy + (ry + 6) * std::sin(a))),
                static_cast<int>(std::lround(cx + (rx + 6) * std::cos(a))),

@@ -2,6 +2,7 @@
 // pivot; the pivots below put the foot of each object near the middle of the cell's lower
 // half. Shadows are painted with the shadow marker so the game darkens the ground under them.
 #include <cmath>
+#include <numbers>
 
 #include "paint.h"
 #include "world_assets.h"
@@ -166,7 +167,7 @@ std::vector<Canvas> Campfire() {
     c.Line(5, 29, 27, 23, Colour(120, 80, 46));
     c.Line(5, 24, 27, 30, Colour(92, 60, 36));
     c.Line(5, 23, 27, 29, Colour(112, 76, 44));
-    const double sway = std::sin(f * M_PI / 2) * 2;
+    const double sway = std::sin(f * std::numbers::pi / 2) * 2;
     c.FillPolygon({8, 27, 16 + sway, 4.0 + f % 2 * 2, 24, 27}, Colour(230, 110, 30));
     c.FillPolygon({11, 27, 16 - sway * 0.6, 11.0 + (f + 1) % 2 * 2, 21, 27}, Colour(250, 190, 50));
     c.FillPolygon({13, 27, 16 + sway * 0.3, 17, 19, 27}, Colour(255, 245, 170));
@@ -259,11 +260,11 @@ std::vector<Canvas> Fountain() {
     c.FillRect(25, 14, 6, 22, Colour(176, 172, 162));
     c.FillEllipse(28, 14, 9, 3, Colour(160, 156, 146));
     for (int k = 0; k < 7; ++k) {
-      const double a = -M_PI / 2 + (k - 3) * 0.35;
+      const double a = -std::numbers::pi / 2 + (k - 3) * 0.35;
       for (int s = 0; s < 16; ++s) {
         const double t = s / 15.0;
         const double x = 28 + std::cos(a) * 16 * t,
-                     y = 10 - std::sin(-a) * 0 - 10 * std::sin(M_PI * t) + 24 * t * t;
+                     y = 10 - std::sin(-a) * 0 - 10 * std::sin(std::numbers::pi * t) + 24 * t * t;
         if ((s + f) % 3 != 0)
           c.Plot(static_cast<int>(x), static_cast<int>(y), Colour(190, 220, 250));
       }
@@ -283,7 +284,7 @@ std::vector<Canvas> Banner() {
     c.FillRect(4, 2, 3, 56, Colour(96, 66, 40));
     for (int x = 7; x < 28; ++x) {
       const int wave = static_cast<int>(
-          std::lround(std::sin((x - 7) * 0.35 + f * M_PI / 2) * 2 * (x - 7) / 20.0));
+          std::lround(std::sin((x - 7) * 0.35 + f * std::numbers::pi / 2) * 2 * (x - 7) / 20.0));
       for (int y = 4; y < 20; ++y)
         c.Plot(x, y + wave, (y < 12) ? Colour(190, 40, 50) : Colour(230, 200, 80));
     }

@@ -1,6 +1,7 @@
 // Ground and overlay tiles, 32 x 24. Noise on a tile is periodic with shared values on the
 // tile's edges, so any variant joins any other without a seam.
 #include <cmath>
+#include <numbers>
 
 #include "paint.h"
 #include "world_assets.h"
@@ -77,7 +78,7 @@ Canvas Sand(int v) {
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x) {
       const double n = TileNoise(x, y, 8, 41, static_cast<uint32_t>(v));
-      const double ripple = 0.5 + 0.5 * std::sin((x + 2.0 * y) * 2 * M_PI / 16.0);
+      const double ripple = 0.5 + 0.5 * std::sin((x + 2.0 * y) * 2 * std::numbers::pi / 16.0);
       Colour col = dark.Mixed(base, 0.5 + 0.5 * n).Mixed(light, 0.25 * ripple);
       if (Hash01(x, y, 42 + v) > 0.9) col = col.Scaled(0.92);
       c.Plot(x, y, col);

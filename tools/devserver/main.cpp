@@ -1,9 +1,5 @@
 // devserver: the local servers on loopback (distribution, patch, log-on and game, on one event
 // loop), and the patch-level builder.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -26,30 +22,10 @@
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/files.h"
+#include "platform/stop_signals.h"
 #include "platform/text.h"
 
 namespace {
-
-int g_signal_pipe[2] = {-1, -1};
-volatile sig_atomic_t g_signal = 0;
-
-void OnSignal(int sig) {
-  g_signal = sig;
-  const char b = 1;
-  [[maybe_unused]] ssize_t n = ::write(g_signal_pipe[1], &b, 1);
-}
-
-// SIGINT and SIGTERM end the loop; the pipe wakes it from poll() whenever the signal comes.
-bool CatchStopSignals() {
-  if (::pipe2(g_signal_pipe, O_NONBLOCK | O_CLOEXEC) != 0) return false;
-  struct sigaction sa {};
-  sa.sa_handler = OnSignal;
-  sigemptyset(&sa.sa_mask);
-  ::sigaction(SIGINT, &sa, nullptr);
-  ::sigaction(SIGTERM, &sa, nullptr);
-  ::signal(SIGPIPE, SIG_IGN);
-  return true;
-}
 
 int BuildPatch(const devserver::BuildOptions& o) {
   devserver::BuildReport report;
@@ -82,12 +58,13 @@ int Serve(const devserver::ServeOptions& o) {
     std::fprintf(stderr, "devserver: no installation folder %s\n", o.install_dir.c_str());
     return 1;
   }
-  if (!CatchStopSignals()) {
+  platform::SteadyClock clock;
+  platform::EventLoop loop(clock);
+  platform::StopSignals stop(loop);
+  if (!stop.Ok()) {
     std::fprintf(stderr, "devserver: cannot set up signal handling\n");
     return 1;
   }
-  platform::SteadyClock clock;
-  platform::EventLoop loop(clock);
 
   devserver::PatchHistory history(o.patches_dir);
   std::string error;
@@ -171,14 +148,8 @@ int Serve(const devserver::ServeOptions& o) {
            ", accounts in " + accounts.Path() + " (" + std::to_string(accounts.Count()) +
            "), made at their first log-on");
 
-  loop.AddWatch(g_signal_pipe[0], POLLIN, [&loop](short) {
-    char buf[16];
-    while (::read(g_signal_pipe[0], buf, sizeof buf) > 0) {
-    }
-    loop.Quit();
-  });
   loop.Run();
-  log.Line(std::string("stopping on ") + (g_signal == SIGINT ? "SIGINT" : "SIGTERM") + ", " +
+  log.Line("stopping on " + stop.Received() + ", " +
            std::to_string(patch.ClientCount() + div.ClientCount() + logon.ClientCount() +
                           game.ClientCount()) +
            " connections open, " + std::to_string(game.Playing()) + " characters stored");

@@ -1,6 +1,7 @@
 #include "server_map.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "world/map_file.h"
 
@@ -69,7 +70,8 @@ int DirectionBetween(int x1, int y1, int x2, int y2) {
   const int dx = x2 - x1, dy = y2 - y1;
   if (dx == 0 && dy == 0) return 8;
   // Sectors of 45 degrees centred on the eight directions, 0 pointing up.
-  const double deg = std::atan2(static_cast<double>(dx), static_cast<double>(-dy)) * 180.0 / M_PI;
+  const double deg =
+      std::atan2(static_cast<double>(dx), static_cast<double>(-dy)) * 180.0 / std::numbers::pi;
   const int sector = static_cast<int>(std::floor((deg + 360.0 + 22.5) / 45.0)) % 8;
   return sector;
 }

@@ -1,0 +1,47 @@
+// Runs a program with arguments, as a command line, and returns its exit status and what it
+// printed (standard error too unless told otherwise), on either system.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+namespace test {
+
+struct ProgramRun {
+  int code = -1;
+  std::string out;
+};
+
+// `args` is the rest of the command line, quoted as a shell would need.
+inline ProgramRun RunProgram(const std::string& program, const std::string& args,
+                             bool with_errors = true) {
+#ifdef _WIN32
+  std::string path = program;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  // cmd.exe drops the outermost quotes of the line, so the whole line is quoted once more.
+  const std::string cmd = "\"\"" + path + "\" " + args + (with_errors ? " 2>&1" : " 2>NUL") + "\"";
+  FILE* p = _popen(cmd.c_str(), "rb");
+#else
+  const std::string cmd = program + " " + args + (with_errors ? " 2>&1" : " 2>/dev/null");
+  FILE* p = popen(cmd.c_str(), "r");
+#endif
+  ProgramRun r;
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+#ifdef _WIN32
+  r.code = _pclose(p);
+#else
+  const int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+  return r;
+}
+
+}  // namespace test
