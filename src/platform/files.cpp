@@ -209,4 +209,8 @@ std::string files_sys::PartName(const std::string& leaf) {
   return "." + leaf + ".part-" + std::to_string(ProcessId()) + "-" + std::to_string(++count);
 }
 
+bool ReplaceHostFile(const std::string& from, const std::string& to) {
+  return files_sys::RenameHost(from, to);
+}
+
 }  // namespace platform

@@ -80,6 +80,10 @@ class File {
 // cannot be opened or read.
 std::optional<std::vector<uint8_t>> ReadHostFile(const std::string& host_path);
 
+// Renames a host file over another as one step, replacing what is there (a plain rename does
+// not replace on Windows). False when it could not.
+bool ReplaceHostFile(const std::string& from, const std::string& to);
+
 // Physical memory the system could give us now, in bytes.
 uint64_t FreePhysicalMemory();
 

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "platform/files.h"
+
 namespace platform {
 
 namespace {
@@ -42,8 +44,7 @@ bool WriteRows(const std::string& path, int w, int h, bool alpha,
                const std::vector<uint8_t>& data) {
   if (w <= 0 || h <= 0) return false;
   const std::string part = path + ".part";
-  if (WriteRowsTo(part, w, h, alpha, data) && std::rename(part.c_str(), path.c_str()) == 0)
-    return true;
+  if (WriteRowsTo(part, w, h, alpha, data) && ReplaceHostFile(part, path)) return true;
   std::remove(part.c_str());
   return false;
 }

@@ -44,6 +44,10 @@ std::vector<std::string> SplitAtBlanks(const std::string& line) {
   return out;
 }
 
+std::string ExecutableFileName(const std::string& program) {
+  return program + sys::kExecutableSuffix;
+}
+
 std::string ProgramName() {
   const std::string path = sys::ProgramPath();
   std::string name = path.substr(path.rfind('/') + 1);

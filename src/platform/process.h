@@ -23,10 +23,13 @@ void ShowMessage(const std::string& title, const std::string& text);
 // Splits a command line at blanks, keeping nothing else special.
 std::vector<std::string> SplitAtBlanks(const std::string& line);
 
-// The directory that holds the running program's executable (from /proc/self/exe), as a host
-// path without a trailing slash; empty when it cannot be told.
-// The running program's file name, without its folder.
+// The file name of a program on this system: "Client.exe" on Windows, "Client" elsewhere.
+std::string ExecutableFileName(const std::string& program);
+
+// The running program's name, without its folder (and without ".exe").
 std::string ProgramName();
+// The directory that holds the running program's executable, as a host path with '/' between
+// folders and without a trailing slash; empty when it cannot be told.
 std::string ProgramDirectory();
 
 }  // namespace platform

@@ -54,6 +54,8 @@ bool OpenUrl(const std::string& url) {
 
 namespace sys {
 
+const char* const kExecutableSuffix = "";
+
 std::string ProgramPath() {
   char buf[4096];
   const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);

@@ -9,4 +9,7 @@ namespace platform::sys {
 // cannot be told.
 std::string ProgramPath();
 
+// What the system's program files end in: ".exe" on Windows, nothing elsewhere.
+extern const char* const kExecutableSuffix;
+
 }  // namespace platform::sys

@@ -79,6 +79,8 @@ bool OpenUrl(const std::string& url) {
 
 namespace sys {
 
+const char* const kExecutableSuffix = ".exe";
+
 std::string ProgramPath() {
   std::wstring buf(1024, L'\0');
   for (;;) {

@@ -39,9 +39,28 @@ std::string Narrow(UINT page, const std::wstring& in) {
   return defaulted ? std::string() : out;
 }
 
+bool IsTrail(unsigned char b) {
+  return (b >= 0x41 && b <= 0x5A) || (b >= 0x61 && b <= 0x7A) || (b >= 0x81 && b <= 0xFE);
+}
+
+// CP949 is ASCII and pairs of a lead byte (0x81..0xFE) and a trail byte; the system's table
+// also gives single bytes such as 0x80 a character, which CP949 does not have.
+bool WellFormedCp949(std::string_view s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) continue;
+    if (b < 0x81 || b > 0xFE || i + 1 >= s.size() || !IsTrail(static_cast<unsigned char>(s[i + 1])))
+      return false;
+    ++i;
+  }
+  return true;
+}
+
 // Converts whole when the text goes there and back unchanged.
 bool Whole(UINT from, UINT to, std::string_view in, std::string& out) {
+  if (from == kCp949 && !WellFormedCp949(in)) return false;
   out = Narrow(to, Wide(from, in));
+  if (to == kCp949 && !WellFormedCp949(out)) return false;
   return !out.empty() && Narrow(from, Wide(to, out)) == in;
 }
 

@@ -218,7 +218,7 @@ bool TIniFile::UpdateFile() {
       return false;
     }
   }
-  if (std::rename(tmp.c_str(), path_.c_str()) != 0) {
+  if (!platform::ReplaceHostFile(tmp, path_)) {
     std::remove(tmp.c_str());
     return false;
   }

@@ -24,6 +24,7 @@
 
 #include "codec/file_image.h"
 #include "platform/event_loop.h"
+#include "platform/process.h"
 #include "platform/safe_dir.h"
 #include "platform/socket.h"
 #include "updater/buffers.h"
@@ -56,7 +57,7 @@ class TPatchSession {
     std::vector<std::string> params;  // the program's command-line parameters (1 to 10 are kept)
     // Where Client is looked for first; empty: beside this program (platform::ProgramDirectory).
     std::string program_dir;
-    std::string client_name = "Client";
+    std::string client_name = platform::ExecutableFileName("Client");
     // The ports used when ".\CPatch.ini" lacks them.
     int default_div_port = kDefaultDivPort;
     int default_patch_port = kDefaultPatchPort;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "common/stand_in.h"
 #include "common/temp_dir.h"
 #include "platform/files.h"
 
@@ -17,23 +18,16 @@ TEST(ProcessTest, StartsAProgramWithoutAShell) {
   namespace fs = std::filesystem;
   const test::TempDir dir;
   const fs::path out = dir / "spawn.txt";
-  // /bin/echo with shell syntax in its argument: no shell means it is printed, not run.
-  const fs::path script = dir / "spawn.sh";
-  {
-    std::ofstream s(script);
-    // Written under another name and renamed: the file appears whole.
-    s << "#!/bin/sh\nprintf '%s|' \"$@\" > " << out.string() << ".part && mv " << out.string()
-      << ".part " << out.string() << "\n";
-  }
-  fs::permissions(script, fs::perms::owner_all);
-  ASSERT_TRUE(StartProgram(script.string(), {"a b", "$(id)", ";", "x"}));
+  // Shell syntax in the arguments: no shell means they arrive as they are, not run.
+  const fs::path program = test::MakeStandIn(dir / "spawn", out);
+  ASSERT_TRUE(StartProgram(program.string(), {"a b", "$(id)", ";", "x", "\"q\" \\", ""}));
   for (int i = 0; i < 1000 && !fs::exists(out); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::ifstream in(out);
+  std::ifstream in(out, std::ios::binary);
   std::string got((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(got, "a b|$(id)|;|x|");
+  EXPECT_EQ(got, "a b|$(id)|;|x|\"q\" \\||");
+  in.close();
   fs::remove(out);
-  fs::remove(script);
   EXPECT_FALSE(StartProgram("/nonexistent/program", {}));
 }
 

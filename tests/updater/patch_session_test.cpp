@@ -174,7 +174,13 @@ TEST_F(PatchSessionTest, FilesMadeFromImagesPatchedAndMoved) {
   EXPECT_EQ(ReadFile(inst / "Named.TXT"), text);
   // An existing file in another letter case is replaced, not doubled.
   session->ExecuteCommand("@MakeFile STORED.txt " + std::to_string(size));
-  EXPECT_FALSE(fs::exists(inst / "STORED.txt"));
+  std::vector<std::string> stored;
+  for (const auto& e : fs::directory_iterator(inst)) {
+    std::string n = e.path().filename().string();
+    for (char& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (n == "stored.txt") stored.push_back(e.path().filename().string());
+  }
+  EXPECT_EQ(stored, std::vector<std::string>{"stored.txt"});
 
   // A damaged image, and a size beyond the download area, are refused and shown.
   const auto shown = session->StatusLinesShown();
@@ -230,10 +236,10 @@ TEST_F(PatchSessionTest, LongTextsAreNotSent) {
 TEST_F(PatchSessionTest, WinExecStartsAProgramOfTheDirectoryWithoutAShell) {
   MakeSession();
   const fs::path marker = root / "ran.txt";
-  WriteFile(inst / "tool", "#!/bin/sh\npwd > '" + marker.string() + ".tmp'\nmv '" +
-                               marker.string() + ".tmp' '" + marker.string() + "'\n");
-  fs::permissions(inst / "tool", fs::perms::owner_all);
-  session->ExecuteCommand("@WinExec TOOL");
+  const fs::path tool = test::MakeStandIn(inst / "tool", root / "tool-args.txt", marker);
+  std::string name = tool.filename().string();
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  session->ExecuteCommand("@WinExec " + name);
   ASSERT_TRUE(WaitForFile(marker));
   EXPECT_EQ(ReadFile(marker), fs::canonical(inst).string() + "\n");
 }
@@ -253,7 +259,7 @@ TEST_F(PatchSessionTest, ClientCommandLineRules) {
        "Client.Exe x y " + std::string(8, ' '),
        "x|y|"},
       {"the address alone", {}, "@ServerAddress 10.0.0.9", "Client.Exe 10.0.0.9", "10.0.0.9|"},
-      {"nothing", {}, "", "Client.exe", "|"},
+      {"nothing", {}, "", "Client.exe", ""},
   };
   MakeClientScript(prog);
   for (const auto& c : cases) {
@@ -264,7 +270,8 @@ TEST_F(PatchSessionTest, ClientCommandLineRules) {
     EXPECT_EQ(session->ClientCommandLine(), c.line) << c.what;
     session->Close();
     EXPECT_TRUE(ended) << c.what;
-    EXPECT_EQ(session->LaunchedProgram(), (prog / "Client").string()) << c.what;
+    EXPECT_EQ(session->LaunchedProgram(), (prog / platform::ExecutableFileName("Client")).string())
+        << c.what;
     ASSERT_TRUE(WaitForFile(args_file)) << c.what;
     EXPECT_EQ(ReadFile(args_file), c.args) << c.what;
     EXPECT_EQ(ReadFile(root / "client-pwd.txt"), fs::canonical(inst).string() + "\n");
@@ -272,7 +279,8 @@ TEST_F(PatchSessionTest, ClientCommandLineRules) {
 }
 
 TEST_F(PatchSessionTest, ClientIsFoundBesideTheUpdaterThenInTheInstallation) {
-  EXPECT_TRUE(fs::exists(fs::path(platform::ProgramDirectory()) / "test_updater"));
+  EXPECT_TRUE(fs::exists(fs::path(platform::ProgramDirectory()) /
+                         platform::ExecutableFileName("test_updater")));
 
   // Nowhere: closing simply ends.
   MakeSession();
@@ -281,12 +289,12 @@ TEST_F(PatchSessionTest, ClientIsFoundBesideTheUpdaterThenInTheInstallation) {
   EXPECT_EQ(session->LaunchedProgram(), "");
 
   // Only in the installation directory.
-  MakeClientScript(inst);
+  const fs::path inside = MakeClientScript(inst);
   MakeSession();
-  EXPECT_EQ(session->FindClient(), (inst / "Client").string());
+  EXPECT_EQ(session->FindClient(), inside.string());
   // Beside the updater comes first.
-  MakeClientScript(prog);
-  EXPECT_EQ(session->FindClient(), (prog / "Client").string());
+  const fs::path beside = MakeClientScript(prog);
+  EXPECT_EQ(session->FindClient(), beside.string());
 }
 
 TEST_F(PatchSessionTest, CloseProgramDirectNeverStartsClient) {
@@ -310,7 +318,7 @@ TEST_F(PatchSessionTest, CloseProgramClosesAfterFiveSecondsAndStartsClient) {
   EXPECT_FALSE(ended);
   loop.Advance(10);
   EXPECT_TRUE(ended);
-  EXPECT_EQ(session->LaunchedProgram(), (prog / "Client").string());
+  EXPECT_EQ(session->LaunchedProgram(), (prog / platform::ExecutableFileName("Client")).string());
   EXPECT_TRUE(WaitForFile(root / "client-args.txt"));
 }
 

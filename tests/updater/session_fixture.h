@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/closed_port.h"
+#include "common/stand_in.h"
 #include "common/temp_dir.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
@@ -163,13 +164,7 @@ struct SessionTest : ::testing::Test {
 
   // A stand-in Client that writes its arguments ("a|b|") and working directory.
   fs::path MakeClientScript(const fs::path& dir) {
-    const fs::path script = dir / "Client";
-    WriteFile(script, "#!/bin/sh\nprintf '%s|' \"$@\" > '" + (root / "client-args.txt").string() +
-                          ".tmp'\npwd > '" + (root / "client-pwd.txt").string() + "'\nmv '" +
-                          (root / "client-args.txt").string() + ".tmp' '" +
-                          (root / "client-args.txt").string() + "'\n");
-    fs::permissions(script, fs::perms::owner_all);
-    return script;
+    return test::MakeStandIn(dir / "Client", root / "client-args.txt", root / "client-pwd.txt");
   }
 };
 
