@@ -1,6 +1,6 @@
-# Shared by ./test and ./play: installs the Debian packages the project needs (apt-get update
-# only when something is missing) and configures and builds the project in build/.
-# Sourced, not run.
+# Shared by ./test, ./play and ./package: installs the Debian packages the project needs
+# (apt-get update only when something is missing), configures and builds the project in build/,
+# and cross-builds the Windows programs in build-windows/. Sourced, not run.
 
 MORVANE_PACKAGES=(
   build-essential cmake ninja-build pkg-config git
@@ -9,6 +9,7 @@ MORVANE_PACKAGES=(
   libhangul-dev libpng-dev libsqlite3-dev libsodium-dev zlib1g-dev liblz4-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format libclang-rt-14-dev strace
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 dpkg-dev tcl autoconf automake libtool
 )
 
 morvane_install_packages() {
@@ -28,5 +29,15 @@ morvane_install_packages() {
 morvane_build() {
   local root=$1 build=$2
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build" -j"$(nproc)"
+}
+
+# The Windows programs and their tests, cross-built with MinGW-w64 against the libraries that
+# tools/scripts/windows_deps.sh keeps built outside the checkout.
+morvane_build_windows() {
+  local root=$1 build=$2 deps
+  deps=$("$root/tools/scripts/windows_deps.sh")
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DMORVANE_WIN_DEPS="$deps" >/dev/null
   cmake --build "$build" -j"$(nproc)"
 }
