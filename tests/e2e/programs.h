@@ -55,6 +55,9 @@ struct ClientProgram : ::testing::Test {
   pid_t server = -1;
   int logon_port = 0;
   std::vector<pid_t> clients;  // started with Start and not yet finished
+  // The program Client and Start run: the Linux Client, or a command that runs another build
+  // of it (the Windows Client under Wine).
+  std::string client_program = (bin / "Client").string();
 
   void SetUp() override {
     ASSERT_EQ(Shell((bin / "assetgen").string() + " " + (dir / "install").string()), 0);
@@ -116,7 +119,7 @@ struct ClientProgram : ::testing::Test {
   std::string Command(const std::string& script_file, const std::string& extra_env) const {
     return "cd " + dir.path().string() + " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
            "MORVANE_INSTALL=" + (dir / "install").string() + " MORVANE_SCRIPT=" + script_file +
-           " " + extra_env + " exec timeout 180 " + (bin / "Client").string();
+           " " + extra_env + " exec timeout 300 " + client_program;
   }
   // Runs Client on a script to its end; its exit status, its output in *out.
   int Client(const std::string& script, std::string* out, const std::string& extra_env = "") {

@@ -103,6 +103,7 @@ int Serve(const devserver::ServeOptions& o) {
   const platform::Files files(o.install_dir);
   devserver::GameWorld::Options world_options;
   world_options.store = &characters;
+  world_options.wanderers = !o.still;
   devserver::GameWorld world(log, files, world_options);
   // Without an installation, or when its world list or first map cannot be read, the game
   // server stays off and the other servers run.

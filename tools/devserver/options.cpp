@@ -38,6 +38,7 @@ constexpr PortOption kPortOptions[] = {
     {"--game-port", &ServeOptions::game_port},
 };
 constexpr const char* kRefuseVersion = "--refuse-version";
+constexpr const char* kStill = "--still";
 constexpr const char* kHelpOptions[] = {"--help", "-h"};
 
 bool ParsePort(const std::string& text, int* port) {
@@ -68,6 +69,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
     }
     if (a == kRefuseVersion) {
       s.refuse_version = true;
+      continue;
+    }
+    if (a == kStill) {
+      s.still = true;
       continue;
     }
     if (a.size() < 2 || a.compare(0, 2, "--") != 0) {
@@ -161,6 +166,7 @@ const char* UsageText() {
          "  --game-port N        game server port (default 3052); the game server runs only when\n"
          "                       DIR's World.txt and the first map it names can be read\n"
          "  --refuse-version     refuse every client's version at log-on (message 255)\n"
+         "  --still              villagers and monsters stand still (same pictures on every run)\n"
          "  --closing-notice T   answer every log-on connection with a closing notice (252)\n"
          "                       showing the text T\n"
          "A port of 0 takes a free port; the log says which.\n"

@@ -27,6 +27,7 @@ struct ServeOptions {
   // For trying out a client's refusals: every log-on connection gets a version refusal (255),
   // or a closing notice (252) with this text (UTF-8).
   bool refuse_version = false;
+  bool still = false;  // nobody but the players moves
   std::string closing_notice;
 };
 
