@@ -37,6 +37,11 @@ inline ProgramRun RunProgram(const std::string& program, const std::string& args
   while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
 #ifdef _WIN32
   r.code = _pclose(p);
+  // The program's standard output is in text mode: its line ends arrive as CR LF.
+  std::string lf;
+  for (size_t i = 0; i < r.out.size(); ++i)
+    if (!(r.out[i] == '\r' && i + 1 < r.out.size() && r.out[i + 1] == '\n')) lf += r.out[i];
+  r.out = std::move(lf);
 #else
   const int status = pclose(p);
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -106,7 +106,7 @@ TEST(DatatoolTableTest, ExportsHelpPagesAsText) {
              static_cast<std::streamsize>(help.pages.size()));
   const auto r = Tool("export " + (dir / "help.idx").string() + " " + (dir / "out").string());
   ASSERT_EQ(r.first, 0) << r.second;
-  std::ifstream a(dir / "out" / "start.txt");
+  std::ifstream a(dir / "out" / "start.txt", std::ios::binary);
   std::string page((std::istreambuf_iterator<char>(a)), {});
   EXPECT_EQ(page, "<p>\r\n<title>Hi</title>\r\n</p>");
   EXPECT_TRUE(fs::exists(dir / "out" / ".._evil.txt"));  // a page name never leaves OUTDIR

@@ -111,6 +111,10 @@ TEST(PatchBuilder, RefusesWhatTheUpdaterCannotReceive) {
       {"the name used for patches in transit", {{"~update.qcd", "x"}}, "in transit"},
   };
   for (const auto& c : cases) {
+#ifdef _WIN32
+    // A case-blind file system cannot hold the two names to begin with.
+    if (std::string(c.what) == "names differing only in case") continue;
+#endif
     fs::remove_all(tmp / "new");
     WriteTree(tmp / "new", {{"a.txt", "a2"}, {"data/b.txt", "b"}});
     WriteTree(tmp / "new", c.extra);
@@ -124,7 +128,9 @@ TEST(PatchBuilder, RefusesWhatTheUpdaterCannotReceive) {
   }
   fs::remove_all(tmp / "new");
   WriteTree(tmp / "new", {{"a.txt", "a"}});
-  fs::create_symlink("/etc/hostname", tmp / "new/link.txt");
+  std::error_code no_link;
+  fs::create_symlink("/etc/hostname", tmp / "new/link.txt", no_link);
+  if (no_link) GTEST_SKIP() << "this system let the test make no link";
   BuildReport report;
   std::string error;
   EXPECT_FALSE(BuildPatchLevel((tmp / "old").string(), (tmp / "new").string(),

@@ -18,6 +18,7 @@
 
 #include "assetgen/generate.h"
 #include "common/closed_port.h"
+#include "common/share.h"
 #include "common/temp_dir.h"
 #include "devserver/account_store.h"
 #include "devserver/character_store.h"
@@ -69,7 +70,7 @@ inline void LinkInstallation(const fs::path& to, int logon_port) {
   for (const auto& entry : fs::directory_iterator(SampleInstallation())) {
     const std::string name = entry.path().filename().string();
     if (name == "addr.txt" || name == "ClientIni.ini") continue;
-    fs::create_symlink(entry.path(), to / name);
+    ::test::ShareEntry(entry.path(), to / name);
   }
   fs::copy_file(SampleInstallation() / "ClientIni.ini", to / "ClientIni.ini");
   std::ofstream(to / "addr.txt", std::ios::binary)

@@ -3,6 +3,7 @@
 // derived values, the best and special magic windows and the magic creation window. What the
 // server would have received is recorded at the session's send.
 #include "client_fixture.h"
+#include "common/share.h"
 #include "formats/table_writers.h"
 #include "game/dispatcher.h"
 #include "graphics/glyph_font.h"
@@ -78,11 +79,7 @@ struct CraftTest : RecordingTest {
   // The test's own recipe book in place of the sample's (the folder becomes the test's).
   void Recipes(const std::vector<std::string>& utf8_rows) {
     const fs::path ect = tmp / "install" / "ect";
-    const fs::path target = fs::read_symlink(ect);
-    fs::remove(ect);
-    fs::create_directory(ect);
-    for (const auto& e : fs::directory_iterator(target))
-      fs::create_symlink(e.path(), ect / e.path().filename());
+    ::test::OwnFolder(ect);
     fs::remove(ect / "manufacture.qld");
     std::vector<std::string> rows;
     for (const auto& r : utf8_rows) rows.push_back(platform::Utf8ToCp949(r));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "client_fixture.h"
+#include "common/share.h"
 #include "platform/input.h"
 #include "platform/text.h"
 #include "scene/char_list.h"
@@ -33,7 +34,7 @@ TEST_F(WorldTest, AnInstallationOfItsOwnIsServedAsItsWorldListSays) {
   fs::create_directories(served);
   for (const auto& entry : fs::directory_iterator(SampleInstallation()))
     if (entry.path().filename() != "World.txt")
-      fs::create_symlink(entry.path(), served / entry.path().filename());
+      ::test::ShareEntry(entry.path(), served / entry.path().filename());
   std::ifstream in(SampleInstallation() / "World.txt", std::ios::binary);
   std::string list((std::istreambuf_iterator<char>(in)), {});
   list = Replaced(list, "roofs=Southrof.Obj x=100 y=104", "roofs=Southrof.Obj x=128 y=138");

@@ -5,6 +5,7 @@
 #include "assetgen/sample_entry.h"
 #include "client_fixture.h"
 #include "common/closed_port.h"
+#include "common/share.h"
 #include "formats/table_writers.h"
 #include "graphics/glyph_font.h"
 #include "logon/logon_window.h"
@@ -37,12 +38,8 @@ TEST(TwoClients, EachKeepsItsOwnTextTablesAndClock) {
   std::ofstream(b / "nclMorvane.acs", std::ios::binary)
       .write(reinterpret_cast<const char*>(table.data()),
              static_cast<std::streamsize>(table.size()));
-  const fs::path ect_target = fs::read_symlink(b / "ect");
-  fs::remove(b / "ect");
-  fs::create_directory(b / "ect");
-  for (const auto& e : fs::directory_iterator(ect_target))
-    if (e.path().filename() != "badwords.txt")
-      fs::create_symlink(e.path(), b / "ect" / e.path().filename());
+  ::test::OwnFolder(b / "ect");
+  fs::remove(b / "ect" / "badwords.txt");
   std::ofstream(b / "ect" / "badwords.txt") << "zorp\r\n";
   {
     shell::TIniFile ini(platform::Files(b.string()), ".\\ClientIni.ini");

@@ -327,9 +327,13 @@ TEST_F(PatchSessionTest, CloseProgramClosesAfterFiveSecondsAndStartsClient) {
 TEST_F(PatchSessionTest, HostileCommandsChangeNothingOutside) {
   WriteFile(outside / "victim.txt", "outside data");
   WriteFile(inst / "keep.txt", "inside data");
-  fs::create_directory_symlink(outside, inst / "link");
-  fs::create_symlink(outside / "victim.txt", inst / "linkfile");
-  fs::create_symlink("/bin/sh", inst / "shell");
+  // Links leading out, where the system lets a test make them (Windows lets a plain user make
+  // none); the commands below name them either way.
+  std::error_code no_link;
+  fs::create_directory_symlink(outside, inst / "link", no_link);
+  const bool links = !no_link;
+  fs::create_symlink(outside / "victim.txt", inst / "linkfile", no_link);
+  fs::create_symlink("/bin/sh", inst / "shell", no_link);
   WriteFile(inst / "x.qcd", "");
   {
     const auto patch = formats::WriteQcd({{3, 0, 0, 0, 0, {'p', 'w', 'n'}}});
@@ -385,7 +389,9 @@ TEST_F(PatchSessionTest, HostileCommandsChangeNothingOutside) {
   EXPECT_EQ(ReadFile(inst / "keep.txt"), "inside data");
   EXPECT_FALSE(fs::exists(inst / "stolen.txt"));
   EXPECT_FALSE(fs::exists(inst / "taken.txt"));
-  EXPECT_TRUE(fs::is_symlink(inst / "link"));
+  if (links) {
+    EXPECT_TRUE(fs::is_symlink(inst / "link"));
+  }
   EXPECT_TRUE(Queued(*session).empty()) << "a refused @FileExists is not answered";
   EXPECT_EQ(ReadFile(inst / "patch.dat"), std::string("\x05\0\0\0", 4));
 }
