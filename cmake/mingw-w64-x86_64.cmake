@@ -32,6 +32,7 @@ set(PKG_CONFIG_ARGN --static)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 
-# -O2, as the Linux build: GCC 12 at -O3 warns falsely (-Wrestrict) inside std::string.
-set(CMAKE_C_FLAGS_RELEASE_INIT "-O2 -DNDEBUG")
-set(CMAKE_CXX_FLAGS_RELEASE_INIT "-O2 -DNDEBUG")
+# -O2, as the Linux build: GCC 12 at -O3 warns falsely (-Wrestrict) inside std::string. Set in
+# the cache, since the platform's defaults add -O3 to any *_INIT value.
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags for Release builds")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags for Release builds")
