@@ -4,6 +4,19 @@
 
 namespace platform {
 
+std::optional<std::string> LookupHost(const std::string& name) {
+  if (sys::IsDottedIpv4(name)) return name;
+  const auto found = sys::Ipv4AddressesOf(name);
+  if (found.empty()) return std::nullopt;
+  return found.front();
+}
+
+std::string LocalAddress() {
+  const std::string host = sys::HostName();
+  const auto found = host.empty() ? std::vector<std::string>{} : sys::Ipv4AddressesOf(host);
+  return found.empty() ? "127.0.0.1" : found.back();
+}
+
 ClientSocket::ClientSocket(EventLoop& loop) : loop_(loop), alive_(std::make_shared<bool>(true)) {}
 
 ClientSocket::~ClientSocket() {

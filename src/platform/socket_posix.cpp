@@ -63,38 +63,6 @@ int WsaErrorFromErrno(int err) {
   }
 }
 
-std::optional<std::string> LookupHost(const std::string& name) {
-  in_addr a{};
-  if (inet_pton(AF_INET, name.c_str(), &a) == 1) return name;
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* res = nullptr;
-  if (getaddrinfo(name.c_str(), nullptr, &hints, &res) != 0 || !res) return std::nullopt;
-  char buf[INET_ADDRSTRLEN] = {};
-  inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr, buf, sizeof buf);
-  freeaddrinfo(res);
-  return std::string(buf);
-}
-
-std::string LocalAddress() {
-  char host[256] = {};
-  if (gethostname(host, sizeof host - 1) != 0) return "127.0.0.1";
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* res = nullptr;
-  if (getaddrinfo(host, nullptr, &hints, &res) != 0 || !res) return "127.0.0.1";
-  std::string last = "127.0.0.1";
-  for (addrinfo* a = res; a; a = a->ai_next) {
-    char buf[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(a->ai_addr)->sin_addr, buf, sizeof buf);
-    last = buf;
-  }
-  freeaddrinfo(res);
-  return last;
-}
-
 namespace sys {
 
 namespace {
@@ -106,6 +74,32 @@ int Result(ssize_t n, int& error) {
   return -1;
 }
 }  // namespace
+
+bool IsDottedIpv4(const std::string& text) {
+  in_addr a{};
+  return inet_pton(AF_INET, text.c_str(), &a) == 1;
+}
+
+std::vector<std::string> Ipv4AddressesOf(const std::string& name) {
+  std::vector<std::string> out;
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* res = nullptr;
+  if (getaddrinfo(name.c_str(), nullptr, &hints, &res) != 0) return out;
+  for (addrinfo* a = res; a; a = a->ai_next) {
+    char buf[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(a->ai_addr)->sin_addr, buf, sizeof buf);
+    out.push_back(buf);
+  }
+  freeaddrinfo(res);
+  return out;
+}
+
+std::string HostName() {
+  char host[256] = {};
+  return gethostname(host, sizeof host - 1) == 0 ? host : "";
+}
 
 int OpenTcp(std::string& error) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform {
 // The Windows Sockets number for a POSIX errno value (POSIX only).
@@ -11,6 +12,14 @@ int WsaErrorFromErrno(int err);
 }  // namespace platform
 
 namespace platform::sys {
+
+// Whether the text is a dotted IPv4 address ("127.0.0.1").
+bool IsDottedIpv4(const std::string& text);
+// The dotted IPv4 addresses a host name resolves to, in the resolver's order; none when it
+// does not resolve.
+std::vector<std::string> Ipv4AddressesOf(const std::string& name);
+// This computer's host name; empty when it cannot be told.
+std::string HostName();
 
 // A non-blocking TCP socket that is not inherited by child programs; -1 with `error` set.
 int OpenTcp(std::string& error);

@@ -67,37 +67,32 @@ int Result(int n, int& error) {
 
 }  // namespace
 
-std::optional<std::string> LookupHost(const std::string& name) {
-  StartWinsock();
+namespace sys {
+
+bool IsDottedIpv4(const std::string& text) {
   in_addr a{};
-  if (inet_pton(AF_INET, name.c_str(), &a) == 1) return name;
+  return inet_pton(AF_INET, text.c_str(), &a) == 1;
+}
+
+std::vector<std::string> Ipv4AddressesOf(const std::string& name) {
+  StartWinsock();
+  std::vector<std::string> out;
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* res = nullptr;
-  if (getaddrinfo(name.c_str(), nullptr, &hints, &res) != 0 || !res) return std::nullopt;
-  std::string ip = Dotted(reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr);
+  if (getaddrinfo(name.c_str(), nullptr, &hints, &res) != 0) return out;
+  for (addrinfo* a = res; a; a = a->ai_next)
+    out.push_back(Dotted(reinterpret_cast<sockaddr_in*>(a->ai_addr)->sin_addr));
   freeaddrinfo(res);
-  return ip;
+  return out;
 }
 
-std::string LocalAddress() {
+std::string HostName() {
   StartWinsock();
   char host[256] = {};
-  if (gethostname(host, sizeof host - 1) != 0) return "127.0.0.1";
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* res = nullptr;
-  if (getaddrinfo(host, nullptr, &hints, &res) != 0 || !res) return "127.0.0.1";
-  std::string last = "127.0.0.1";
-  for (addrinfo* a = res; a; a = a->ai_next)
-    last = Dotted(reinterpret_cast<sockaddr_in*>(a->ai_addr)->sin_addr);
-  freeaddrinfo(res);
-  return last;
+  return gethostname(host, sizeof host - 1) == 0 ? host : "";
 }
-
-namespace sys {
 
 int OpenTcp(std::string& error) {
   StartWinsock();
