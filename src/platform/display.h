@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/event_loop.h"
+#include "platform/input.h"
 
 namespace platform {
-
-class Input;
 
 class Display {
  public:
@@ -92,6 +92,9 @@ class SdlDisplay final : public Display, public EventSource {
   int Scale() const { return scale_; }
   // A window without a frame or title bar (set before Initialize; full screen has none anyway).
   void SetBorderless(bool on) { borderless_ = on; }
+  // The mode of the system's input method of the window (on Windows), which follows the
+  // input's mode; nothing where the window has none.
+  std::optional<ImeMode> SystemImeMode() const;
 
   void Pump() override;
   int WakeFd() const override { return wake_fd_; }

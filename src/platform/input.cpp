@@ -280,6 +280,9 @@ void Input::SetImeMode(ImeMode mode) {
   CommitComposition();
   if (mode != ime_) swallow_text_.clear();
   ime_ = mode;
+  // Every time, not only on a change: the player may have switched the system's method with
+  // its own key or the language bar since.
+  if (OnImeModeSet) OnImeModeSet(mode);
 }
 
 void Input::ToggleIme() {

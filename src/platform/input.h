@@ -107,8 +107,10 @@ class Input {
   int MouseX() const { return mouse_x_; }
   int MouseY() const { return mouse_y_; }
 
-  // Korean text entry.
+  // Korean text entry. Setting the mode (the Hangul key and right Alt toggle it) also sets the
+  // system's own Korean input method through OnImeModeSet, which the display installs.
   void SetImeMode(ImeMode mode);
+  std::function<void(ImeMode mode)> OnImeModeSet;
   ImeMode GetImeMode() const { return ime_; }
   // The syllable being composed now (CP949), empty when none.
   std::string Composition() const;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/display.h"
+#include "platform/ime_sys.h"
 #include "platform/input.h"
 #include "platform/sdl_input.h"
 #include "platform/text.h"
@@ -25,6 +26,7 @@ SdlDisplay::SdlDisplay(int width, int height, std::string title_utf8, Input* inp
       input_(input) {}
 
 SdlDisplay::~SdlDisplay() {
+  if (input_) input_->OnImeModeSet = nullptr;
   Finalize();
   if (impl_->video_started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -93,6 +95,11 @@ bool SdlDisplay::Initialize(bool full_screen) {
     return false;
   }
   SDL_StartTextInput();
+  if (input_) {
+    // The system's Korean input method, where there is one, follows the game's mode.
+    input_->OnImeModeSet = [this](ImeMode mode) { sys::SetWindowImeMode(impl_->window, mode); };
+    sys::SetWindowImeMode(impl_->window, input_->GetImeMode());
+  }
 
   // Sleep on the X connection when there is one, so an idle window costs nothing; other
   // drivers are pumped every few milliseconds.
@@ -118,6 +125,10 @@ bool SdlDisplay::Initialize(bool full_screen) {
 }
 
 bool SdlDisplay::SetFullScreen(bool on) { return Initialize(on); }
+
+std::optional<ImeMode> SdlDisplay::SystemImeMode() const {
+  return sys::WindowImeMode(impl_->window);
+}
 
 void SdlDisplay::SetTitle(const std::string& cp949) {
   title_ = Cp949ToUtf8(cp949);

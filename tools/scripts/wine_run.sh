@@ -7,12 +7,17 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 loader=/usr/lib/wine/wine64
 [ -x "$loader" ] || loader=$(command -v wine64 || command -v wine)
-if [ ! -f "$WINEPREFIX/.ready" ]; then
+# A program that crashes ends with its report on standard error, never with Wine's crash
+# dialog, which would wait for a click where there is a screen.
+ready="$WINEPREFIX/.morvane-ready-2"
+if [ ! -f "$ready" ]; then
   mkdir -p "$WINEPREFIX"
   (
     flock 9
-    if [ ! -f "$WINEPREFIX/.ready" ]; then
-      "$loader" wineboot --init >/dev/null 2>&1 && touch "$WINEPREFIX/.ready"
+    if [ ! -f "$ready" ]; then
+      "$loader" wineboot --init >/dev/null 2>&1 &&
+        "$loader" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+          >/dev/null 2>&1 && touch "$ready"
     fi
   ) 9>"$WINEPREFIX.lock"
 fi
