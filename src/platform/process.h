@@ -1,6 +1,7 @@
 // Starting programs, opening web pages, message boxes.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,28 @@ namespace platform {
 // given. False when it could not be started.
 bool StartProgram(const std::string& host_path, const std::vector<std::string>& args,
                   const std::string& working_dir = {});
+
+// A program started with everything it starts in turn (the updater and the game it starts),
+// so that its starter can tell when all of them have ended. One a process, and the starter
+// starts no other programs of its own while it runs: on Linux the starter takes in every
+// orphan of the group as its child.
+class ProgramGroup {
+ public:
+  ProgramGroup();
+  ~ProgramGroup();
+  ProgramGroup(const ProgramGroup&) = delete;
+  ProgramGroup& operator=(const ProgramGroup&) = delete;
+
+  // Starts the program (a host path, no shell, the current folder) as the group's first. False
+  // when it could not be started or the group has one already.
+  bool Start(const std::string& host_path, const std::vector<std::string>& args = {});
+  // True while the program or anything it started (and so on) still runs.
+  bool Running();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 // Hands an http or https address to the desktop's browser (xdg-open); anything else is
 // refused (false).

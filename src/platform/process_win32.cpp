@@ -38,10 +38,9 @@ std::wstring NativePath(const std::string& host_path) {
   return w;
 }
 
-}  // namespace
-
-bool StartProgram(const std::string& host_path, const std::vector<std::string>& args,
-                  const std::string& working_dir) {
+// Creates the process (its first thread suspended with CREATE_SUSPENDED in `flags`).
+bool Create(const std::string& host_path, const std::vector<std::string>& args,
+            const std::string& working_dir, DWORD flags, PROCESS_INFORMATION* info) {
   const std::wstring program = NativePath(host_path);
   if (program.empty()) return false;
   const DWORD attributes = GetFileAttributesW(program.c_str());
@@ -57,15 +56,57 @@ bool StartProgram(const std::string& host_path, const std::vector<std::string>& 
   const std::wstring dir = NativePath(working_dir);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
+  return CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE,
+                        flags | CREATE_UNICODE_ENVIRONMENT, nullptr,
+                        dir.empty() ? nullptr : dir.c_str(), &startup, info);
+}
+
+}  // namespace
+
+bool StartProgram(const std::string& host_path, const std::vector<std::string>& args,
+                  const std::string& working_dir) {
   PROCESS_INFORMATION info{};
   // Its own process group: the new program outlives us and takes no Ctrl+C of our console.
-  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE,
-                      CREATE_NEW_PROCESS_GROUP | CREATE_UNICODE_ENVIRONMENT, nullptr,
-                      dir.empty() ? nullptr : dir.c_str(), &startup, &info))
-    return false;
+  if (!Create(host_path, args, working_dir, CREATE_NEW_PROCESS_GROUP, &info)) return false;
   CloseHandle(info.hThread);
   CloseHandle(info.hProcess);
   return true;
+}
+
+// A job object holds the program, and every process it creates joins it: the job counts them.
+struct ProgramGroup::Impl {
+  HANDLE job = nullptr;
+  ~Impl() {
+    if (job) CloseHandle(job);
+  }
+};
+
+ProgramGroup::ProgramGroup() : impl_(std::make_unique<Impl>()) {}
+
+ProgramGroup::~ProgramGroup() = default;
+
+bool ProgramGroup::Start(const std::string& host_path, const std::vector<std::string>& args) {
+  if (impl_->job) return false;
+  impl_->job = CreateJobObjectW(nullptr, nullptr);
+  if (!impl_->job) return false;
+  PROCESS_INFORMATION info{};
+  if (!Create(host_path, args, {}, CREATE_SUSPENDED, &info)) return false;
+  // Suspended until it is in the job, so nothing it starts escapes the count.
+  const bool held = AssignProcessToJobObject(impl_->job, info.hProcess);
+  if (!held) TerminateProcess(info.hProcess, 1);
+  ResumeThread(info.hThread);
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  return held;
+}
+
+bool ProgramGroup::Running() {
+  if (!impl_->job) return false;
+  JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+  if (!QueryInformationJobObject(impl_->job, JobObjectBasicAccountingInformation, &accounting,
+                                 sizeof accounting, nullptr))
+    return false;
+  return accounting.ActiveProcesses > 0;
 }
 
 bool OpenUrl(const std::string& url) {

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <regex>
 
+#include "common/stand_in.h"
 #include "devserver/options.h"
 #include "helpers.h"
 #include "platform/clock.h"
@@ -197,6 +198,42 @@ TEST(DevserverProgram, BuildsALevelServesItAndEndsOnSigterm) {
       << log;
   EXPECT_NE(log.find("patch #1: connected"), std::string::npos) << log;
   EXPECT_NE(log.find("stopping on SIGTERM, 1 connections open"), std::string::npos) << log;
+}
+
+// --then: the servers listen, start the program, and stop once it and the program it left
+// running have ended; --log keeps the same lines in a file.
+TEST(DevserverProgram, ServesUntilTheProgramItStartedAndItsGameHaveEnded) {
+  TempDir tmp;
+  WriteTree(tmp / "install", {{"a.txt", "a"}});
+  const fs::path gate = tmp / "gate";
+  const fs::path game = ::test::MakeStandIn(tmp / "game", tmp / "game.args", {}, {}, gate);
+  const fs::path updater = ::test::MakeStandIn(tmp / "updater", tmp / "updater.args", {}, game);
+  const pid_t server = Spawn({"--install", (tmp / "install").string(), "--div-port", "0",
+                              "--patch-port", "0", "--logon-port", "0", "--game-port", "0", "--log",
+                              (tmp / "copy.log").string(), "--then", updater.string()},
+                             tmp / "server.log");
+  ASSERT_GT(server, 0);
+  platform::SteadyClock clock;
+  while (!fs::exists(tmp / "game.args") && clock.NowMs() < 10000) usleep(20000);
+  ASSERT_TRUE(fs::exists(tmp / "game.args")) << ReadString(tmp / "server.log");
+  // The updater has ended; the game runs on, and so do the servers.
+  usleep(1200000);
+  int status = 0;
+  EXPECT_EQ(waitpid(server, &status, WNOHANG), 0) << "the servers stopped with the game running";
+  WriteText(gate, "open");
+  EXPECT_EQ(Wait(server), 0);
+  const std::string log = ReadString(tmp / "server.log");
+  EXPECT_NE(log.find("started " + updater.string()), std::string::npos) << log;
+  EXPECT_NE(log.find("stopping on the end of " + updater.string()), std::string::npos) << log;
+  EXPECT_EQ(ReadString(tmp / "copy.log"), log);
+
+  // A program that cannot be started stops the start.
+  const pid_t missing =
+      Spawn({"--install", (tmp / "install").string(), "--div-port", "0", "--patch-port", "0",
+             "--logon-port", "0", "--game-port", "0", "--then", (tmp / "nothing").string()},
+            tmp / "missing.log");
+  EXPECT_EQ(Wait(missing), 1);
+  EXPECT_NE(ReadString(tmp / "missing.log").find("cannot start"), std::string::npos);
 }
 
 TEST(DevserverProgram, ABrokenHistoryStopsTheStart) {

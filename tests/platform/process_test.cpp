@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "common/stand_in.h"
@@ -29,6 +30,34 @@ TEST(ProcessTest, StartsAProgramWithoutAShell) {
   in.close();
   fs::remove(out);
   EXPECT_FALSE(StartProgram("/nonexistent/program", {}));
+}
+
+// A group runs while its first program, or the program it left running when it ended, runs.
+TEST(ProcessTest, AProgramGroupRunsUntilWhatItsProgramStartedHasEnded) {
+  namespace fs = std::filesystem;
+  const test::TempDir dir;
+  const fs::path gate = dir / "gate";
+  const fs::path game = test::MakeStandIn(dir / "game", dir / "game.args", {}, {}, gate);
+  const fs::path updater = test::MakeStandIn(dir / "updater", dir / "updater.args", {}, game);
+  auto wait_until = [](const std::function<bool()>& done) {
+    for (int i = 0; i < 1000 && !done(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return done();
+  };
+
+  ProgramGroup group;
+  EXPECT_FALSE(group.Running()) << "nothing started yet";
+  EXPECT_FALSE(ProgramGroup().Start((dir / "missing").string()));
+  ASSERT_TRUE(group.Start(updater.string(), {"--x"}));
+  EXPECT_FALSE(group.Start(updater.string())) << "one program a group";
+  ASSERT_TRUE(wait_until([&] { return fs::exists(dir / "game.args"); }));
+  // The updater ends once it has started the game; the game waits for the gate.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(group.Running());
+  std::ofstream(gate) << "open";
+  EXPECT_TRUE(wait_until([&] { return !group.Running(); }));
+  std::ifstream in(dir / "updater.args", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "--x|");
 }
 
 TEST(ProcessTest, OnlyWebAddressesGoToTheBrowser) {

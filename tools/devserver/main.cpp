@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/stop_signals.h"
 #include "platform/text.h"
 
@@ -50,8 +52,21 @@ int BuildPatch(const devserver::BuildOptions& o) {
 }
 
 int Serve(const devserver::ServeOptions& o) {
-  const devserver::Log log([](const std::string& line) {
-    std::fprintf(stderr, "%s %s\n", platform::LocalDateTimeText().c_str(), line.c_str());
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> log_file(nullptr, &std::fclose);
+  if (!o.log_file.empty()) {
+    log_file.reset(std::fopen(o.log_file.c_str(), "w"));
+    if (!log_file) {
+      std::fprintf(stderr, "devserver: cannot write the log %s\n", o.log_file.c_str());
+      return 1;
+    }
+  }
+  const devserver::Log log([&log_file](const std::string& line) {
+    const std::string stamped = platform::LocalDateTimeText() + " " + line + "\n";
+    std::fputs(stamped.c_str(), stderr);
+    if (log_file) {
+      std::fputs(stamped.c_str(), log_file.get());
+      std::fflush(log_file.get());
+    }
   });
   std::error_code ec;
   if (!o.install_dir.empty() && !std::filesystem::is_directory(o.install_dir, ec)) {
@@ -149,8 +164,27 @@ int Serve(const devserver::ServeOptions& o) {
            ", accounts in " + accounts.Path() + " (" + std::to_string(accounts.Count()) +
            "), made at their first log-on");
 
+  // The program to play with the servers, and the watch for its end.
+  platform::ProgramGroup group;
+  platform::Timer watch(loop, 500);
+  std::string ended;
+  if (!o.then_program.empty()) {
+    if (!group.Start(o.then_program)) {
+      log.Line("cannot start " + o.then_program);
+      return 1;
+    }
+    log.Line("started " + o.then_program +
+             "; the servers stop when it and every program it started have ended");
+    watch.OnTimer = [&] {
+      if (group.Running()) return;
+      ended = "the end of " + o.then_program;
+      loop.Quit();
+    };
+    watch.SetEnabled(true);
+  }
+
   loop.Run();
-  log.Line("stopping on " + stop.Received() + ", " +
+  log.Line("stopping on " + (ended.empty() ? stop.Received() : ended) + ", " +
            std::to_string(patch.ClientCount() + div.ClientCount() + logon.ClientCount() +
                           game.ClientCount()) +
            " connections open, " + std::to_string(game.Playing()) + " characters stored");

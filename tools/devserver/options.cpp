@@ -26,6 +26,8 @@ constexpr TextOption kTextOptions[] = {
     {"--scenario", &ServeOptions::scenario_file},
     {"--patch-address", &ServeOptions::patch_address},
     {"--closing-notice", &ServeOptions::closing_notice},
+    {"--log", &ServeOptions::log_file},
+    {"--then", &ServeOptions::then_program},
 };
 struct PortOption {
   const char* name;
@@ -136,6 +138,7 @@ std::vector<std::string> AcceptedOptions() {
   for (const auto& t : kTextOptions) out.push_back(t.name);
   for (const auto& p : kPortOptions) out.push_back(p.name);
   out.push_back(kRefuseVersion);
+  out.push_back(kStill);
   for (const char* h : kHelpOptions) out.push_back(h);
   return out;
 }
@@ -169,8 +172,12 @@ const char* UsageText() {
          "  --still              villagers and monsters stand still (same pictures on every run)\n"
          "  --closing-notice T   answer every log-on connection with a closing notice (252)\n"
          "                       showing the text T\n"
+         "  --log FILE           write the log to FILE as well (made anew)\n"
+         "  --then PROGRAM       start PROGRAM (the updater) once the servers listen, and stop\n"
+         "                       them when it and every program it started have ended\n"
          "A port of 0 takes a free port; the log says which.\n"
-         "The log goes to standard error. SIGINT or SIGTERM end the servers.\n";
+         "The log goes to standard error. SIGINT or SIGTERM (on Windows Ctrl+C, Ctrl+Break or\n"
+         "the closing of the console) end the servers.\n";
 }
 
 }  // namespace devserver

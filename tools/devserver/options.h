@@ -2,7 +2,7 @@
 //
 //   devserver --install DIR [--patches DIR] [--patch-address ADDRESS] [--data DIR]
 //             [--scenario FILE] [--div-port N] [--patch-port N] [--logon-port N] [--game-port N]
-//             [--refuse-version] [--closing-notice TEXT]
+//             [--refuse-version] [--still] [--closing-notice TEXT] [--log FILE] [--then PROGRAM]
 //   devserver --patches DIR [the same options but --install]
 //   devserver build-patch OLD NEW --patches DIR
 //   devserver --help (or -h)
@@ -29,6 +29,9 @@ struct ServeOptions {
   bool refuse_version = false;
   bool still = false;  // nobody but the players moves
   std::string closing_notice;
+  std::string log_file;  // the log also goes here (written anew), not only to stderr
+  // Started once the servers listen; they stop when it, and everything it started, has ended.
+  std::string then_program;
 };
 
 struct BuildOptions {
