@@ -10,7 +10,7 @@ MORVANE_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format libclang-rt-14-dev strace
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 dpkg-dev tcl autoconf automake libtool
-  xvfb xauth
+  xvfb xauth zip unzip lintian
 )
 
 morvane_install_packages() {

@@ -97,8 +97,11 @@ fi
 
 if step freetype; then
 src=$(fetch freetype)
+# With the static zlib the programs link anyway: without it FreeType compiles its own copy of
+# zlib, whose functions clash with zlib's in a static link.
 cmake_build "$src" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_BROTLI=ON \
-  -DFT_DISABLE_PNG=ON -DFT_DISABLE_ZLIB=ON
+  -DFT_DISABLE_PNG=ON -DFT_REQUIRE_ZLIB=ON -DZLIB_INCLUDE_DIR=/usr/$host/include \
+  -DZLIB_LIBRARY=/usr/$host/lib/libz.a
 done_step freetype
 fi
 
