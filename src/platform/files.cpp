@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <random>
 
 #include "platform/files_sys.h"
 #include "platform/name_resolver.h"
@@ -206,7 +208,14 @@ std::optional<std::vector<uint8_t>> ReadHostFile(const std::string& host_path) {
 
 std::string files_sys::PartName(const std::string& leaf) {
   static std::atomic<uint32_t> count{0};
-  return "." + leaf + ".part-" + std::to_string(ProcessId()) + "-" + std::to_string(++count);
+  // The process id and the count keep the names of running programs apart; the random word
+  // keeps them clear of a file that an ended (killed) program left, since process ids come
+  // round again (under Wine every run of a program may get the same one).
+  static const uint32_t word = std::random_device{}();
+  char random[9];
+  std::snprintf(random, sizeof random, "%08x", word);
+  return "." + leaf + ".part-" + std::to_string(ProcessId()) + "-" + random + "-" +
+         std::to_string(++count);
 }
 
 bool ReplaceHostFile(const std::string& from, const std::string& to) {

@@ -45,7 +45,8 @@ bool RenameHost(const std::string& from, const std::string& to);
 uint64_t ProcessId();
 
 // The name of the temporary file that becomes `leaf` once written in full:
-// "." + leaf + ".part-" + process id + "-" + a count of this process's temporary files.
+// "." + leaf + ".part-" + process id + "-" + a random word of this process + "-" + a count of
+// this process's temporary files. It never names a file an earlier process left behind.
 std::string PartName(const std::string& leaf);
 
 }  // namespace platform::files_sys

@@ -2,11 +2,30 @@
 # Kills the Updater at every file-changing system call of a patch (strace injects SIGKILL
 # before the Nth call of each kind) and checks that every file of the installation is then
 # either its old or its new version, never broken, and that the next run completes the patch.
+#   kill_test.sh BIN                          the Linux Updater
+#   kill_test.sh BIN windows WINBIN WINE_RUN  the Windows Updater under Wine. Wine writes a
+#     file and flushes it in the program's own process, but renames and deletes in its server
+#     (wineserver): the program is killed at its flushes, and the server, which takes every
+#     program of its Wine folder down with it, at its renames and deletions. The test has a
+#     Wine folder of its own for that.
 set -u
 bin=$(cd "$1" && pwd)
+mode=${2:-linux}
 work=$(mktemp -d /tmp/morvane-kill.XXXXXX)
 trap 'kill $server 2>/dev/null; wait $server 2>/dev/null; rm -rf "$work"' EXIT
 command -v strace >/dev/null || { echo "strace is missing"; exit 1; }
+if [ "$mode" = windows ]; then
+  winbin=$(cd "$3" && pwd)
+  wine=$(readlink -f "$4")
+  [ -f "$winbin/Updater.exe" ] || { echo "no Windows build at $winbin"; exit 77; }
+  export WINEPREFIX="$HOME/.wine-morvane-kill" WINEDEBUG=-all
+  "$wine" cmd /c exit >/dev/null 2>&1  # makes the Wine folder, once
+  wineserver=$(dirname "$(readlink -f /usr/lib/wine/wine64)")/wineserver
+  [ -x "$wineserver" ] || wineserver=$(command -v wineserver)
+  # The server of this Wine folder listens in a folder named after the Wine folder's device
+  # and inode, under /tmp/.wine-UID or (Debian's Wine) a /tmp/wine-XXXXXX of its own.
+  server_id="server-$(stat -c '%d %i' "$WINEPREFIX" | awk '{printf "%x-%x", $1, $2}')"
+fi
 
 # Two versions of an installation: files patched by delta, replaced whole, renamed, deleted, new.
 mkdir -p "$work/old" "$work/new"
@@ -37,8 +56,34 @@ fresh_install() {
 }
 
 run_updater() {  # [strace arguments...]
+  local program=("$bin/Updater")
+  [ "$mode" = windows ] && program=("$wine" "$winbin/Updater.exe")
   ( cd "$work" && MORVANE_INSTALL="$work/install" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-      MORVANE_FRAMES=120 "$@" "$bin/Updater" >/dev/null 2>&1 )
+      MORVANE_FRAMES=120 "$@" "${program[@]}" >/dev/null 2>&1 )
+}
+
+# A run killed at the Nth call; true when the kill landed.
+killed_run() {  # CALL N
+  if [ "$mode" = linux ] || [ "$1" = fsync ]; then
+    run_updater strace -f -qq -o /dev/null -e trace="$1" -e inject="$1":signal=KILL:when="$2"
+    [ $? -ge 128 ]
+    return
+  fi
+  # The Wine server, started for this run under strace, then the program, which finds it.
+  "$wineserver" -k >/dev/null 2>&1
+  rm -f "$work/server.trace"
+  strace -f -q -o "$work/server.trace" -e trace="$1" -e inject="$1":signal=KILL:when="$2" \
+    "$wineserver" -f -p0 >/dev/null 2>&1 &
+  local traced=$!
+  for _ in $(seq 1 100); do
+    compgen -G "/tmp/wine-*/$server_id/socket" >/dev/null ||
+      [ -S "/tmp/.wine-$(id -u)/$server_id/socket" ] && break
+    sleep 0.05
+  done
+  run_updater
+  wait $traced
+  "$wineserver" -k >/dev/null 2>&1
+  grep -q "killed by SIGKILL" "$work/server.trace"
 }
 
 # Each file is old or new (or absent where one version has no such file).
@@ -72,11 +117,13 @@ failures=0
 runs=0
 # Every call that changes a file: writes (into the temporary files; the same sweep catches any
 # write into a file in place), flushes, renames and deletions.
-for call in write fsync renameat renameat2 unlinkat; do
+calls="write fsync renameat renameat2 unlinkat"
+[ "$mode" = windows ] && calls="fsync rename unlink"
+for call in $calls; do
   n=1
   while [ $n -le 400 ]; do
     fresh_install
-    run_updater strace -f -qq -o /dev/null -e trace=$call -e inject=$call:signal=KILL:when=$n
+    killed_run $call $n
     killed=$?
     runs=$((runs + 1))
     check_old_or_new "$call #$n" || failures=$((failures + 1))
@@ -84,7 +131,7 @@ for call in write fsync renameat renameat2 unlinkat; do
     run_updater
     check_new "$call #$n, next run" || failures=$((failures + 1))
     # Until the kill no longer lands inside the program's run.
-    [ $killed -ge 128 ] || break
+    [ $killed -eq 0 ] || break
     n=$((n + 1))
   done
   echo "$call: killed at calls 1 to $((n - 1))"
