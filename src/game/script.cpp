@@ -206,7 +206,11 @@ TScriptRunner::~TScriptRunner() = default;
 
 void TScriptRunner::Start() {
   next_ = 0;
-  started_line_ = false;
+  // The first line begins now: a message that comes before its first step (a server that
+  // answers the connection at once) counts for it.
+  started_line_ = true;
+  line_start_ms_ = loop_.clock().NowMs();
+  seen_.clear();
   timer_->SetEnabled(true);
 }
 

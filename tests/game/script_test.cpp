@@ -146,6 +146,17 @@ TEST(ScriptRunner, PlaysInputInOrderWaitsAndFailsOnTimeOut) {
   EXPECT_EQ(failed, 3);
   EXPECT_NE(why.find("line 2"), std::string::npos) << why;
   EXPECT_TRUE(seen.empty()) << "nothing after the failed line";
+
+  // A message handled at once after the start, before the first line's first step, counts for
+  // that line (a server that answers the connection at once).
+  failed = 0;
+  auto first = ParseScript("await 255 200\nclick 2 2\n", nullptr, nullptr);
+  TScriptRunner runner3(std::move(*first), loop, input, hooks);
+  runner3.Start();
+  runner3.MessageHandled(255);
+  loop.Advance(100);
+  EXPECT_EQ(failed, 0) << why;
+  EXPECT_EQ(seen.back(), "down 2,2");
 }
 
 TEST(ScriptRunner, AwaitCellHoldsUntilTheFigureStandsThere) {
