@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,6 +84,11 @@ std::optional<std::vector<uint8_t>> ReadHostFile(const std::string& host_path);
 // Renames a host file over another as one step, replacing what is there (a plain rename does
 // not replace on Windows). False when it could not.
 bool ReplaceHostFile(const std::string& from, const std::string& to);
+
+// Creates a new file at a host path holding `bytes`, flushed, that only its owner may read and
+// write (mode 0600 on POSIX; on Windows a protected access list giving its owner alone full
+// access). False, leaving nothing, when the file exists already or cannot be written.
+bool CreatePrivateHostFile(const std::string& host_path, std::span<const uint8_t> bytes);
 
 // Physical memory the system could give us now, in bytes.
 uint64_t FreePhysicalMemory();

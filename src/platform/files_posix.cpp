@@ -88,6 +88,21 @@ bool files_sys::RenameHost(const std::string& from, const std::string& to) {
 
 uint64_t files_sys::ProcessId() { return static_cast<uint64_t>(::getpid()); }
 
+bool CreatePrivateHostFile(const std::string& host_path, std::span<const uint8_t> bytes) {
+  const int fd =
+      ::open(host_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  size_t put = 0;
+  while (put < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + put, bytes.size() - put);
+    if (n <= 0) break;
+    put += static_cast<size_t>(n);
+  }
+  const bool ok = put == bytes.size() && ::fsync(fd) == 0 && ::close(fd) == 0;
+  if (!ok) ::unlink(host_path.c_str());
+  return ok;
+}
+
 Files::Files(std::string root) : root_(std::move(root)) {
   while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
   if (root_.empty()) root_.push_back('.');

@@ -7,7 +7,10 @@
 
 #include <io.h>
 #include <windows.h>
+// after windows.h, which it needs
+#include <sddl.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/files.h"
@@ -207,6 +210,33 @@ bool files_sys::RenameHost(const std::string& from, const std::string& to) {
 }
 
 uint64_t files_sys::ProcessId() { return GetCurrentProcessId(); }
+
+bool CreatePrivateHostFile(const std::string& host_path, std::span<const uint8_t> bytes) {
+  const auto w = WidePath(host_path);
+  if (!w) return false;
+  // Full access for the file's owner alone; the folder's entries are not inherited.
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, FALSE};
+  if (ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;OW)", SDDL_REVISION_1,
+                                                           &descriptor, nullptr))
+    attributes.lpSecurityDescriptor = descriptor;
+  HANDLE f = CreateFileW(w->c_str(), GENERIC_WRITE, 0, &attributes, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (descriptor) LocalFree(descriptor);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  size_t put = 0;
+  while (put < bytes.size()) {
+    DWORD n = 0;
+    const DWORD piece = static_cast<DWORD>(std::min<size_t>(bytes.size() - put, 1 << 20));
+    if (!WriteFile(f, bytes.data() + put, piece, &n, nullptr) || n == 0) break;
+    put += n;
+  }
+  const bool written = put == bytes.size() && FlushFileBuffers(f);
+  const bool closed = CloseHandle(f);
+  if (written && closed) return true;
+  DeleteFileW(w->c_str());
+  return false;
+}
 
 Files::Files(std::string root) : root_(std::move(root)) {
   auto separator = [](char c) { return c == '/' || c == '\\'; };

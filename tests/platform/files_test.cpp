@@ -204,6 +204,22 @@ TEST(ConfinedNameTest, RefusesNamesTheSystemWouldRespell) {
 
 TEST(MemoryTest, ReportsFreePhysicalMemory) { EXPECT_GT(FreePhysicalMemory(), 0u); }
 
+// A secret's file: made new, never over an existing file, and (on POSIX) readable by its owner
+// alone.
+TEST_F(InstallDir, APrivateFileIsNewAndItsOwnersAlone) {
+  const std::string path = (root / "secret.key").string();
+  const std::vector<uint8_t> bytes = {'k', 'e', 'y', '\n'};
+  ASSERT_TRUE(CreatePrivateHostFile(path, bytes));
+  EXPECT_EQ(ReadHostFile(path), bytes);
+  EXPECT_FALSE(CreatePrivateHostFile(path, {})) << "an existing file is never replaced";
+  EXPECT_EQ(ReadHostFile(path), bytes);
+#ifndef _WIN32
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+#endif
+  EXPECT_FALSE(CreatePrivateHostFile((root / "no-such-folder" / "k").string(), bytes));
+}
+
 TEST(PatternTest, Wildcards) {
   EXPECT_TRUE(MatchesPattern("Sprite0001.QLN", "sprite*.qln"));
   EXPECT_TRUE(MatchesPattern("a.b", "*"));
