@@ -100,6 +100,7 @@ void TPatchSession::Start() {
   if (!ini.UpdateFile()) Notify("could not write " + platform::Utf8ToCp949(ini.HostPath()));
 
   ReadPatchLevel();
+  LoadTrust();
 
   // A distribution connection that cannot even start counts as one that failed.
   if (!div_socket_->SetActive(true)) {
@@ -115,6 +116,32 @@ void TPatchSession::ReadPatchLevel() {
     // A file shorter than 4 bytes gives the bytes it has, the rest zero.
     patch_level_ = shell::ByteReader(*bytes).I32At(0);
   }
+}
+
+void TPatchSession::LoadTrust() {
+  if (!dir_->IsRegularFile(kTrustedKeyName)) {
+    check_.TrustAll();
+    return;
+  }
+  // A patch.pub that cannot be read or holds no key trusts nothing: every level is refused.
+  const auto bytes = dir_->ReadAll(kTrustedKeyName);
+  const auto key = bytes ? ParsePublicKeyFile(std::string_view(
+                               reinterpret_cast<const char*>(bytes->data()), bytes->size()))
+                         : std::nullopt;
+  if (key)
+    check_.Trust(*key);
+  else
+    check_.TrustNothing(bytes ? "no \"ed25519\" line" : "it cannot be read");
+}
+
+void TPatchSession::RefuseLevel(const TLevelCheck::Refusal& refusal) {
+  refused_ = true;
+  ShowStatusLine("Refused: " + refusal.shown);
+  ShowStatusLine("Nothing more is applied; level " + std::to_string(patch_level_) + " stays");
+  Notify("patch refused: " + refusal.detail);
+  recv_ring_.Clear();
+  patch_socket_->Close();
+  SetStatus("DisConnected");
 }
 
 // ---- Choosing the patch server
@@ -210,7 +237,7 @@ void TPatchSession::TakeMessage() {
 }
 
 void TPatchSession::HandleMessage(std::span<const uint8_t> frame) {
-  if (frame.size() < 5) return;
+  if (frame.size() < 5 || refused_) return;
   const shell::ByteReader r(frame);
   const uint8_t kind = frame[4];
   if (kind == 1) {
@@ -312,16 +339,28 @@ bool TPatchSession::Confined(const std::string& name) {
   return false;
 }
 
-void TPatchSession::FileOp(bool ok, const std::string& what) {
-  if (ok) return;
+bool TPatchSession::FileOp(bool ok, const std::string& what) {
+  if (ok) return true;
   // A link that leads out of the directory shows up here, as a failed operation.
   ShowStatusLine("Could not " + what);
   Notify(platform::Utf8ToCp949(dir_->LastError()));
+  return false;
 }
 
 void TPatchSession::ExecuteCommand(const std::string& text) {
   // An empty text (a damaged length field reads as one) shows nothing.
-  if (text.empty()) return;
+  if (text.empty() || refused_) return;
+  // Under the operator's key, each text is held against the level's signed manifest first.
+  TLevelCheck::Refusal refusal;
+  switch (check_.Check(text, FileBuffer(), patch_level_, &refusal)) {
+    case TLevelCheck::Verdict::kRefuse:
+      RefuseLevel(refusal);
+      return;
+    case TLevelCheck::Verdict::kTaken:
+      return;
+    case TLevelCheck::Verdict::kCarryOut:
+      break;
+  }
   if (text[0] != '@') {
     ShowStatusLine(text);
     return;
@@ -334,11 +373,24 @@ void TPatchSession::ExecuteCommand(const std::string& text) {
   const std::string& a1 = word[1];
   const std::string& a2 = word[2];
 
+  // Without a key, one status line says so before the first command that changes the
+  // installation (the server's first texts keep their lines).
+  static constexpr std::string_view kChanging[] = {"@MakeFile",   "@UpdateByQCD",  "@ReNameFile",
+                                                   "@DeleteFile", "@WinExec",      "@CopyFile",
+                                                   "@MoveFile",   "@SetPatchCount"};
+  if (!check_.Checking() && !unsigned_noted_ &&
+      std::find(std::begin(kChanging), std::end(kChanging), cmd) != std::end(kChanging) &&
+      !(cmd == "@MakeFile" && a1 == kLevelManifestName)) {
+    unsigned_noted_ = true;
+    ShowStatusLine("The patches are not signed (no patch.pub)");
+  }
+
   if (cmd == "@FileSize") {
     gauge_max_ = std::max(0, shell::StrToIntSafe(a1));
     gauge_progress_ = 0;
   } else if (cmd == "@MakeFile") {
-    MakeFile(a1, shell::StrToIntSafe(a2));
+    // Without a key a level's manifest is of no use; it is not written.
+    if (a1 != kLevelManifestName) MakeFile(a1, shell::StrToIntSafe(a2));
   } else if (cmd == "@UpdateByQCD") {
     UpdateByQcd(a1, a2);
   } else if (cmd == "@ServerAddress") {
@@ -352,19 +404,27 @@ void TPatchSession::ExecuteCommand(const std::string& text) {
   } else if (cmd == "@RequestPatchCount") {
     SendText("Patch " + std::to_string(patch_level_));
   } else if (cmd == "@ReNameFile") {
-    if (Confined(a1) && Confined(a2)) FileOp(dir_->Rename(a1, a2), "rename " + a1);
+    if (Confined(a1) && Confined(a2) && FileOp(dir_->Rename(a1, a2), "rename " + a1))
+      check_.Copied(a1, a2, false);
   } else if (cmd == "@DeleteFile") {
-    if (Confined(a1)) FileOp(dir_->Remove(a1), "delete " + a1);
+    if (Confined(a1) && FileOp(dir_->Remove(a1), "delete " + a1)) check_.Removed(a1);
   } else if (cmd == "@WinExec") {
     WinExec(a1);
   } else if (cmd == "@CopyFile") {
-    if (Confined(a1) && Confined(a2)) FileOp(dir_->Copy(a1, a2), "copy " + a1);
+    if (Confined(a1) && Confined(a2) && FileOp(dir_->Copy(a1, a2), "copy " + a1))
+      check_.Copied(a1, a2, true);
   } else if (cmd == "@MoveFile") {
-    if (Confined(a1) && Confined(a2)) FileOp(dir_->Move(a1, a2), "move " + a1);
+    if (Confined(a1) && Confined(a2) && FileOp(dir_->Move(a1, a2), "move " + a1))
+      check_.Copied(a1, a2, false);
   } else if (cmd == "@FileExists") {
     if (Confined(a1)) SendText((dir_->IsRegularFile(a1) ? "FileExists " : "FileNotExists ") + a1);
   } else if (cmd == "@SetPatchCount") {
     SetPatchCount(shell::StrToIntSafe(a1));
+  }
+  if (check_.LevelComplete()) {
+    // The level is applied; it may have brought a new key for the levels after it.
+    check_.EndLevel();
+    LoadTrust();
   }
 }
 
@@ -387,7 +447,9 @@ void TPatchSession::MakeFile(const std::string& name, int32_t size) {
   if (!dir_->WriteAtomically(target, contents)) {
     ShowStatusLine("Could not write " + target);
     Notify(platform::Utf8ToCp949(dir_->LastError()));
+    return;
   }
+  check_.Delivered(target);
 }
 
 void TPatchSession::UpdateByQcd(const std::string& patch, const std::string& target) {
@@ -396,7 +458,9 @@ void TPatchSession::UpdateByQcd(const std::string& patch, const std::string& tar
   if (!patch_applier_.Load(*dir_, patch, &error) || !patch_applier_.Apply(*dir_, target, &error)) {
     ShowStatusLine("Could not patch " + target);
     Notify(error);
+    return;
   }
+  check_.Delivered(target);
 }
 
 void TPatchSession::WinExec(const std::string& command_line) {
@@ -408,6 +472,11 @@ void TPatchSession::WinExec(const std::string& command_line) {
   const auto host = dir_->HostPathOfFile(words[0]);
   if (!host) {
     ShowStatusLine("Refused to run " + words[0]);
+    return;
+  }
+  // Under the operator's key, only a program whose bytes a signature vouches for.
+  if (!check_.MayRun(words[0], [&] { return dir_->ReadAll(words[0]); })) {
+    ShowStatusLine("Refused to run " + words[0] + ": not signed");
     return;
   }
   std::vector<std::string> args;

@@ -28,6 +28,7 @@
 #include "platform/safe_dir.h"
 #include "platform/socket.h"
 #include "updater/buffers.h"
+#include "updater/level_check.h"
 #include "updater/qcd.h"
 
 namespace updater {
@@ -96,6 +97,10 @@ class TPatchSession {
   int GaugeProgress() const { return gauge_progress_; }
 
   // ---- State.
+  // Whether levels are checked against a key (the installation has a patch.pub), and whether
+  // a level was refused.
+  bool ChecksSignatures() const { return check_.Checking(); }
+  bool LevelRefused() const { return refused_; }
   bool NoLaunch() const { return no_launch_; }
   const std::string& ServerAddress() const { return server_address_; }
   int32_t PatchLevel() const { return patch_level_; }
@@ -136,10 +141,16 @@ class TPatchSession {
   void MakeFile(const std::string& name, int32_t size);
   void UpdateByQcd(const std::string& patch, const std::string& target);
   void WinExec(const std::string& command_line);
-  // A failed file operation shows a status line ("Could not delete x") and logs why.
-  void FileOp(bool ok, const std::string& what);
+  // A failed file operation shows a status line ("Could not delete x") and logs why. Returns
+  // `ok`.
+  bool FileOp(bool ok, const std::string& what);
   void SetPatchCount(int32_t level);
   void ReadPatchLevel();
+  // Reads the trusted key from the installation's patch.pub (again after each level, which
+  // may have brought a new one).
+  void LoadTrust();
+  // A level failed a check: nothing more of this connection is carried out.
+  void RefuseLevel(const TLevelCheck::Refusal& refusal);
 
   platform::EventLoop& loop_;
   Options options_;
@@ -154,6 +165,9 @@ class TPatchSession {
   TComDataList send_queue_;
   codec::TQtcClass decompressor_;
   TQcdClass patch_applier_;
+  TLevelCheck check_;
+  bool refused_ = false;
+  bool unsigned_noted_ = false;
   std::unique_ptr<uint8_t[]> file_buffer_;
 
   std::array<std::string, kStatusLines> labels_;

@@ -61,6 +61,21 @@ TEST(DevserverOptions, CommandLines) {
   EXPECT_EQ(cl.build.new_dir, "new");
   EXPECT_EQ(cl.build.patches_dir, "p");
 
+  ASSERT_TRUE(ParseCommandLine({"build-patch", "old", "new", "--patches", "p", "--sign", "k.key"},
+                               &cl, &error));
+  EXPECT_EQ(cl.build.key_file, "k.key");
+  ASSERT_TRUE(ParseCommandLine(
+      {"sign-level", "12", "--patches", "p", "--sign", "k.key", "--install", "new"}, &cl, &error))
+      << error;
+  EXPECT_EQ(cl.verb, CommandLine::Verb::kSignLevel);
+  EXPECT_EQ(cl.sign.level, 12);
+  EXPECT_EQ(cl.sign.patches_dir, "p");
+  EXPECT_EQ(cl.sign.key_file, "k.key");
+  EXPECT_EQ(cl.sign.install_dir, "new");
+  ASSERT_TRUE(ParseCommandLine({"keygen", "keys"}, &cl, &error));
+  EXPECT_EQ(cl.verb, CommandLine::Verb::kKeygen);
+  EXPECT_EQ(cl.key_dir, "keys");
+
   struct Bad {
     std::vector<std::string> args;
     const char* error_part;
@@ -75,6 +90,11 @@ TEST(DevserverOptions, CommandLines) {
       {{"--install", "x", "extra"}, "unexpected argument"},
       {{"build-patch", "old", "--patches", "p"}, "two folders"},
       {{"build-patch", "old", "new"}, "needs --patches"},
+      {{"sign-level", "x", "--patches", "p", "--sign", "k"}, "the number of a level"},
+      {{"sign-level", "0", "--patches", "p", "--sign", "k"}, "the number of a level"},
+      {{"sign-level", "2", "--patches", "p"}, "--sign KEYFILE"},
+      {{"keygen"}, "keygen needs the folder"},
+      {{"--install", "x", "--sign", "k"}, "--sign belongs to build-patch"},
   };
   for (const auto& b : bad) {
     EXPECT_FALSE(ParseCommandLine(b.args, &cl, &error)) << b.error_part;
@@ -107,9 +127,10 @@ TEST(DevserverOptions, TheUsageAndTheDocsNameEveryOptionTheProgramTakes) {
   for (const std::string& o : options) {
     CommandLine cl;
     std::string error;
-    // Each is taken: as a flag, with a port, or with a value.
+    // Each is taken: as a flag, with a port, or with a value (the signing key by the builder).
     EXPECT_TRUE(ParseCommandLine({"--install", "x", o}, &cl, &error) ||
-                ParseCommandLine({"--install", "x", o, "1"}, &cl, &error))
+                ParseCommandLine({"--install", "x", o, "1"}, &cl, &error) ||
+                ParseCommandLine({"build-patch", "a", "b", "--patches", "p", o, "k"}, &cl, &error))
         << o << ": " << error;
     EXPECT_TRUE(Names(usage, o)) << o << " is not in the usage";
     EXPECT_TRUE(Names(running, o)) << o << " is not in docs/devserver.md's \"Running it\"";
@@ -117,8 +138,10 @@ TEST(DevserverOptions, TheUsageAndTheDocsNameEveryOptionTheProgramTakes) {
   EXPECT_FALSE(Names("--help", "-h"));
 }
 
-// Runs devserver with its standard error going to a file.
-pid_t Spawn(const std::vector<std::string>& args, const fs::path& err_file) {
+// Runs devserver with its standard error going to a file, and its standard output to another
+// (or nowhere).
+pid_t Spawn(const std::vector<std::string>& args, const fs::path& err_file,
+            const fs::path& out_file = {}) {
   std::vector<std::string> all = {DEVSERVER_PATH};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -127,7 +150,10 @@ pid_t Spawn(const std::vector<std::string>& args, const fs::path& err_file) {
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  if (out_file.empty())
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  else
+    posix_spawn_file_actions_addopen(&fa, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = -1;
   posix_spawn(&pid, DEVSERVER_PATH, &fa, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&fa);
@@ -234,6 +260,49 @@ TEST(DevserverProgram, ServesUntilTheProgramItStartedAndItsGameHaveEnded) {
             tmp / "missing.log");
   EXPECT_EQ(Wait(missing), 1);
   EXPECT_NE(ReadString(tmp / "missing.log").find("cannot start"), std::string::npos);
+}
+
+// keygen makes a pair once, the secret readable by its owner alone and never printed; a level
+// built with it is signed, one built with a file that is not a secret key is refused.
+TEST(DevserverProgram, KeygenMakesAPairOnceAndBuildPatchSignsWithIt) {
+  TempDir tmp;
+  ASSERT_EQ(
+      Wait(Spawn({"keygen", (tmp / "keys").string()}, tmp / "keygen.log", tmp / "keygen.out")), 0)
+      << ReadString(tmp / "keygen.log");
+  EXPECT_NE(ReadString(tmp / "keygen.out").find("patch.pub"), std::string::npos);
+  const std::string secret = ReadString(tmp / "keys/patch.key");
+  const std::string pub = ReadString(tmp / "keys/patch.pub");
+  EXPECT_EQ(fs::status(tmp / "keys/patch.key").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_NE(secret.find("ed25519-secret "), std::string::npos);
+  const std::string secret_hex = secret.substr(secret.find("ed25519-secret ") + 15, 128);
+  // The program's own output (standard output and error) never holds the secret.
+  ASSERT_EQ(Wait(Spawn({"keygen", (tmp / "keys").string()}, tmp / "second.log")), 1);
+  EXPECT_NE(ReadString(tmp / "second.log").find("already holds a key"), std::string::npos);
+  EXPECT_EQ(ReadString(tmp / "keys/patch.key"), secret) << "never replaced";
+  EXPECT_EQ(ReadString(tmp / "keys/patch.pub"), pub);
+  EXPECT_EQ(ReadString(tmp / "keygen.log").find(secret_hex), std::string::npos);
+  EXPECT_EQ(ReadString(tmp / "keygen.out").find(secret_hex), std::string::npos);
+
+  WriteTree(tmp / "old", {{"a.txt", "old a"}});
+  WriteTree(tmp / "new", {{"a.txt", "new a"}});
+  const std::vector<std::string> build = {
+      "build-patch", (tmp / "old").string(),     (tmp / "new").string(),
+      "--patches",   (tmp / "patches").string(), "--sign"};
+  auto with = [&](const fs::path& key) {
+    auto args = build;
+    args.push_back(key.string());
+    return args;
+  };
+  EXPECT_EQ(Wait(Spawn(with(tmp / "keys/patch.pub"), tmp / "bad.log")), 1);
+  EXPECT_NE(ReadString(tmp / "bad.log").find("is not a secret key"), std::string::npos);
+  EXPECT_FALSE(fs::exists(tmp / "patches/1"));
+  ASSERT_EQ(Wait(Spawn(with(tmp / "keys/patch.key"), tmp / "build.log", tmp / "build.out")), 0)
+      << ReadString(tmp / "build.log");
+  EXPECT_TRUE(fs::exists(tmp / "patches/1/level.sig"));
+  EXPECT_NE(ReadString(tmp / "build.out").find("; signed"), std::string::npos);
+  for (const char* f : {"build.log", "build.out"})
+    EXPECT_EQ(ReadString(tmp / f).find(secret_hex), std::string::npos) << f;
 }
 
 TEST(DevserverProgram, ABrokenHistoryStopsTheStart) {

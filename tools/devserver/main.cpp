@@ -1,9 +1,13 @@
 // devserver: the local servers on loopback (distribution, patch, log-on and game, on one event
 // loop), and the patch-level builder.
 
+#include <sodium.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,6 +24,7 @@
 #include "devserver/patch_server.h"
 #include "devserver/scenario.h"
 #include "devserver/transfer_desk.h"
+#include "level_manifest_writer.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/files.h"
@@ -29,13 +34,91 @@
 
 namespace {
 
+// The secret key of KEYFILE; nothing, with a message, when it cannot be read. The key is never
+// printed.
+std::optional<updater::SecretKey> ReadSecretKey(const std::string& path, const char* verb) {
+  auto bytes = platform::ReadHostFile(path);
+  std::optional<updater::SecretKey> key;
+  if (bytes) {
+    key = formats::ParseSecretKeyFile(
+        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    sodium_memzero(bytes->data(), bytes->size());
+  }
+  if (!key)
+    std::fprintf(stderr, "devserver %s: %s is not a secret key made by devserver keygen\n", verb,
+                 path.c_str());
+  return key;
+}
+
+int Keygen(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  const std::string secret_path = (std::filesystem::path(dir) / "patch.key").string();
+  const std::string public_path = (std::filesystem::path(dir) / "patch.pub").string();
+  if (std::filesystem::exists(secret_path, ec) || std::filesystem::exists(public_path, ec)) {
+    std::fprintf(stderr,
+                 "devserver keygen: %s already holds a key; a new one would orphan every "
+                 "installation that trusts it. Nothing was written.\n",
+                 dir.c_str());
+    return 1;
+  }
+  updater::SecretKey secret = formats::NewSecretKey();
+  std::string secret_text = formats::SecretKeyFileText(secret);
+  const std::string public_text = formats::PublicKeyFileText(formats::PublicHalf(secret));
+  auto bytes = [](const std::string& t) {
+    return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(t.data()), t.size());
+  };
+  const bool ok = platform::CreatePrivateHostFile(secret_path, bytes(secret_text));
+  sodium_memzero(secret.data(), secret.size());
+  sodium_memzero(secret_text.data(), secret_text.size());
+  if (!ok) {
+    std::fprintf(stderr, "devserver keygen: cannot write %s\n", secret_path.c_str());
+    return 1;
+  }
+  std::FILE* f = std::fopen(public_path.c_str(), "wb");
+  const bool pub_ok =
+      f && std::fwrite(public_text.data(), 1, public_text.size(), f) == public_text.size();
+  if (!f || std::fclose(f) != 0 || !pub_ok) {
+    std::fprintf(stderr, "devserver keygen: cannot write %s\n", public_path.c_str());
+    return 1;
+  }
+  std::printf(
+      "secret key: %s (keep it to yourself: whoever has it can sign patch levels)\n"
+      "public key: %s (put it into the installation as patch.pub)\n",
+      secret_path.c_str(), public_path.c_str());
+  return 0;
+}
+
+int SignLevel(const devserver::SignOptions& o) {
+  const auto key = ReadSecretKey(o.key_file, "sign-level");
+  if (!key) return 1;
+  const std::string level_dir =
+      (std::filesystem::path(o.patches_dir) / std::to_string(o.level)).string();
+  std::vector<std::string> warnings;
+  std::string error;
+  if (!devserver::SignPatchLevel(level_dir, o.level, *key, o.install_dir, &warnings, &error)) {
+    std::fprintf(stderr, "devserver sign-level: %s\n", error.c_str());
+    return 1;
+  }
+  for (const auto& w : warnings) std::printf("warning: %s\n", w.c_str());
+  std::printf("level %d signed: %s/level.sig\n", o.level, level_dir.c_str());
+  return 0;
+}
+
 int BuildPatch(const devserver::BuildOptions& o) {
+  std::optional<updater::SecretKey> key;
+  if (!o.key_file.empty()) {
+    key = ReadSecretKey(o.key_file, "build-patch");
+    if (!key) return 1;
+  }
   devserver::BuildReport report;
   std::string error;
-  if (!devserver::BuildPatchLevel(o.old_dir, o.new_dir, o.patches_dir, &report, &error)) {
+  if (!devserver::BuildPatchLevel(o.old_dir, o.new_dir, o.patches_dir, &report, &error,
+                                  key ? &*key : nullptr)) {
     std::fprintf(stderr, "devserver build-patch: %s\nNothing was written.\n", error.c_str());
     return 1;
   }
+  for (const auto& w : report.warnings) std::printf("warning: %s\n", w.c_str());
   for (const auto& s : report.skipped)
     std::printf("left out %s (the updater's own file)\n", s.c_str());
   if (report.level == 0) {
@@ -45,9 +128,10 @@ int BuildPatch(const devserver::BuildOptions& o) {
   for (const auto& line : report.lines) std::printf("  %s\n", line.c_str());
   std::printf(
       "level %d written to %s: %d whole, %d patched, %d renamed, %d deleted, %d unchanged; "
-      "%zu bytes to send\n",
+      "%zu bytes to send; %s\n",
       report.level, report.level_dir.c_str(), report.whole, report.patched, report.renamed,
-      report.deleted, report.unchanged, report.image_bytes);
+      report.deleted, report.unchanged, report.image_bytes,
+      report.signed_level ? "signed" : "not signed");
   return 0;
 }
 
@@ -87,9 +171,12 @@ int Serve(const devserver::ServeOptions& o) {
     std::fprintf(stderr, "devserver: patch history: %s\n", error.c_str());
     return 1;
   }
+  int signed_levels = 0;
+  for (int n = 1; n <= history.Newest(); ++n) signed_levels += !history.Level(n)->signer.empty();
   log.Line("patch history " + o.patches_dir + ": " +
            (history.Newest() == 0 ? std::string("no levels, every client is up to date")
-                                  : "levels 1 to " + std::to_string(history.Newest())));
+                                  : "levels 1 to " + std::to_string(history.Newest()) + " (" +
+                                        std::to_string(signed_levels) + " signed)"));
 
   devserver::PatchServer patch(loop, log, history);
   if (!patch.Start(o.listen_address, o.patch_port, &error)) {
@@ -214,6 +301,10 @@ int main(int argc, char** argv) {
       return 0;
     case devserver::CommandLine::Verb::kBuildPatch:
       return BuildPatch(cl.build);
+    case devserver::CommandLine::Verb::kSignLevel:
+      return SignLevel(cl.sign);
+    case devserver::CommandLine::Verb::kKeygen:
+      return Keygen(cl.key_dir);
     case devserver::CommandLine::Verb::kServe:
       break;
   }

@@ -28,6 +28,7 @@ constexpr TextOption kTextOptions[] = {
     {"--closing-notice", &ServeOptions::closing_notice},
     {"--log", &ServeOptions::log_file},
     {"--then", &ServeOptions::then_program},
+    {"--sign", &ServeOptions::key_file},
 };
 struct PortOption {
   const char* name;
@@ -60,6 +61,12 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
   std::vector<std::string> positional;
   if (!args.empty() && args[0] == "build-patch") {
     out->verb = CommandLine::Verb::kBuildPatch;
+    i = 1;
+  } else if (!args.empty() && args[0] == "sign-level") {
+    out->verb = CommandLine::Verb::kSignLevel;
+    i = 1;
+  } else if (!args.empty() && args[0] == "keygen") {
+    out->verb = CommandLine::Verb::kKeygen;
     i = 1;
   }
   ServeOptions& s = out->serve;
@@ -115,8 +122,36 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
       *error = "build-patch needs --patches DIR, the patch history to add the level to";
       return false;
     }
-    out->build = {positional[0], positional[1], s.patches_dir};
+    out->build = {positional[0], positional[1], s.patches_dir, s.key_file};
     return true;
+  }
+  if (out->verb == CommandLine::Verb::kSignLevel) {
+    const std::string& n = positional.empty() ? std::string() : positional[0];
+    const int level = n.size() <= 7 && n.find_first_not_of("0123456789") == std::string::npos
+                          ? shell::StrToIntSafe(n)
+                          : 0;
+    if (positional.size() != 1 || level < 1) {
+      *error = "sign-level needs the number of a level";
+      return false;
+    }
+    if (s.patches_dir.empty() || s.key_file.empty()) {
+      *error = "sign-level needs --patches DIR and --sign KEYFILE";
+      return false;
+    }
+    out->sign = {level, s.patches_dir, s.key_file, s.install_dir};
+    return true;
+  }
+  if (out->verb == CommandLine::Verb::kKeygen) {
+    if (positional.size() != 1) {
+      *error = "keygen needs the folder to write patch.key and patch.pub into";
+      return false;
+    }
+    out->key_dir = positional[0];
+    return true;
+  }
+  if (!s.key_file.empty()) {
+    *error = "--sign belongs to build-patch and sign-level";
+    return false;
   }
   if (!positional.empty()) {
     *error = "unexpected argument \"" + positional[0] + "\"";
@@ -150,8 +185,15 @@ const char* UsageText() {
          "127.0.0.1\n"
          "  devserver --patches DIR [options]     the same without an installation and without\n"
          "                                        the game server\n"
-         "  devserver build-patch OLD NEW --patches DIR\n"
-         "                                        add the next patch level, from OLD to NEW\n"
+         "  devserver build-patch OLD NEW --patches DIR [--sign KEYFILE]\n"
+         "                                        add the next patch level, from OLD to NEW,\n"
+         "                                        signed with the secret key in KEYFILE\n"
+         "  devserver sign-level N --patches DIR --sign KEYFILE [--install DIR]\n"
+         "                                        sign level N (again), after its commands.txt\n"
+         "                                        was edited; --install: the installation as\n"
+         "                                        the level leaves it, for the programs it runs\n"
+         "  devserver keygen DIR                  make a signing key pair: DIR/patch.key (secret)\n"
+         "                                        and DIR/patch.pub (for the installation)\n"
          "  devserver --help, -h                  print this text\n"
          "\n"
          "options:\n"
@@ -175,6 +217,7 @@ const char* UsageText() {
          "  --log FILE           write the log to FILE as well (made anew)\n"
          "  --then PROGRAM       start PROGRAM (the updater) once the servers listen, and stop\n"
          "                       them when it and every program it started have ended\n"
+         "  --sign KEYFILE       (build-patch, sign-level) the secret key to sign with\n"
          "A port of 0 takes a free port; the log says which.\n"
          "The log goes to standard error. SIGINT or SIGTERM (on Windows Ctrl+C, Ctrl+Break or\n"
          "the closing of the console) end the servers.\n";

@@ -4,7 +4,9 @@
 //             [--scenario FILE] [--div-port N] [--patch-port N] [--logon-port N] [--game-port N]
 //             [--refuse-version] [--still] [--closing-notice TEXT] [--log FILE] [--then PROGRAM]
 //   devserver --patches DIR [the same options but --install]
-//   devserver build-patch OLD NEW --patches DIR
+//   devserver build-patch OLD NEW --patches DIR [--sign KEYFILE]
+//   devserver sign-level LEVEL --patches DIR --sign KEYFILE [--install DIR]
+//   devserver keygen DIR
 //   devserver --help (or -h)
 #pragma once
 
@@ -32,16 +34,27 @@ struct ServeOptions {
   std::string log_file;  // the log also goes here (written anew), not only to stderr
   // Started once the servers listen; they stop when it, and everything it started, has ended.
   std::string then_program;
+  std::string key_file;  // --sign (build-patch, sign-level)
 };
 
 struct BuildOptions {
   std::string old_dir, new_dir, patches_dir;
+  std::string key_file;  // --sign: the secret key the level is signed with
+};
+
+// sign-level: a published level signed (again).
+struct SignOptions {
+  int level = 0;
+  std::string patches_dir, key_file;
+  std::string install_dir;  // the installation as the level leaves it, for @WinExec programs
 };
 
 struct CommandLine {
-  enum class Verb { kServe, kBuildPatch, kHelp } verb = Verb::kServe;
+  enum class Verb { kServe, kBuildPatch, kSignLevel, kKeygen, kHelp } verb = Verb::kServe;
   ServeOptions serve;
   BuildOptions build;
+  SignOptions sign;
+  std::string key_dir;  // keygen
 };
 
 // False with the reason for a command line that cannot be used.

@@ -134,7 +134,8 @@ std::string TooBig(const std::string& name, size_t bytes) {
 }  // namespace
 
 bool BuildPatchLevel(const std::string& old_dir, const std::string& new_dir,
-                     const std::string& patches_dir, BuildReport* report, std::string* error) {
+                     const std::string& patches_dir, BuildReport* report, std::string* error,
+                     const updater::SecretKey* sign_key) {
   *report = BuildReport{};
   Tree old_tree, new_tree;
   if (!ScanTree(old_dir, "OLD", &old_tree, nullptr, error) ||
@@ -208,6 +209,12 @@ bool BuildPatchLevel(const std::string& old_dir, const std::string& new_dir,
   }
   for (const auto& [key, f] : old_tree.files) {
     if (new_tree.files.count(key) || renamed_from.count(key)) continue;
+    if (key == "patch.pub") {
+      *error =
+          "OLD has patch.pub and NEW has not: a level that deletes the key would end the "
+          "updater's checks of every later level; put patch.pub (or the next key) into NEW";
+      return false;
+    }
     deletes.push_back("@DeleteFile " + f.win);
     ++report->deleted;
   }
@@ -257,6 +264,11 @@ bool BuildPatchLevel(const std::string& old_dir, const std::string& new_dir,
   std::string why;
   if (!LoadPatchLevel(tmp.string(), level, &why))
     return fail("the level just written does not read back: " + why);
+  if (sign_key) {
+    if (!SignPatchLevel(tmp.string(), level, *sign_key, new_dir, &report->warnings, &why))
+      return fail("the level cannot be signed: " + why);
+    report->signed_level = true;
+  }
   if (fs::exists(final_dir, ec)) return fail(final_dir.string() + " appeared meanwhile");
   fs::rename(tmp, final_dir, ec);
   if (ec)

@@ -12,11 +12,14 @@
 // folder that OLD does not have (the patch protocol cannot make folders) refuse the build.
 //
 // The level is written beside the others under a temporary name, read back as the patch server
-// would read it, and only then renamed to its number, so a server never sees half of it.
+// would read it, signed when a key is given (its level.sig, NEW being the installation as the
+// level leaves it), and only then renamed to its number, so a server never sees half of it.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "updater/level_manifest.h"
 
 namespace devserver {
 
@@ -24,13 +27,16 @@ struct BuildReport {
   int level = 0;  // 0: OLD and NEW hold the same files, nothing written
   std::string level_dir;
   int whole = 0, patched = 0, renamed = 0, deleted = 0, unchanged = 0;
-  size_t image_bytes = 0;            // what the level sends
-  size_t changed_bytes = 0;          // the size of the new versions of the patched files
-  std::vector<std::string> skipped;  // the updater's own files, left out
-  std::vector<std::string> lines;    // one per command, for the operator
+  size_t image_bytes = 0;             // what the level sends
+  size_t changed_bytes = 0;           // the size of the new versions of the patched files
+  std::vector<std::string> skipped;   // the updater's own files, left out
+  std::vector<std::string> lines;     // one per command, for the operator
+  std::vector<std::string> warnings;  // from signing
+  bool signed_level = false;
 };
 
 bool BuildPatchLevel(const std::string& old_dir, const std::string& new_dir,
-                     const std::string& patches_dir, BuildReport* report, std::string* error);
+                     const std::string& patches_dir, BuildReport* report, std::string* error,
+                     const updater::SecretKey* sign_key = nullptr);
 
 }  // namespace devserver

@@ -9,6 +9,7 @@
 
 #include "codec/file_image.h"
 #include "devserver/patch_frames.h"
+#include "level_manifest_writer.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -50,7 +51,7 @@ class LevelReader {
  public:
   LevelReader(fs::path dir, int number) : dir_(std::move(dir)) { level_->number = number; }
 
-  std::shared_ptr<const PatchLevel> Read(std::string* error) {
+  std::shared_ptr<const PatchLevel> Read(std::string* error, bool with_signature) {
     std::vector<uint8_t> bytes;
     const fs::path commands = dir_ / "commands.txt";
     if (!ReadFile(commands, &bytes)) {
@@ -74,6 +75,7 @@ class LevelReader {
       }
     }
     Text("@SetPatchCount " + std::to_string(level_->number));
+    if (with_signature && !ReadSignature(error)) return nullptr;
     return level_;
   }
 
@@ -193,6 +195,40 @@ class LevelReader {
     return *why = "unknown command \"" + verb + "\"", false;
   }
 
+  // level.sig, when there: it must be whole, sign itself, and bind exactly this level; it is
+  // then sent first.
+  bool ReadSignature(std::string* error) {
+    const fs::path file = dir_ / kLevelSignatureFile;
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return true;
+    const std::string where = "level " + std::to_string(level_->number) + ": " + file.string();
+    std::vector<uint8_t> bytes;
+    if (!ReadFile(file, &bytes)) return *error = where + " cannot be read", false;
+    std::string why;
+    const auto m = updater::ReadLevelManifest(bytes, &why);
+    if (!m) return *error = where + ": " + why, false;
+    if (!updater::LevelManifestSignedBy(bytes, m->signer, &why))
+      return *error = where + ": " + why, false;
+    const updater::TLevelManifest expected = ManifestOf(*level_);
+    if (m->level != expected.level || m->steps != expected.steps)
+      return *error = where +
+                      " does not match the level's commands and files (changed after it was "
+                      "signed?): sign the level again",
+             false;
+    auto image = std::make_shared<std::vector<uint8_t>>(
+        codec::WriteFileImage(updater::kLevelManifestName, bytes));
+    if (image->size() > kDownloadArea)
+      return *error = where + " is larger than the updater's download area", false;
+    const std::string size = std::to_string(image->size());
+    std::vector<PatchStep> first = {
+        {"@FileSize " + size, nullptr},
+        {{}, std::move(image)},
+        {std::string("@MakeFile ") + updater::kLevelManifestName + " " + size, nullptr}};
+    level_->steps.insert(level_->steps.begin(), first.begin(), first.end());
+    level_->signer = updater::Hex(m->signer);
+    return true;
+  }
+
   fs::path dir_;
   std::shared_ptr<PatchLevel> level_ = std::make_shared<PatchLevel>();
 };
@@ -211,8 +247,76 @@ bool LevelName(const std::string& s, int* n) {
 }  // namespace
 
 std::shared_ptr<const PatchLevel> LoadPatchLevel(const std::string& level_dir, int number,
-                                                 std::string* error) {
-  return LevelReader(level_dir, number).Read(error);
+                                                 std::string* error, bool with_signature) {
+  return LevelReader(level_dir, number).Read(error, with_signature);
+}
+
+updater::TLevelManifest ManifestOf(const PatchLevel& level) {
+  updater::TLevelManifest m;
+  m.level = level.number;
+  for (const auto& step : level.steps) {
+    updater::TLevelStep s;
+    if (step.image) {
+      s.kind = updater::TLevelStep::Kind::kImage;
+      s.size = static_cast<uint32_t>(step.image->size());
+      s.hash = updater::Sha256(*step.image);
+    } else {
+      s.text = step.text;
+    }
+    m.steps.push_back(std::move(s));
+  }
+  return m;
+}
+
+bool SignPatchLevel(const std::string& level_dir, int number, const updater::SecretKey& key,
+                    const std::string& install_dir, std::vector<std::string>* warnings,
+                    std::string* error) {
+  const auto level = LoadPatchLevel(level_dir, number, error, /*with_signature=*/false);
+  if (!level) return false;
+  updater::TLevelManifest m = ManifestOf(*level);
+  // The programs the level starts: one it sends is vouched for by its image; any other is
+  // signed as the installation holds it.
+  auto folded = [](std::string s) {
+    for (char& c : s) c = c == '/' ? '\\' : (c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c);
+    return s;
+  };
+  for (const auto& step : level->steps) {
+    if (step.image || step.text.rfind("@WinExec ", 0) != 0) continue;
+    const std::string program = platform::SplitAtBlanks(step.text)[1];
+    bool sent = false;
+    for (const auto& other : level->steps) {
+      const auto words = platform::SplitAtBlanks(other.text);
+      sent = sent ||
+             (words.size() == 3 && words[0] == "@MakeFile" && folded(words[1]) == folded(program));
+    }
+    if (sent) continue;
+    std::optional<std::vector<uint8_t>> bytes;
+    if (!install_dir.empty()) bytes = platform::Files(install_dir).ReadAll(program);
+    if (!bytes) {
+      warnings->push_back("@WinExec " + platform::Cp949ToUtf8(program) +
+                          ": not signed; the updater runs it only when a signed level of the same "
+                          "run sends it (give --install DIR to sign it as it is there)");
+      continue;
+    }
+    m.programs.push_back({program, updater::Sha256(*bytes)});
+  }
+  const std::vector<uint8_t> bytes = formats::SignLevelManifest(std::move(m), key);
+  const fs::path file = fs::path(level_dir) / kLevelSignatureFile;
+  const fs::path part = fs::path(level_dir) / (std::string(kLevelSignatureFile) + ".part");
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out || !platform::ReplaceHostFile(part.string(), file.string())) {
+      std::error_code ec;
+      fs::remove(part, ec);
+      *error = "cannot write " + file.string();
+      return false;
+    }
+  }
+  // Read back as the patch server will.
+  return LoadPatchLevel(level_dir, number, error) != nullptr;
 }
 
 bool ListLevels(const std::string& history_dir, std::vector<int>* levels, std::string* error) {
@@ -277,7 +381,10 @@ std::vector<std::string> PatchHistory::Refresh() {
     }
     lines.push_back("patch history: level " + std::to_string(n) + " published (" +
                     std::to_string(level->files) + " files, " + std::to_string(level->image_bytes) +
-                    " bytes of images)");
+                    " bytes of images, " +
+                    (level->signer.empty() ? std::string("not signed")
+                                           : "signed by " + level->signer.substr(0, 16) + "...") +
+                    ")");
     levels_.push_back(std::move(level));
   }
   return lines;

@@ -19,6 +19,11 @@
 //
 // NAME is an installation name written the Windows way (data\map1.map; "/" is taken for "\"),
 // LEVELFILE a path inside the level folder. "@SetPatchCount LEVEL" follows the last command.
+//
+// A signed level also holds level.sig, the manifest the operator's key signed
+// (updater/level_manifest.h): it must name the level's number and exactly the steps read from
+// commands.txt and the files, or the level is refused (edited after signing). It is sent
+// first, as the file image "~level.sig".
 #pragma once
 
 #include <cstdint>
@@ -26,6 +31,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "updater/level_manifest.h"
 
 namespace devserver {
 
@@ -40,14 +47,30 @@ struct PatchStep {
 struct PatchLevel {
   int number = 0;
   std::vector<PatchStep> steps;  // the last is "@SetPatchCount number"
-  int files = 0;                 // images among the steps
+  int files = 0;                 // images among the steps (the manifest's not counted)
   size_t image_bytes = 0;
+  std::string signer;  // the signing key in hex, empty for a level without level.sig
 };
 
-// Reads one level: its commands.txt and the files it names. nullptr with the reason (naming the
-// line) when something is wrong.
+inline constexpr const char* kLevelSignatureFile = "level.sig";
+
+// Reads one level: its commands.txt and the files it names, and its level.sig unless
+// `with_signature` is false. nullptr with the reason (naming the line) when something is wrong.
 std::shared_ptr<const PatchLevel> LoadPatchLevel(const std::string& level_dir, int number,
-                                                 std::string* error);
+                                                 std::string* error, bool with_signature = true);
+
+// What a manifest of the level binds: its number and its steps (texts as sent, images by size
+// and hash); the signer, programs and signature are left empty.
+updater::TLevelManifest ManifestOf(const PatchLevel& level);
+
+// Signs the level in `level_dir` (its number `number`) with the secret key and writes its
+// level.sig, replacing one there. `install_dir`, when given, is the installation as the level
+// leaves it: the programs its "@WinExec" commands start are signed from there (a program the
+// level itself sends needs nothing). Warnings (programs that could not be signed) go to
+// `warnings`. False with the reason.
+bool SignPatchLevel(const std::string& level_dir, int number, const updater::SecretKey& key,
+                    const std::string& install_dir, std::vector<std::string>* warnings,
+                    std::string* error);
 
 // The level numbers among the entries of a patch history folder (names made of digits, without
 // a leading zero; other entries are not levels). False when they do not run 1, 2, ... N without
