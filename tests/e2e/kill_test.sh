@@ -2,13 +2,19 @@
 # Kills the Updater at every file-changing system call of a patch (strace injects SIGKILL
 # before the Nth call of each kind) and checks that every file of the installation is then
 # either its old or its new version, never broken, and that the next run completes the patch.
-#   kill_test.sh BIN                          the Linux Updater
-#   kill_test.sh BIN windows WINBIN WINE_RUN  the Windows Updater under Wine. Wine writes a
+#   kill_test.sh [--signed] BIN                          the Linux Updater
+#   kill_test.sh [--signed] BIN windows WINBIN WINE_RUN  the Windows Updater under Wine. Wine writes a
 #     file and flushes it in the program's own process, but renames and deletes in its server
 #     (wineserver): the program is killed at its flushes, and the server, which takes every
 #     program of its Wine folder down with it, at its renames and deletions. The test has a
 #     Wine folder of its own for that.
+# --signed: the level is signed and the installation trusts the key (its patch.pub).
 set -u
+signed=0
+if [ "${1:-}" = --signed ]; then
+  signed=1
+  shift
+fi
 bin=$(cd "$1" && pwd)
 mode=${2:-linux}
 work=$(mktemp -d /tmp/morvane-kill.XXXXXX)
@@ -37,8 +43,16 @@ echo "a file that moves" > "$work/old/before.txt"
 cp "$work/old/before.txt" "$work/new/after.txt"
 echo "going away" > "$work/old/gone.txt"
 echo "brand new" > "$work/new/fresh.txt"
-"$bin/devserver" build-patch "$work/old" "$work/new" --patches "$work/patches" >/dev/null 2>&1 \
+sign=()
+if [ $signed = 1 ]; then
+  "$bin/devserver" keygen "$work/keys" >/dev/null || { echo "could not make a key"; exit 1; }
+  cp "$work/keys/patch.pub" "$work/old/patch.pub"
+  cp "$work/keys/patch.pub" "$work/new/patch.pub"
+  sign=(--sign "$work/keys/patch.key")
+fi
+"$bin/devserver" build-patch "$work/old" "$work/new" --patches "$work/patches" "${sign[@]}" >/dev/null 2>&1 \
   || { echo "could not build the patch level"; exit 1; }
+[ $signed = 0 ] || [ -f "$work/patches/1/level.sig" ] || { echo "the level is not signed"; exit 1; }
 
 "$bin/devserver" --install "$work/old" --patches "$work/patches" --div-port 0 --patch-port 0 --logon-port 0 \
   2> "$work/server.log" &

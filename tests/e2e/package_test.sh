@@ -103,6 +103,8 @@ windows)
   [ "$(od -An -c "$game/install/welcome.txt" | tr -d ' \n')" = \
     "WelcometoMorvane.\r\nThisfilecamefromthelocalpatchserver.\r\n" ] ||
     fail "the updater did not bring the first level's file"
+  expect_in "$work/first.log" "levels 1 to 1 (1 signed)"
+  [ -f "$game/install/patch.pub" ] || fail "the installation trusts no key"
   expect_in "$work/first.log" "started Updater.exe"
   expect_in "$work/first.log" "brought from level 0 to 1"
   expect_in "$work/first.log" 'log-on of "pkgwin01": account created'
@@ -137,6 +139,8 @@ debian)
   log="$data/devserver.log"
   await_stop "$log" 60
   [ -f "$data/install/World.txt" ] || fail "no installation was drawn in the data folder"
+  expect_in "$log" "levels 1 to 1 (1 signed)"
+  [ -f "$data/install/patch.pub" ] || fail "the installation trusts no key"
   expect_in "$log" "brought from level 0 to 1"
   expect_in "$log" 'log-on of "pkgdeb01": account created'
   expect_in "$log" 'enters .\South.map'
