@@ -207,6 +207,28 @@ TEST_F(SignedLevelsTest, AnHonestSignedLevelIsAppliedAndItsManifestIsNotWritten)
   EXPECT_FALSE(Logged("not signed")) << Log();
 }
 
+// A level of many commands: the server paces them with its question, which the check lets
+// through between the signed steps.
+TEST_F(SignedLevelsTest, ALongSignedLevelIsPacedAndApplied) {
+  Tree many = v1, renamed = v1;
+  for (int i = 0; i < 400; ++i) {
+    const std::string n = std::to_string(1000 + i);
+    many["file" + n + ".txt"] = "contents " + n;
+    renamed["renamed" + n + ".txt"] = "contents " + n;
+  }
+  renamed["last.bin"] = Pseudorandom(5000, 3);
+  WriteTree(tmp / "many", many);
+  WriteTree(tmp / "renamed", renamed);
+  fs::remove_all(tmp / "patches");
+  Build("many", "renamed", &key);
+  fs::remove_all(install);
+  WriteTree(install, many);
+  HonestRun(1);
+  Tree got = Installed();
+  got.erase("patch.dat");
+  EXPECT_EQ(got, renamed);
+}
+
 // Each bent level is refused before anything of it is written; the next honest run completes
 // it.
 TEST_F(SignedLevelsTest, ABentLevelIsRefusedAndTheNextHonestRunCompletesIt) {
