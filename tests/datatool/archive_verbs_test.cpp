@@ -10,6 +10,8 @@
 
 #include "common/run_program.h"
 #include "common/temp_dir.h"
+#include "level_manifest_writer.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -55,6 +57,32 @@ TEST_F(ArchiveVerbsTest, EveryVerbRoundTrips) {
   ASSERT_EQ(Tool("qzf pack " + P("next.txt") + " " + P("n.qzf")), 0);
   ASSERT_EQ(Tool("qzf unpack " + P("n.qzf") + " " + P("n.out")), 0);
   EXPECT_EQ(Get("n.out"), next);
+}
+
+TEST_F(ArchiveVerbsTest, LevelShowPrintsAManifestAndChecksItsSignature) {
+  const updater::SecretKey key = formats::NewSecretKey();
+  updater::TLevelManifest m;
+  m.level = 3;
+  m.steps = {{updater::TLevelStep::Kind::kText, "say 안녕", 0, {}},
+             {updater::TLevelStep::Kind::kImage, "", 12, updater::Sha256(std::vector<uint8_t>(12))},
+             {updater::TLevelStep::Kind::kText, "@SetPatchCount 3", 0, {}}};
+  m.steps[0].text = platform::Utf8ToCp949(m.steps[0].text);
+  const auto bytes = formats::SignLevelManifest(m, key);
+  Put("level.sig", std::string(bytes.begin(), bytes.end()));
+  Put("ours.pub", formats::PublicKeyFileText(formats::PublicHalf(key)));
+  Put("other.pub", formats::PublicKeyFileText(formats::PublicHalf(formats::NewSecretKey())));
+  const auto shown = test::RunProgram(DATATOOL_PATH, "level show " + P("level.sig"));
+  EXPECT_EQ(shown.code, 0) << shown.out;
+  for (const char* part : {"level 3, signed by", "say 안녕", "file image of 12 bytes",
+                           "@SetPatchCount 3", "signature: holds"})
+    EXPECT_NE(shown.out.find(part), std::string::npos) << part << "\n" << shown.out;
+  EXPECT_EQ(Tool("level show " + P("level.sig") + " " + P("ours.pub")), 0);
+  const auto other =
+      test::RunProgram(DATATOOL_PATH, "level show " + P("level.sig") + " " + P("other.pub"));
+  EXPECT_EQ(other.code, 1);
+  EXPECT_NE(other.out.find("another key"), std::string::npos) << other.out;
+  Put("cut.sig", std::string(bytes.begin(), bytes.end() - 1));
+  EXPECT_NE(Tool("level show " + P("cut.sig")), 0);
 }
 
 TEST_F(ArchiveVerbsTest, BadInputFailsClearly) {

@@ -1,5 +1,5 @@
-// lzrw, image, patch, qzf and cib verbs: the block codec, compressed file images, delta
-// patches, archives and capture records.
+// lzrw, image, patch, level, qzf and cib verbs: the block codec, compressed file images, delta
+// patches, signed levels, archives and capture records.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -10,6 +10,8 @@
 #include "data/archive.h"
 #include "patch_writer.h"
 #include "platform/safe_dir.h"
+#include "platform/text.h"
+#include "updater/level_manifest.h"
 #include "updater/qcd.h"
 #include "verbs.h"
 
@@ -96,6 +98,44 @@ int PatchApply(const Args& a) {
   return 0;
 }
 
+// A signed level's manifest (level.sig, or ~level.sig as received): its level, signer, steps
+// and programs, and whether the signature holds, for its own signer or the key of a patch.pub.
+int LevelShow(const Args& a) {
+  if (a.size() != 1 && a.size() != 2) return Fail("level show needs LEVEL.SIG [PATCH.PUB]");
+  std::vector<uint8_t> bytes;
+  if (!ReadFile(a[0], bytes)) return Fail("cannot read " + a[0]);
+  std::string why;
+  const auto m = updater::ReadLevelManifest(bytes, &why);
+  if (!m) return Fail(a[0] + ": " + why);
+  std::printf("level %d, signed by %s\n", m->level, updater::Hex(m->signer).c_str());
+  for (size_t i = 0; i < m->steps.size(); ++i) {
+    const auto& step = m->steps[i];
+    if (step.kind == updater::TLevelStep::Kind::kText)
+      std::printf("%4zu  %s\n", i + 1, platform::Cp949ToUtf8(step.text).c_str());
+    else
+      std::printf("%4zu  (file image of %u bytes, sha256 %s)\n", i + 1, step.size,
+                  updater::Hex(step.hash).c_str());
+  }
+  for (const auto& p : m->programs)
+    std::printf("may run %s (sha256 %s)\n", platform::Cp949ToUtf8(p.name).c_str(),
+                updater::Hex(p.hash).c_str());
+  updater::PublicKey key = m->signer;
+  if (a.size() == 2) {
+    std::vector<uint8_t> pub;
+    if (!ReadFile(a[1], pub)) return Fail("cannot read " + a[1]);
+    const auto trusted = updater::ParsePublicKeyFile(
+        std::string_view(reinterpret_cast<const char*>(pub.data()), pub.size()));
+    if (!trusted) return Fail(a[1] + ": no \"ed25519\" key line");
+    key = *trusted;
+  }
+  if (!updater::LevelManifestSignedBy(bytes, key, &why)) {
+    std::printf("signature: does not hold: %s\n", why.c_str());
+    return 1;
+  }
+  std::printf("signature: holds for %s\n", a.size() == 2 ? a[1].c_str() : "its signer");
+  return 0;
+}
+
 int QzfPack(const Args& a) {
   if (a.size() != 2) return Fail("qzf pack needs IN OUT");
   std::vector<uint8_t> in;
@@ -146,6 +186,10 @@ const std::vector<Verb>& ArchiveVerbs() {
       {"patch apply", "PATCH TARGET",
        "applies a delta patch to TARGET (its previous version is kept as temp.dat beside it)",
        &PatchApply},
+      {"level show", "LEVEL.SIG [PATCH.PUB]",
+       "prints a signed level's manifest and whether its signature holds (for its signer, or "
+       "for the key in PATCH.PUB); exit status 1 when it does not",
+       &LevelShow},
       {"qzf pack", "IN OUT", "writes a QZF archive of IN", &QzfPack},
       {"qzf unpack", "IN OUT", "expands a QZF archive", &QzfUnpack},
       {"cib unpack", "IN OUTDIR", "writes a capture record's picture.bmp and text.txt", &CibUnpack},
