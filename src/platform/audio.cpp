@@ -155,6 +155,8 @@ std::optional<int64_t> Mp3LengthMs(std::ifstream& in, uint64_t file_size) {
   return samples * 1000 / rate;
 }
 
+}  // namespace
+
 std::optional<int64_t> MusicFileLengthMs(const std::string& host_path) {
   std::ifstream in(host_path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -165,6 +167,8 @@ std::optional<int64_t> MusicFileLengthMs(const std::string& host_path) {
   if (std::optional<int64_t> ms = WaveLengthMs(in, size)) return ms;
   return Mp3LengthMs(in, size);
 }
+
+namespace {
 
 // ---- NullAudio's buffer and player ----------------------------------------------------------
 

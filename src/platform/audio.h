@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,10 @@ class MusicPlayer {
   virtual int64_t PositionMs() const = 0;
   virtual int64_t LengthMs() const = 0;
 };
+
+// The length of a music file as every back end reads it: a WAVE's data, or an MP3's frames
+// counted (after an ID3v2 tag); nothing for a file that is neither.
+std::optional<int64_t> MusicFileLengthMs(const std::string& host_path);
 
 class Audio {
  public:

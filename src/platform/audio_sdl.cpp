@@ -1,10 +1,11 @@
 // The audio device over SDL2_mixer.
 //
 // The mixer is opened at exactly 44100 Hz, stereo, signed 16-bit (SDL converts to whatever the
-// device wants), so panning and the output meter always see two 16-bit channels. Every sound,
-// effect or music, is a Mix_Chunk in that format played on a mixer channel; volume and pan become
-// the channel's left and right gains through Mix_SetPanning (Mix_Volume stays at full), which
-// gives 1/255 steps instead of Mix_Volume's 1/128.
+// device wants), so panning and the output meter always see two 16-bit channels. Every sound
+// plays on a mixer channel: an effect as a Mix_Chunk in that format, a piece of music streamed
+// from its file onto a channel of its own (SdlMusic); volume and pan become the channel's left
+// and right gains through Mix_SetPanning (Mix_Volume stays at full), which gives 1/255 steps
+// instead of Mix_Volume's 1/128.
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -16,6 +17,7 @@
 
 #include "platform/audio.h"
 #include "platform/clock.h"
+#include "platform/music_stream.h"
 
 namespace platform {
 
@@ -163,25 +165,47 @@ class SdlBuffer final : public SoundBuffer {
 };
 
 // A whole decoded music file on a channel of its own; position and pause time from the clock.
+// A piece of music streamed from its file: its channel plays a short silent chunk over and
+// over, and an effect registered on the channel before its panning (which therefore still sets
+// the volume) writes the decoded piece over that silence, a block at a time on the audio thread.
+// Only the audio thread reads the stream while the channel plays; the main thread halts the
+// channel (which waits for the audio thread) before it rewinds or frees the stream.
 class SdlMusic final : public MusicPlayer {
  public:
-  SdlMusic(std::shared_ptr<MixerState> state, Mix_Chunk* chunk)
+  SdlMusic(std::shared_ptr<MixerState> state, std::unique_ptr<MusicStream> stream)
       : state_(std::move(state)),
-        chunk_(chunk),
-        length_ms_(static_cast<int64_t>(chunk->alen / kFrameBytes) * 1000 / kRate) {}
+        stream_(std::move(stream)),
+        silence_(kSilenceFrames * kFrameBytes, 0),
+        chunk_(Mix_QuickLoad_RAW(silence_.data(), static_cast<Uint32>(silence_.size()))),
+        length_ms_(stream_->LengthMs()) {}
   ~SdlMusic() override { ReleaseChunk(*state_, chunk_, channel_); }
   SdlMusic(const SdlMusic&) = delete;
   SdlMusic& operator=(const SdlMusic&) = delete;
 
   void Play(bool loop) override {
-    if (!state_->open) return;
+    if (!state_->open || chunk_ == nullptr) return;
     if (OwnsChannel()) Mix_HaltChannel(channel_);
-    channel_ = chunk_->alen == 0 ? -1 : StartChunk(chunk_, GainsFor(volume_, 0), loop ? -1 : 0);
-    if (channel_ >= 0) {
-      timeline_.Start(Now(), loop);
-    } else {
-      timeline_.Stop();
+    channel_ = -1;
+    timeline_.Stop();
+    if (length_ms_ <= 0 || !stream_->Rewind()) return;
+    loop_ = loop;
+    ended_ = false;
+    const int channel = FreeMixChannel();
+    if (channel < 0) return;
+    Mix_UnregisterAllEffects(channel);
+    const StereoGain gains = GainsFor(volume_, 0);
+    if (Mix_RegisterEffect(channel, &Fill, nullptr, this) == 0 ||
+        Mix_SetPanning(channel, GainByte(gains.left), GainByte(gains.right)) == 0) {
+      Mix_UnregisterAllEffects(channel);
+      return;
     }
+    Mix_Volume(channel, MIX_MAX_VOLUME);
+    if (Mix_PlayChannel(channel, chunk_, -1) < 0) {
+      Mix_UnregisterAllEffects(channel);
+      return;
+    }
+    channel_ = channel;
+    timeline_.Start(Now(), loop);
   }
   void Pause() override {
     if (!Playing()) return;
@@ -205,20 +229,47 @@ class SdlMusic final : public MusicPlayer {
     Mix_SetPanning(channel_, GainByte(gains.left), GainByte(gains.right));
   }
   int Volume() const override { return volume_; }
-  bool Playing() const override { return !timeline_.Paused() && OwnsChannel(); }
+  bool Playing() const override {
+    return !timeline_.Paused() && OwnsChannel() && !ended_.load(std::memory_order_acquire);
+  }
   bool Paused() const override { return timeline_.Paused(); }
   int64_t PositionMs() const override { return timeline_.PositionMs(Now(), length_ms_); }
   int64_t LengthMs() const override { return length_ms_; }
 
  private:
+  static constexpr int kSilenceFrames = 2048;
+
+  // On the audio thread: the next frames of the piece over the channel's silence.
+  static void Fill(int, void* stream, int len, void* self_ptr) {
+    auto* self = static_cast<SdlMusic*>(self_ptr);
+    auto* out = static_cast<int16_t*>(stream);
+    const size_t frames = static_cast<size_t>(len) / kFrameBytes;
+    size_t done = 0;
+    if (!self->ended_.load(std::memory_order_relaxed)) {
+      done = self->stream_->Read(out, frames);
+      // A looping piece starts again at once; one that cannot be read again ends.
+      while (done < frames && self->loop_ && self->stream_->Rewind()) {
+        const size_t more = self->stream_->Read(out + done * 2, frames - done);
+        if (more == 0) break;
+        done += more;
+      }
+      if (done < frames) self->ended_.store(true, std::memory_order_release);
+    }
+    std::fill(out + done * 2, out + frames * 2, int16_t{0});
+  }
+
   int64_t Now() const { return state_->clock.NowMs(); }
   bool OwnsChannel() const { return state_->open && ChannelHolds(channel_, chunk_); }
 
   std::shared_ptr<MixerState> state_;
+  std::unique_ptr<MusicStream> stream_;
+  std::vector<Uint8> silence_;
   Mix_Chunk* chunk_;
   const int64_t length_ms_;
   int channel_ = -1;
   int volume_ = 0;
+  bool loop_ = false;
+  std::atomic<bool> ended_{false};
   MusicTimeline timeline_;
 };
 
@@ -251,18 +302,11 @@ class SdlAudio final : public Audio {
   }
 
   std::unique_ptr<MusicPlayer> OpenMusic(const std::string& host_path) override {
-    // Mix_LoadWAV_RW decodes the whole file (WAVE, MP3, and whatever else this SDL_mixer reads)
-    // into the mixer's format. SDL_mixer 2.6.2 forgets to close a file shorter than the 12
-    // bytes it reads first, so those are refused here.
-    SDL_RWops* file = SDL_RWFromFile(host_path.c_str(), "rb");
-    if (file == nullptr) return nullptr;
-    if (SDL_RWsize(file) < 12) {
-      SDL_RWclose(file);
-      return nullptr;
-    }
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(file, 1);
-    if (chunk == nullptr) return nullptr;
-    return std::make_unique<SdlMusic>(state_, chunk);
+    // Read as it plays, never decoded whole: a piece of a few minutes would be tens of MB of
+    // samples.
+    std::unique_ptr<MusicStream> stream = MusicStream::Open(host_path);
+    if (!stream) return nullptr;
+    return std::make_unique<SdlMusic>(state_, std::move(stream));
   }
 
  private:

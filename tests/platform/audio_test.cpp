@@ -460,6 +460,33 @@ TEST_F(SdlAudioTest, MusicPlaysPausesAndResumes) {
   EXPECT_EQ(PeaksFromNow().left, 0.0);
 }
 
+// Pieces are streamed from their files: two play at once, their sounds add up, and one that
+// does not loop ends when its samples do, a looping one goes on.
+TEST_F(SdlAudioTest, TwoPiecesStreamAtOnceAndAPieceThatDoesNotLoopEnds) {
+  WaveDir dir;
+  auto left =
+      audio_->OpenMusic(dir.Write("a.wav", WaveFile({1, 22050, 16}, Tone16(22050, 1, 300, 0.25))));
+  auto both = audio_->OpenMusic(dir.Write("b.mp3", SilentMp3(400)));
+  auto loud =
+      audio_->OpenMusic(dir.Write("c.wav", WaveFile({2, 11025, 16}, Tone16(11025, 2, 5000, 0.25))));
+  ASSERT_TRUE(left && both && loud);
+  left->Play(false);
+  loud->Play(true);
+  both->Play(true);
+  EXPECT_NEAR(PeaksFromNow().left, 0.5, 0.05) << "the two tones add up";
+  ASSERT_TRUE(Eventually([&] { return !left->Playing(); })) << "the short piece ended";
+  EXPECT_NEAR(PeaksFromNow().left, 0.25, 0.05);
+  EXPECT_TRUE(loud->Playing());
+  EXPECT_TRUE(both->Playing()) << "a silent MP3 decodes and plays";
+  // A piece that ended plays again from the start (heard alone: two tones begun at other
+  // times add up to less, by their phases).
+  loud->Pause();
+  EXPECT_EQ(PeaksFromNow().left, 0.0);
+  left->Play(false);
+  EXPECT_TRUE(left->Playing());
+  EXPECT_NEAR(PeaksFromNow().left, 0.25, 0.02);
+}
+
 TEST_F(SdlAudioTest, BuffersAndPlayersMayOutliveTheDevice) {
   WaveDir dir;
   const std::vector<uint8_t> tone = Tone16(22050, 1, 2000, 0.5);

@@ -71,7 +71,7 @@ Section: games
 Priority: optional
 Architecture: amd64
 Installed-Size: $size
-Depends: libc6, libgcc-s1, libstdc++6, libsdl2-2.0-0, libsdl2-ttf-2.0-0, libsdl2-mixer-2.0-0, libfontconfig1, libpng16-16, libsqlite3-0, libsodium23, fonts-nanum, fonts-liberation2
+Depends: libc6, libgcc-s1, libstdc++6, libsdl2-2.0-0, libsdl2-ttf-2.0-0, libsdl2-mixer-2.0-0, libmpg123-0, libfontconfig1, libpng16-16, libsqlite3-0, libsodium23, fonts-nanum, fonts-liberation2
 Maintainer: $maintainer
 Description: Korean-language 2D online role-playing game, with local servers
  Client (the game), Updater (brings the installation up to date and starts the

@@ -6,7 +6,7 @@ MORVANE_PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libfontconfig-dev fonts-nanum fonts-liberation2 fonts-dejavu-core
-  libhangul-dev libpng-dev libsqlite3-dev libsodium-dev zlib1g-dev liblz4-dev
+  libhangul-dev libpng-dev libsqlite3-dev libsodium-dev zlib1g-dev liblz4-dev libmpg123-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format libclang-rt-14-dev strace
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 dpkg-dev tcl autoconf automake libtool

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Cross-builds the libraries the Windows programs link (SDL2, SDL2_ttf, SDL2_mixer, FreeType,
-# libpng, zlib, SQLite, libsodium, GoogleTest) from Debian's source packages with MinGW-w64,
+# libpng, zlib, libmpg123, SQLite, libsodium, GoogleTest) from Debian's source packages with MinGW-w64,
 # as static libraries, into a cache folder outside the checkout. Prints the prefix.
 #
 # The folder's name carries a hash of this script and of the cross compiler's version: a machine
@@ -55,9 +55,17 @@ done_step() { touch "$prefix/.done-$1"; }
 fetch() {  # fetch SOURCE-PACKAGE: unpacks it under $work/PACKAGE and prints its folder
   local pkg=$1
   mkdir -p "$work/$pkg"
-  (cd "$work/$pkg" && apt-get source -qq "$pkg" >&3 2>&1)
+  (cd "$work/$pkg" && apt-get source -qq "$pkg" >&3 2>&1) || true
   local dir
   dir=$(find "$work/$pkg" -maxdepth 1 -mindepth 1 -type d | head -1)
+  # The archive sometimes lacks an upstream signature (.orig.tar.*.asc) that the .dsc lists:
+  # apt then unpacks nothing, though it has fetched (and checked against the .dsc apt itself
+  # verified) everything else. dpkg-source unpacks it all the same; it still checks the files'
+  # checksums.
+  if [ -z "$dir" ] && compgen -G "$work/$pkg/*.dsc" >/dev/null; then
+    (cd "$work/$pkg" && dpkg-source --no-check -x ./*.dsc >&3 2>&1) || true
+    dir=$(find "$work/$pkg" -maxdepth 1 -mindepth 1 -type d | head -1)
+  fi
   [ -n "$dir" ] || { log "could not fetch the source of $pkg (see $work/build.log)"; exit 1; }
   echo "$dir"
 }
@@ -155,6 +163,20 @@ src=$(fetch libsodium)
 (cd "$src" && autoreconf -fi >&3 2>&1 && ./configure --host=$host --prefix="$prefix" --disable-shared --enable-static \
   >&3 2>&1 && make -j"$jobs" >&3 2>&1 && make install >&3 2>&1)
 done_step libsodium
+fi
+
+if step mpg123; then
+# Only the decoding library (its audio output library is built with the dummy output, and
+# neither it nor the programs are installed); plain C, no assembly.
+src=$(fetch mpg123)
+(cd "$src" && ./configure --host=$host --prefix="$prefix" --disable-shared --enable-static \
+  --with-cpu=generic_fpu --with-audio=dummy --with-default-audio=dummy --enable-modules=no \
+  >&3 2>&1 && make -j"$jobs" src/libmpg123/libmpg123.la >&3 2>&1)
+mkdir -p "$prefix/include"
+cp "$src/src/libmpg123/.libs/libmpg123.a" "$prefix/lib/"
+cp "$src/src/libmpg123/fmt123.h" "$src/src/libmpg123/mpg123.h" "$prefix/include/"
+sed "s|^prefix=.*|prefix=$prefix|" "$src/libmpg123.pc" > "$prefix/lib/pkgconfig/libmpg123.pc"
+done_step mpg123
 fi
 
 if step googletest; then
