@@ -66,7 +66,6 @@ void BM_CutAndDecode(benchmark::State& state) {
       for (int i = 0; i < 7; ++i) stream.push_back(static_cast<uint8_t>('a' + rng() % 26));
   }
   net::TPacketReceiver receiver("bench", 1 << 16);
-  uint8_t packet[net::kMaxPacket];
   size_t packets = 0;
   for (auto _ : state) {
     receiver.Clear();
@@ -80,8 +79,12 @@ void BM_CutAndDecode(benchmark::State& state) {
         before = receiver.ReceiveBuffer().Count();
         receiver.Process(0);
       } while (receiver.ReceiveBuffer().Count() != before && receiver.ReceiveBuffer().Count() > 0);
-      uint32_t len;
-      while (receiver.GetPacket(packet, &len)) ++packets;
+      // The packets where they lie, as the connection hands them to the dispatcher.
+      for (auto p = receiver.FrontPacket(); !p.empty(); p = receiver.FrontPacket()) {
+        benchmark::DoNotOptimize(p.data());
+        ++packets;
+        receiver.PopPacket();
+      }
     }
   }
   benchmark::DoNotOptimize(packets);

@@ -1,38 +1,87 @@
 #include "net/buffers.h"
 
 #include <cstring>
-#include <new>
 
 namespace net {
 
+// The packets lie from head_ to tail_, wrapping to the start of the block when the next one
+// does not fit before its end (the bytes skipped at the end then belong to nobody). With no
+// packet held, head_ and tail_ go back to 0.
+
 TPacketBuffer::TPacketBuffer(int32_t byte_capacity)
-    : lengths_(new uint32_t[kSlots]()), store_(byte_capacity) {}
+    : lengths_(new uint32_t[kSlots]()),
+      starts_(new uint32_t[kSlots]()),
+      bytes_(new uint8_t[byte_capacity > 0 ? static_cast<uint32_t>(byte_capacity) : 1]),
+      capacity_(byte_capacity > 0 ? static_cast<uint32_t>(byte_capacity) : 1) {}
 
 void TPacketBuffer::Clear() {
   packet_count_ = 0;
   read_index_ = 0;
   write_index_ = 0;
-  std::memset(lengths_.get(), 0, kSlots * sizeof(uint32_t));
-  store_.Clear();
+  head_ = tail_ = reserved_ = 0;
+  ++generation_;
+}
+
+uint8_t* TPacketBuffer::Reserve(uint32_t max) {
+  if (packet_count_ >= kSlots || max == 0 || max > capacity_) return nullptr;
+  uint32_t at = 0;
+  if (packet_count_ > 0) {
+    if (head_ < tail_) {
+      // Free: after tail_ to the end, and from the start up to head_.
+      if (capacity_ - tail_ >= max)
+        at = tail_;
+      else if (max < head_)
+        at = 0;  // wraps; the tail stays short of the head, so the two never meet
+      else
+        return nullptr;
+    } else {
+      // Wrapped: free from tail_ up to head_.
+      if (head_ - tail_ <= max) return nullptr;
+      at = tail_;
+    }
+  }
+  reserved_ = at;
+  return bytes_.get() + at;
+}
+
+void TPacketBuffer::Commit(uint32_t length) {
+  starts_[write_index_] = reserved_;
+  lengths_[write_index_] = length;
+  write_index_ = (write_index_ + 1) % kSlots;
+  if (packet_count_ == 0) head_ = reserved_;
+  tail_ = reserved_ + length;
+  ++packet_count_;
 }
 
 bool TPacketBuffer::PutPacket(const void* source, uint32_t length) {
-  if (packet_count_ >= kSlots || length > 0x7FFFFFFF) return false;
-  if (!store_.Put(source, static_cast<int32_t>(length))) return false;
-  lengths_[write_index_] = length;
-  write_index_ = (write_index_ + 1) % kSlots;
-  ++packet_count_;
+  uint8_t* room = Reserve(length);
+  if (!room) return false;
+  std::memcpy(room, source, length);
+  Commit(length);
   return true;
 }
 
-bool TPacketBuffer::GetPacket(void* destination, uint32_t room, uint32_t* length) {
-  if (packet_count_ == 0) return false;
-  const uint32_t len = lengths_[read_index_];
-  if (len > room || !store_.Get(destination, static_cast<int32_t>(len))) return false;
-  lengths_[read_index_] = 0;
+std::span<const uint8_t> TPacketBuffer::Front() const {
+  if (packet_count_ == 0) return {};
+  return {bytes_.get() + starts_[read_index_], lengths_[read_index_]};
+}
+
+void TPacketBuffer::Pop() {
+  if (packet_count_ == 0) return;
   read_index_ = (read_index_ + 1) % kSlots;
   --packet_count_;
-  if (length) *length = len;
+  if (packet_count_ == 0)
+    head_ = tail_ = 0;
+  else
+    head_ = starts_[read_index_];
+}
+
+bool TPacketBuffer::GetPacket(void* destination, uint32_t room, uint32_t* length) {
+  const std::span<const uint8_t> p = Front();
+  if (p.empty() || p.size() > room) return false;
+  std::memcpy(destination, p.data(), p.size());
+  if (length) *length = static_cast<uint32_t>(p.size());
+  Pop();
   return true;
 }
 

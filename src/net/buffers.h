@@ -1,10 +1,13 @@
-// TPacketBuffer: a queue of whole packets of varying length on one byte ring (shell::TBuffer)
-// and a ring of 8192 lengths. Storage is allocated once; no operation allocates, and every
-// failing operation leaves the buffer as it was.
+// TPacketBuffer: a queue of whole packets of varying length. Each packet lies in one piece in a
+// block of bytes allocated once, so a packet can be decoded straight into the queue (Reserve,
+// Commit) and handed out where it lies (Front, Pop); a ring of 8192 slots keeps the packets'
+// places and lengths. No operation allocates, and every failing operation leaves the buffer as
+// it was.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "shell/ring_buffer.h"
 
@@ -18,7 +21,19 @@ class TPacketBuffer {
 
   explicit TPacketBuffer(int32_t byte_capacity);
   void Clear();
+
+  // Room for a packet of up to `max` bytes, in one piece, or nullptr when there is none now.
+  // What is written there becomes a packet only by Commit; a later Reserve or Put may hand out
+  // the same room again.
+  uint8_t* Reserve(uint32_t max);
+  // The packet of `length` bytes (at most what was reserved) written at the last Reserve.
+  void Commit(uint32_t length);
   bool PutPacket(const void* source, uint32_t length);
+
+  // The oldest packet where it lies (empty when none): valid until it is popped or the buffer
+  // cleared. Packets put meanwhile never overwrite it.
+  std::span<const uint8_t> Front() const;
+  void Pop();
   // Copies the oldest packet (exactly its length) to `destination`, whose room is `room`
   // bytes; a packet longer than the room is refused and stays queued.
   bool GetPacket(void* destination, uint32_t room, uint32_t* length = nullptr);
@@ -26,14 +41,21 @@ class TPacketBuffer {
   uint32_t NextLength() const { return packet_count_ ? lengths_[read_index_] : 0; }
 
   uint32_t PacketCount() const { return packet_count_; }
-  const TBuffer& Store() const { return store_; }
+  // How many times the buffer was cleared: a packet held across a Clear is gone.
+  uint64_t Generation() const { return generation_; }
 
  private:
   uint32_t packet_count_ = 0;
   uint32_t read_index_ = 0;
   uint32_t write_index_ = 0;
   std::unique_ptr<uint32_t[]> lengths_;
-  TBuffer store_;
+  std::unique_ptr<uint32_t[]> starts_;
+  std::unique_ptr<uint8_t[]> bytes_;
+  uint32_t capacity_ = 0;
+  uint32_t head_ = 0;      // where the oldest packet starts
+  uint32_t tail_ = 0;      // where the next packet goes
+  uint32_t reserved_ = 0;  // where the last Reserve's room starts
+  uint64_t generation_ = 0;
 };
 
 }  // namespace net

@@ -157,11 +157,15 @@ void TConnection::Pump() {
   if (receiver_.PacketCount() == 0) return;
   for (int i = 0; i < kMaxMessagesPerTick; ++i) {
     if (!Active() || receiver_.PacketCount() == 0) return;
-    uint32_t len = 0;
-    if (!receiver_.GetPacket(packet_.data(), &len)) return;
-    if (len < 8 || len - 8 >= 4096) continue;
-    const std::span<const uint8_t> record(packet_.data() + 8, len - 8);
-    if (OnMessage && !OnMessage(record)) return;
+    // Handed out where it lies in the queue; popped once handled, unless the handler cleared
+    // the queue (a disconnect), which took the packet with it.
+    const std::span<const uint8_t> packet = receiver_.FrontPacket();
+    const uint64_t generation = receiver_.PacketGeneration();
+    bool go_on = true;
+    if (packet.size() >= 8 && packet.size() - 8 < 4096 && OnMessage)
+      go_on = OnMessage(packet.subspan(8));
+    if (receiver_.PacketGeneration() == generation) receiver_.PopPacket();
+    if (!go_on) return;
   }
 }
 

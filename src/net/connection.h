@@ -115,7 +115,6 @@ class TConnection {
   int32_t walk_counter_ = 0;
   std::array<int32_t, 256> last_send_tick_{};
   std::array<uint8_t, kMaxPayload> work_{};
-  std::array<uint8_t, kMaxPacket> packet_{};
   std::array<uint8_t, 4096> read_area_{};
 };
 

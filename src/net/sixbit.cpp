@@ -93,21 +93,69 @@ struct Ssse3Decoder {
   }
 };
 
-// Whole steps while at least four more characters follow (so the store stays within the
-// caller's 3 * m / 4 + 2). Returns the characters done; *bad is non-zero when one of them was
-// outside the alphabet.
-size_t DecodeBlocks(const uint8_t* in, size_t m, uint8_t* out, uint32_t* bad) {
-  static const Ssse3Decoder decoder;
-  uint32_t invalid = 0;
-  size_t i = 0, o = 0;
-  for (; i + 20 <= m; i += 16, o += 12) invalid |= decoder.Step(in + i, out + o);
-  *bad = invalid;
-  return i;
-}
+// The same, thirty-two characters a step with AVX2: the tables in both 128-bit lanes, and each
+// lane's twelve bytes stored after the other's (24 bytes, and 4 of scratch).
+struct Avx2Decoder {
+  __m256i t0, t1, t2, t3;
+  __attribute__((target("avx2"))) Avx2Decoder() {
+    const Ssse3Decoder narrow;
+    t0 = _mm256_broadcastsi128_si256(narrow.t0);
+    t1 = _mm256_broadcastsi128_si256(narrow.t1);
+    t2 = _mm256_broadcastsi128_si256(narrow.t2);
+    t3 = _mm256_broadcastsi128_si256(narrow.t3);
+  }
+  // Decodes in[0..31] into out[0..27] (out[24..27] scratch); returns the mask of characters
+  // outside the alphabet.
+  __attribute__((target("avx2"))) uint32_t Step(const uint8_t* in, uint8_t* out) const {
+    const __m256i zero = _mm256_setzero_si256(), low4 = _mm256_set1_epi8(0x0F);
+    const __m256i idx = _mm256_sub_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)),
+                                        _mm256_set1_epi8(59));
+    const __m256i invalid =
+        _mm256_or_si256(_mm256_cmpgt_epi8(zero, idx), _mm256_cmpgt_epi8(idx, _mm256_set1_epi8(63)));
+    const __m256i lo = _mm256_and_si256(idx, low4);
+    const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(idx, 4), low4);
+    __m256i v = _mm256_and_si256(_mm256_shuffle_epi8(t0, lo), _mm256_cmpeq_epi8(hi, zero));
+    v = _mm256_or_si256(v, _mm256_and_si256(_mm256_shuffle_epi8(t1, lo),
+                                            _mm256_cmpeq_epi8(hi, _mm256_set1_epi8(1))));
+    v = _mm256_or_si256(v, _mm256_and_si256(_mm256_shuffle_epi8(t2, lo),
+                                            _mm256_cmpeq_epi8(hi, _mm256_set1_epi8(2))));
+    v = _mm256_or_si256(v, _mm256_and_si256(_mm256_shuffle_epi8(t3, lo),
+                                            _mm256_cmpeq_epi8(hi, _mm256_set1_epi8(3))));
+    const __m256i packed = _mm256_madd_epi16(_mm256_maddubs_epi16(v, _mm256_set1_epi32(0x01400140)),
+                                             _mm256_set1_epi32(0x00011000));
+    const __m256i order = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,
+                                           2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    const __m256i bytes = _mm256_shuffle_epi8(packed, order);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(bytes));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm256_extracti128_si256(bytes, 1));
+    return static_cast<uint32_t>(_mm256_movemask_epi8(invalid));
+  }
+};
 
 bool HasSsse3() {
   static const bool has = __builtin_cpu_supports("ssse3");
   return has;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+// Whole steps while at least four more characters follow (so the store stays within the
+// caller's 3 * m / 4 + 2). Returns the characters done; *bad is non-zero when one of them was
+// outside the alphabet.
+size_t DecodeBlocks(const uint8_t* in, size_t m, uint8_t* out, uint32_t* bad) {
+  uint32_t invalid = 0;
+  size_t i = 0, o = 0;
+  if (HasAvx2()) {
+    static const Avx2Decoder wide;
+    for (; i + 36 <= m; i += 32, o += 24) invalid |= wide.Step(in + i, out + o);
+  }
+  static const Ssse3Decoder decoder;
+  for (; i + 20 <= m; i += 16, o += 12) invalid |= decoder.Step(in + i, out + o);
+  *bad = invalid;
+  return i;
 }
 #endif
 
@@ -180,6 +228,16 @@ long DecodeSixBit(const uint8_t* in, size_t m, uint8_t* out) {
 size_t DecodeSixBitRun(const uint8_t* in, size_t limit, uint8_t* out, size_t* read) {
   size_t i = 0;
 #if MORVANE_SIXBIT_SSSE3
+  if (HasAvx2()) {
+    static const Avx2Decoder wide;
+    for (; i + 32 <= limit; i += 32) {
+      const uint32_t invalid = wide.Step(in + i, out + i / 4 * 3);
+      if (invalid) {
+        *read = i + static_cast<size_t>(__builtin_ctz(invalid));
+        return *read / 4 * 3;
+      }
+    }
+  }
   if (HasSsse3()) {
     static const Ssse3Decoder decoder;
     for (; i + 16 <= limit; i += 16) {

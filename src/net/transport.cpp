@@ -177,28 +177,43 @@ bool TPacketReceiver::PutData(const uint8_t* bytes, int32_t length) {
   return false;
 }
 
+uint8_t* TPacketReceiver::DecodeArea() {
+  // Straight into the packet queue when it has room for the longest packet in one piece;
+  // otherwise into the work area, from which a shorter packet may still fit the queue.
+  if (uint8_t* room = packets_.Reserve(kDecodeArea)) {
+    in_queue_ = true;
+    return room;
+  }
+  in_queue_ = false;
+  return decoded_;
+}
+
 void TPacketReceiver::TakeFrame(const uint8_t* text, int32_t m) {
   // Longer than the largest packet's text: cannot be a packet (and would not fit the work area).
   if (m % 4 != 0 || m > kMaxFrameText) {
     ++discarded_;
     return;
   }
-  TakePacket(DecodeSixBit(text, static_cast<size_t>(m), decoded_));
+  uint8_t* area = DecodeArea();
+  TakePacket(area, DecodeSixBit(text, static_cast<size_t>(m), area));
 }
 
-void TPacketReceiver::TakePacket(long n) {
+void TPacketReceiver::TakePacket(const uint8_t* area, long n) {
   if (n < 2) {
     ++discarded_;
     return;
   }
-  const uint32_t length = decoded_[0] | (decoded_[1] << 8);
+  const uint32_t length = area[0] | (area[1] << 8);
   // The length field must lie in 1..4104 and within what the frame held.
   if (length < 1 || length > static_cast<uint32_t>(kMaxPacket) ||
       length > static_cast<uint32_t>(n)) {
     ++discarded_;
     return;
   }
-  if (!packets_.PutPacket(decoded_, length)) ++discarded_;
+  if (in_queue_ && area != decoded_)
+    packets_.Commit(length);
+  else if (!packets_.PutPacket(area, length))
+    ++discarded_;
 }
 
 void TPacketReceiver::Process(int64_t now_ms) {
@@ -229,15 +244,16 @@ void TPacketReceiver::Process(int64_t now_ms) {
         // when that is the ')', the frame is taken at once. Any other stop (another '(', a
         // stranger, the end of the window or of the longest text) goes to the scan below.
         size_t read = 0;
+        uint8_t* area = DecodeArea();
         const size_t decoded = DecodeSixBitRun(
-            window + open + 1, static_cast<size_t>(std::min(n - open - 1, kMaxFrameText)), decoded_,
+            window + open + 1, static_cast<size_t>(std::min(n - open - 1, kMaxFrameText)), area,
             &read);
         const int32_t stop = open + 1 + static_cast<int32_t>(read);
         if (stop < n && window[stop] == ')') {
           if (read % 4 != 0)
             ++discarded_;
           else if (read > 0)
-            TakePacket(static_cast<long>(decoded));
+            TakePacket(area, static_cast<long>(decoded));
           pos = stop + 1;
           continue;
         }

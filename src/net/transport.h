@@ -113,6 +113,11 @@ class TPacketReceiver {
   bool GetPacket(uint8_t* destination, uint32_t* length) {
     return packets_.GetPacket(destination, kMaxPacket, length);
   }
+  // The oldest packet where it lies in the queue (empty when none), valid until PopPacket or
+  // Clear; packets cut meanwhile never overwrite it. Clears counts them (PacketGeneration).
+  std::span<const uint8_t> FrontPacket() const { return packets_.Front(); }
+  void PopPacket() { packets_.Pop(); }
+  uint64_t PacketGeneration() const { return packets_.Generation(); }
 
   const std::string& Name() const { return name_; }
   const TBuffer& ReceiveBuffer() const { return receive_buffer_; }
@@ -123,8 +128,11 @@ class TPacketReceiver {
   void SetFastScan(bool on) { fast_scan_ = on; }
 
  private:
+  // Where a frame's text is decoded: a room reserved in the packet queue, or the work area.
+  uint8_t* DecodeArea();
   void TakeFrame(const uint8_t* text, int32_t m);
-  void TakePacket(long decoded_length);  // what a frame's text decoded to (-1: it did not)
+  // What a frame's text decoded to at `area` (-1: it did not).
+  void TakePacket(const uint8_t* area, long decoded_length);
   std::string name_;
   TBuffer receive_buffer_;
   TPacketBuffer packets_;
@@ -135,7 +143,10 @@ class TPacketReceiver {
   bool fast_scan_ = true;
   TransportLog log_;
   uint8_t window_[kPeekWindow];
-  uint8_t decoded_[kMaxPacket + 8];  // the decoders write up to four scratch bytes past the text
+  // The decoders write up to four scratch bytes past the text.
+  static constexpr uint32_t kDecodeArea = kMaxPacket + 8;
+  uint8_t decoded_[kDecodeArea];
+  bool in_queue_ = false;  // the last DecodeArea is a room in the queue
 };
 
 }  // namespace net

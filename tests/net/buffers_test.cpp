@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <vector>
 
@@ -52,6 +53,37 @@ TEST(TPacketBufferTest, PacketsComeOutInOrderWithTheirLengthsAfterWraps) {
   EXPECT_EQ(p.PacketCount(), 1u);
   p.Clear();
   EXPECT_FALSE(p.GetPacket(out, sizeof out));
+}
+
+// Packets are decoded into the queue and handed out where they lie: each lies in one piece
+// even as the block wraps, stays put while others are added, and is a packet only once
+// committed.
+TEST(TPacketBufferTest, PacketsLieInOnePieceAndStayPutUntilPopped) {
+  TPacketBuffer p(64);
+  uint8_t* room = p.Reserve(40);
+  ASSERT_NE(room, nullptr);
+  EXPECT_EQ(p.PacketCount(), 0u) << "reserved is not put";
+  auto a = Seq(30, 1);
+  std::copy(a.begin(), a.end(), room);
+  p.Commit(30);
+  const auto front = p.Front();
+  ASSERT_EQ(front.size(), 30u);
+  ASSERT_TRUE(p.PutPacket(Seq(20, 100).data(), 20));  // fits behind it: 50 of 64
+  EXPECT_EQ(p.Reserve(20), nullptr) << "no room in one piece: 14 at the end, none at the start";
+  EXPECT_EQ(std::vector<uint8_t>(front.begin(), front.end()), a) << "not moved nor overwritten";
+  p.Pop();
+  // The next one wraps to the start, in one piece, before the 20 still held at 30.
+  ASSERT_TRUE(p.PutPacket(Seq(25, 200).data(), 25));
+  EXPECT_EQ(p.Reserve(10), nullptr) << "the wrapped tail never reaches the head";
+  EXPECT_EQ(std::vector<uint8_t>(p.Front().begin(), p.Front().end()), Seq(20, 100));
+  p.Pop();
+  EXPECT_EQ(std::vector<uint8_t>(p.Front().begin(), p.Front().end()), Seq(25, 200));
+  const uint64_t before = p.Generation();
+  p.Clear();
+  EXPECT_NE(p.Generation(), before);
+  EXPECT_TRUE(p.Front().empty());
+  EXPECT_NE(p.Reserve(64), nullptr) << "empty again: the whole block";
+  EXPECT_EQ(p.Reserve(65), nullptr);
 }
 
 }  // namespace
