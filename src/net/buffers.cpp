@@ -19,7 +19,6 @@ void TPacketBuffer::Clear() {
   read_index_ = 0;
   write_index_ = 0;
   head_ = tail_ = reserved_ = 0;
-  ++generation_;
 }
 
 uint8_t* TPacketBuffer::Reserve(uint32_t max) {

@@ -30,8 +30,8 @@ class TPacketBuffer {
   void Commit(uint32_t length);
   bool PutPacket(const void* source, uint32_t length);
 
-  // The oldest packet where it lies (empty when none): valid until it is popped or the buffer
-  // cleared. Packets put meanwhile never overwrite it.
+  // The oldest packet where it lies (empty when none). Packets put meanwhile never overwrite
+  // it; once popped, its bytes stay where they are until the next Reserve or Put.
   std::span<const uint8_t> Front() const;
   void Pop();
   // Copies the oldest packet (exactly its length) to `destination`, whose room is `room`
@@ -41,8 +41,6 @@ class TPacketBuffer {
   uint32_t NextLength() const { return packet_count_ ? lengths_[read_index_] : 0; }
 
   uint32_t PacketCount() const { return packet_count_; }
-  // How many times the buffer was cleared: a packet held across a Clear is gone.
-  uint64_t Generation() const { return generation_; }
 
  private:
   uint32_t packet_count_ = 0;
@@ -55,7 +53,6 @@ class TPacketBuffer {
   uint32_t head_ = 0;      // where the oldest packet starts
   uint32_t tail_ = 0;      // where the next packet goes
   uint32_t reserved_ = 0;  // where the last Reserve's room starts
-  uint64_t generation_ = 0;
 };
 
 }  // namespace net

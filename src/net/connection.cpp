@@ -157,15 +157,13 @@ void TConnection::Pump() {
   if (receiver_.PacketCount() == 0) return;
   for (int i = 0; i < kMaxMessagesPerTick; ++i) {
     if (!Active() || receiver_.PacketCount() == 0) return;
-    // Handed out where it lies in the queue; popped once handled, unless the handler cleared
-    // the queue (a disconnect), which took the packet with it.
+    // Handed out where it lies in the queue, taken off the queue first: its bytes stay put
+    // until the next frames are cut, which only a later Pump does (the handler may even end
+    // the connection, and nothing here is touched after a handler that says stop).
     const std::span<const uint8_t> packet = receiver_.FrontPacket();
-    const uint64_t generation = receiver_.PacketGeneration();
-    bool go_on = true;
-    if (packet.size() >= 8 && packet.size() - 8 < 4096 && OnMessage)
-      go_on = OnMessage(packet.subspan(8));
-    if (receiver_.PacketGeneration() == generation) receiver_.PopPacket();
-    if (!go_on) return;
+    receiver_.PopPacket();
+    if (packet.size() < 8 || packet.size() - 8 >= 4096) continue;
+    if (OnMessage && !OnMessage(packet.subspan(8))) return;
   }
 }
 

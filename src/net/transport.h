@@ -113,11 +113,10 @@ class TPacketReceiver {
   bool GetPacket(uint8_t* destination, uint32_t* length) {
     return packets_.GetPacket(destination, kMaxPacket, length);
   }
-  // The oldest packet where it lies in the queue (empty when none), valid until PopPacket or
-  // Clear; packets cut meanwhile never overwrite it. Clears counts them (PacketGeneration).
+  // The oldest packet where it lies in the queue (empty when none). Popping it leaves its
+  // bytes where they are until the next frames are cut (Process) or the receiver is cleared.
   std::span<const uint8_t> FrontPacket() const { return packets_.Front(); }
   void PopPacket() { packets_.Pop(); }
-  uint64_t PacketGeneration() const { return packets_.Generation(); }
 
   const std::string& Name() const { return name_; }
   const TBuffer& ReceiveBuffer() const { return receive_buffer_; }

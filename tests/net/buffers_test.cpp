@@ -78,10 +78,12 @@ TEST(TPacketBufferTest, PacketsLieInOnePieceAndStayPutUntilPopped) {
   EXPECT_EQ(std::vector<uint8_t>(p.Front().begin(), p.Front().end()), Seq(20, 100));
   p.Pop();
   EXPECT_EQ(std::vector<uint8_t>(p.Front().begin(), p.Front().end()), Seq(25, 200));
-  const uint64_t before = p.Generation();
-  p.Clear();
-  EXPECT_NE(p.Generation(), before);
+  // A popped packet's bytes stay where they were until something is put.
+  const auto last = p.Front();
+  p.Pop();
+  EXPECT_EQ(std::vector<uint8_t>(last.begin(), last.end()), Seq(25, 200));
   EXPECT_TRUE(p.Front().empty());
+  p.Clear();
   EXPECT_NE(p.Reserve(64), nullptr) << "empty again: the whole block";
   EXPECT_EQ(p.Reserve(65), nullptr);
 }
