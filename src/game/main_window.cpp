@@ -285,7 +285,6 @@ TFrmM::~TFrmM() {
   session_.Ini.WriteInteger("OPTION", "MARKOBJECTS", session_.MarkObjects ? 1 : 0);
   session_.Ini.UpdateFile();
   session_.AddChatLine = nullptr;
-  desktop_.SetOrder({});
 }
 
 void TFrmM::RegisterWindow(toolkit::TForm* window, ui::TA2Form* painter, std::string class_name) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/font.h"
+#include "toolkit/desktop.h"
 
 namespace toolkit {
 
@@ -166,7 +167,11 @@ TForm::TForm(platform::FontRenderer* fonts, int width, int height)
   Height = height;
 }
 
-TForm::~TForm() { capture_ = hover_ = focus_ = nullptr; }
+TForm::~TForm() {
+  // A form may go before the desktop it stands on: the desktop must not keep it.
+  if (desktop_) desktop_->Remove(this);
+  capture_ = hover_ = focus_ = nullptr;
+}
 
 void TForm::Paint(TCanvas& canvas) { canvas.FillRect(ClientRect(), Color); }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "toolkit/edit.h"
 
 namespace toolkit {
@@ -170,6 +173,23 @@ TEST(Desktop, ModalWindowTakesAllInputAndTheFrontWindowGetsTheMouse) {
   desktop.HandleInput(Ev(Kind::kMouseDown, 10, 10));
   desktop.HandleInput(Ev(Kind::kMouseUp, 10, 10));
   EXPECT_EQ(back_clicks, 2) << "a hidden modal window lets go";
+}
+
+TEST(Desktop, AFormGoneBeforeItsDesktopOrAfterItIsForgotten) {
+  auto desktop = std::make_unique<TDesktop>();
+  auto gone = std::make_unique<TForm>(nullptr, 100, 100);
+  TForm stays(nullptr, 100, 100);
+  desktop->AddBack(gone.get());
+  desktop->AddBack(&stays);
+  desktop->HandleInput(Ev(Kind::kMouseDown, 10, 10));
+  desktop->Modal = gone.get();
+  gone.reset();
+  EXPECT_EQ(desktop->Forms(), std::vector<TForm*>{&stays});
+  EXPECT_EQ(desktop->ActiveForm(), nullptr);
+  EXPECT_EQ(desktop->Modal, nullptr);
+  desktop->HandleInput(Ev(Kind::kMouseUp, 10, 10));
+  desktop.reset();
+  EXPECT_EQ(stays.Desktop(), nullptr);
 }
 
 }  // namespace
