@@ -248,6 +248,7 @@ TFrmM::TFrmM(shell::TSession& session, graphics::TFonts& fonts,
   LinkCraftAndMagicWindows();
   LinkDialogs();
   message_box_ = std::make_unique<TMessageBox>(ctx, &munetc_);
+  message_box_->Window().Painter().KeepPicture = true;
   desktop_.AddBack(&message_box_->Window().Form());
   session_.ShowMessageHook = [this](const std::string& text, const std::string& caption,
                                     shell::TMessageButtons buttons,
@@ -290,6 +291,8 @@ TFrmM::~TFrmM() {
 void TFrmM::RegisterWindow(toolkit::TForm* window, ui::TA2Form* painter, std::string class_name) {
   windows_.push_back({window, painter, std::move(class_name)});
   window->Visible = false;
+  // A window's picture is built again only when something in it changed.
+  painter->KeepPicture = true;
   // The windows lie in front of the main window's own surface, in list order.
   std::vector<toolkit::TForm*> order;
   for (const auto& e : windows_) order.push_back(e.window);

@@ -203,6 +203,16 @@ TFrmLogOn::TFrmLogOn(shell::TSession& session, const ui::TUiContext& ctx,
     if (OnMouseOver) OnMouseOver();
   };
   w.Painter().OnAdxPaint = [this](graphics::TA2Image& image) { DrawKeyboard(image); };
+  w.Painter().OnPaintKey = [this](ui::TPaintKey& key) {
+    key.Add(KeyboardVisible);
+    if (!KeyboardVisible) return true;
+    key.Add(view_ ? view_->Images(kKeyboardImage) : nullptr);
+    key.Add(KeyboardX);
+    key.Add(KeyboardY);
+    key.Add(session_.input.KeyDown(platform::vk::kShift));
+    key.Add(PressedKey);
+    return true;
+  };
 
   SetEntryEnabled(false);
 }

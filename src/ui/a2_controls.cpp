@@ -71,10 +71,21 @@ void TA2Label::AdxPaint() {
   PaintHint();
 }
 
+bool TA2Label::PaintKey(TPaintKey& key) const {
+  key.Add(Caption);
+  key.Add(Picture);
+  key.Add(FontColor);
+  key.Add(Alignment);
+  key.Add(Shadow);
+  key.Add(hover_);
+  return true;
+}
+
 // ---- TA2ILabel
 
 void TA2ILabel::SetA2Image(const TA2Image* image) {
   image_ = image;
+  Changed();
   composite_.reset();
   if (image) composite_ = std::make_unique<TA2Image>(std::max(Width, 1), std::max(Height, 1));
   if (OnPaint) OnPaint();
@@ -82,6 +93,7 @@ void TA2ILabel::SetA2Image(const TA2Image* image) {
 
 void TA2ILabel::SetBackColor(uint16_t colour) {
   back_ = colour;
+  Changed();
   if (OnPaint) OnPaint();
 }
 
@@ -107,15 +119,32 @@ void TA2ILabel::AdxPaint() {
   if (hover_ && !Hint.empty()) ADXForm->SetHintText(x, y, Hint);
 }
 
+bool TA2ILabel::PaintKey(TPaintKey& key) const {
+  key.Add(Caption);
+  key.Add(Picture);
+  key.Add(image_);
+  key.Add(composite_ != nullptr);
+  key.Add(back_);
+  key.Add(DyeColor);
+  key.Add(DyeBrightness);
+  key.Add(Badge);
+  key.Add(hover_);
+  return true;
+}
+
 // ---- TA2Button
 
 void TA2Button::SetUpImage(TA2Image picture) {
   Width = picture.Width();
   Height = picture.Height();
   up_ = std::move(picture);
+  Changed();
 }
 
-void TA2Button::SetDownImage(TA2Image picture) { down_ = std::move(picture); }
+void TA2Button::SetDownImage(TA2Image picture) {
+  down_ = std::move(picture);
+  Changed();
+}
 
 void TA2Button::SetCaption(std::string text) {
   Caption = std::move(text);
@@ -158,6 +187,21 @@ void TA2Button::AdxPaint() {
   if (hover_ && !Hint.empty()) ADXForm->SetHintText(x, y, Hint);
 }
 
+bool TA2Button::PaintKey(TPaintKey& key) const {
+  key.Add(Caption);
+  key.Add(FontColor);
+  key.Add(FontSelColor);
+  key.Add(Alignment);
+  key.Add(Transparent);
+  key.Add(up_);
+  key.Add(down_);
+  key.Add(up_game_);
+  key.Add(down_game_);
+  key.Add(hover_);
+  key.Add(pressed_);
+  return true;
+}
+
 // ---- TA2Panel
 
 void TA2Panel::AdxPaint() {
@@ -167,6 +211,12 @@ void TA2Panel::AdxPaint() {
   if (!Caption.empty())
     DrawCaption(ADXForm->Font(), ADXForm->WindowImage(), x, y, 0, 0, Caption, TA2Form::kWhite,
                 TTextAlign::kLeft);
+}
+
+bool TA2Panel::PaintKey(TPaintKey& key) const {
+  key.Add(Caption);
+  key.Add(Picture);
+  return true;
 }
 
 // ---- TA2ComboBox
@@ -289,6 +339,18 @@ void TA2ComboBox::AdxPaint() {
   }
 }
 
+bool TA2ComboBox::PaintKey(TPaintKey& key) const {
+  key.Add(Picture);
+  key.Add(Text);
+  key.Add(dropped_);
+  if (!dropped_) return true;
+  key.Add(Items.size());
+  for (const std::string& item : Items) key.Add(item);
+  key.Add(hover_row_);
+  key.Add(top_row_);
+  return true;
+}
+
 // ---- TA2ProgressBar
 
 void TA2ProgressBar::SetPicture(TA2Image picture) {
@@ -297,6 +359,7 @@ void TA2ProgressBar::SetPicture(TA2Image picture) {
     Height = picture.Height();
   }
   Picture = std::move(picture);
+  Changed();
 }
 
 int TA2ProgressBar::FillWidth() const {
@@ -308,6 +371,12 @@ void TA2ProgressBar::AdxPaint() {
   if (!ADXForm || !Showing() || !Picture) return;
   const auto [x, y] = WindowPos(*this);
   PictureCopy(*ADXForm, *Picture, x, y, FillWidth(), Height);
+}
+
+bool TA2ProgressBar::PaintKey(TPaintKey& key) const {
+  key.Add(Picture);
+  key.Add(FillWidth());
+  return true;
 }
 
 // ---- animated controls
@@ -328,12 +397,14 @@ void TA2QlnControl::TakeSize() {
 bool TA2QlnControl::LoadLibrary(const platform::Files& files) {
   const bool ok = lib_.LoadFromFile(files, QlnFileName) != graphics::TA2ImageLib::Load::kMissing &&
                   lib_.Count() > 0;
+  Changed();
   TakeSize();
   return ok;
 }
 
 void TA2QlnControl::SetLibrary(graphics::TA2ImageLib lib) {
   lib_ = std::move(lib);
+  Changed();
   TakeSize();
 }
 
@@ -341,6 +412,14 @@ void TA2QlnControl::AdxPaint() {
   if (!ADXForm || !Showing()) return;
   const auto [x, y] = WindowPos(*this);
   if (const TA2Image* img = lib_.Images(frame_)) ADXForm->WindowImage().Draw(img, x, y, true);
+}
+
+bool TA2QlnControl::PaintKey(TPaintKey& key) const {
+  key.Add(static_cast<const void*>(&lib_));
+  key.Add(lib_.Count());
+  key.Add(frame_);
+  key.Add(lib_.Images(frame_));
+  return true;
 }
 
 bool TA2AnimateButton::TimerRunning() const { return timer_->Enabled(); }

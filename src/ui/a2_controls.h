@@ -53,6 +53,7 @@ class TA2Label : public toolkit::TControl, public TA2Control {
   bool Hover() const { return hover_; }
   void SetCaption(std::string text);
   void AdxPaint() override;
+  bool PaintKey(TPaintKey& key) const override;
   void MouseEnter() override { hover_ = true; }
   void MouseLeave() override { hover_ = false; }
 
@@ -79,6 +80,7 @@ class TA2ILabel : public toolkit::TControl, public TA2Control {
   uint16_t BackColor() const { return back_; }
   void SetCaption(std::string text);
   void AdxPaint() override;
+  bool PaintKey(TPaintKey& key) const override;
   void MouseEnter() override { hover_ = true; }
   void MouseLeave() override { hover_ = false; }
 
@@ -102,8 +104,14 @@ class TA2Button : public toolkit::TControl, public TA2Control {
   void SetUpImage(graphics::TA2Image picture);
   void SetDownImage(graphics::TA2Image picture);
   const std::optional<graphics::TA2Image>& UpImage() const { return up_; }
-  void SetUpA2Image(const graphics::TA2Image* image) { up_game_ = image; }
-  void SetDownA2Image(const graphics::TA2Image* image) { down_game_ = image; }
+  void SetUpA2Image(const graphics::TA2Image* image) {
+    up_game_ = image;
+    Changed();
+  }
+  void SetDownA2Image(const graphics::TA2Image* image) {
+    down_game_ = image;
+    Changed();
+  }
   void SetCaption(std::string text);
 
   bool Pressed() const { return pressed_; }
@@ -115,6 +123,7 @@ class TA2Button : public toolkit::TControl, public TA2Control {
   void MouseEnter() override { hover_ = true; }
   void MouseLeave() override { hover_ = false; }
   void AdxPaint() override;
+  bool PaintKey(TPaintKey& key) const override;
 
  private:
   std::optional<graphics::TA2Image> up_, down_;
@@ -137,6 +146,7 @@ class TA2Panel : public toolkit::TControl, public TA2Control {
   std::string Caption;
   std::optional<graphics::TA2Image> Picture;
   void AdxPaint() override;
+  bool PaintKey(TPaintKey& key) const override;
 };
 
 // A combo box of a fixed list: its face shows the current text; a click drops the list down
@@ -171,6 +181,7 @@ class TA2ComboBox : public toolkit::TControl, public TA2Control {
   void DoExit() override;
   void MouseWheel(int notches) override;
   void AdxPaint() override;
+  bool PaintKey(TPaintKey& key) const override;
 
  private:
   void Choose(int index);
@@ -192,6 +203,7 @@ class TA2ProgressBar : public TA2Label {
   // The filled width: Value x Width / MaxValue, within 0..Width (0 when MaxValue is 0).
   int FillWidth() const;
   void AdxPaint() override;
+  bool PaintKey(TPaintKey& key) const override;
 };
 
 // Frames of an image library played by a timer: the button runs forward while the pointer is
@@ -209,6 +221,7 @@ class TA2QlnControl : public toolkit::TControl, public TA2Control {
   virtual void Tick() = 0;
   // The current frame at the control's place, with transparency; nothing outside the library.
   void AdxPaint() override;
+  bool PaintKey(TPaintKey& key) const override;
 
  protected:
   void TakeSize();

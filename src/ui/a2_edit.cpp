@@ -123,6 +123,23 @@ void TA2Edit::AdxPaint() {
   canvas->CopyTo(ADXForm->WindowImage(), wx, wy, true, h, w);
 }
 
+bool TA2Edit::PaintKey(TPaintKey& key) const {
+  key.Add(Text());
+  key.Add(Composition());
+  key.Add(Editor().Caret());
+  key.Add(Editor().HasSelection());
+  key.Add(caret_visible_);
+  key.Add(FontColor);
+  key.Add(PassChar);
+  key.Add(PasswordChar);
+  key.Add(FontName);
+  key.Add(FontSize);
+  key.Add(CompositionBack);
+  key.Add(AutoScroll);
+  key.Add(first_shown_);
+  return true;
+}
+
 TA2Memo::TA2Memo(platform::EventLoop& loop)
     : timer_(std::make_unique<platform::Timer>(loop, kBlinkMs)) {
   timer_->OnTimer = [this] { Blink(); };
@@ -159,6 +176,14 @@ void TA2Memo::AdxPaint() {
     y += line_h + 1;
     text = std::move(rest);
   }
+}
+
+bool TA2Memo::PaintKey(TPaintKey& key) const {
+  key.Add(Text());
+  key.Add(Composition());
+  key.Add(Editor().Caret());
+  key.Add(caret_visible_);
+  return true;
 }
 
 }  // namespace ui

@@ -43,6 +43,7 @@ class TA2Edit : public toolkit::TEdit, public TA2Control {
   // The blink timer's work (public for tests).
   void Blink();
   void AdxPaint() override;
+  bool PaintKey(TPaintKey& key) const override;
   void DoEnter() override;
   void DoExit() override;
   void KeyDown(int key, uint32_t shift) override;
@@ -63,6 +64,7 @@ class TA2Memo : public toolkit::TEdit, public TA2Control {
   bool CaretVisible() const { return caret_visible_; }
   void Blink();
   void AdxPaint() override;
+  bool PaintKey(TPaintKey& key) const override;
   void DoEnter() override;
   void DoExit() override;
 

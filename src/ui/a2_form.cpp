@@ -1,5 +1,7 @@
 #include "ui/a2_form.h"
 
+#include <cstring>
+
 #include "graphics/colour_tables.h"
 #include "graphics/glyph_font.h"
 #include "platform/files.h"
@@ -9,18 +11,32 @@ namespace ui {
 TA2Form::TA2Form(toolkit::TForm& window) : window_(window) {}
 TA2Form::~TA2Form() = default;
 
+void TPaintKey::Add(const graphics::TA2Image* image) {
+  Add(static_cast<const void*>(image));
+  if (!image) return;
+  Add(static_cast<const void*>(image->Bits()));
+  Add(image->Width());
+  Add(image->Height());
+}
+
 namespace {
-void Collect(toolkit::TControl& c, std::vector<TA2Control*>& out) {
+void Collect(toolkit::TControl& c, std::vector<TA2Control*>& out,
+             std::vector<const toolkit::TControl*>& tree) {
   for (auto& child : c.Controls()) {
-    if (auto* a2 = dynamic_cast<TA2Control*>(child.get())) out.push_back(a2);
-    Collect(*child, out);
+    if (auto* a2 = dynamic_cast<TA2Control*>(child.get())) {
+      out.push_back(a2);
+      tree.push_back(child.get());
+    }
+    Collect(*child, out, tree);
   }
 }
 }  // namespace
 
 void TA2Form::CollectControls() {
   controls_.clear();
-  Collect(window_, controls_);
+  tree_.clear();
+  Collect(window_, controls_, tree_);
+  composed_ = false;
 }
 
 bool TA2Form::Load(const platform::Files& files, std::string* error) {
@@ -28,6 +44,7 @@ bool TA2Form::Load(const platform::Files& files, std::string* error) {
   // on hiding it is marked hidden before the window's own hide handler runs.
   window_.OnPainterShown = [this](bool shown) {
     shown_ = shown;
+    composed_ = false;
     if (shown) PaintControls();
   };
   shown_ = window_.Visible;
@@ -50,6 +67,7 @@ bool TA2Form::Load(const platform::Files& files, std::string* error) {
 
 bool TA2Form::LoadBackImage(const platform::Files& files, const std::string& name,
                             std::string* error) {
+  ++back_changes_;
   if (!has_back_) {
     back_ = graphics::TA2Image(4, 4);
     has_back_ = true;
@@ -62,11 +80,13 @@ bool TA2Form::LoadBackImage(const platform::Files& files, const std::string& nam
 }
 
 void TA2Form::SetBackImage(graphics::TA2Image image) {
+  ++back_changes_;
   back_ = std::move(image);
   has_back_ = true;
 }
 
 void TA2Form::SetUpBoxImage(graphics::TA2Image image) {
+  ++back_changes_;
   upbox_ = std::move(image);
   has_upbox_ = true;
 }
@@ -83,8 +103,47 @@ void TA2Form::PaintControls() {
   if (OnAdxPaint) OnAdxPaint(image_);
 }
 
-void TA2Form::DrawTo(graphics::TA2Image& target) {
+bool TA2Form::BuildKey(TPaintKey& key) const {
+  key.Clear();
+  if ((OnAdxPaintStart || OnAdxPaint) && !OnPaintKey) return false;
+  key.Add(window_.Width);
+  key.Add(window_.Height);
+  key.Add(Color);
+  key.Add(has_back_);
+  key.Add(back_changes_);
+  key.Add(static_cast<const void*>(Fonts));
+  if (Fonts) key.Add(Fonts->Glyphs.FontName());
+  if (OnPaintKey && !OnPaintKey(key)) return false;
+  const toolkit::TControl* focus = window_.ActiveControl();
+  for (size_t i = 0; i < controls_.size(); ++i) {
+    const toolkit::TControl& c = *tree_[i];
+    const bool showing = c.Showing() && controls_[i]->ADXForm == this;
+    key.Add(showing);
+    if (!showing) continue;
+    const auto [x, y] = c.OriginInForm();
+    key.Add(x);
+    key.Add(y);
+    key.Add(c.Width);
+    key.Add(c.Height);
+    key.Add(c.Enabled);
+    key.Add(&c == focus);
+    key.Add(c.Hint);
+    key.Add(controls_[i]->Changes());
+    if (!controls_[i]->PaintKey(key)) return false;
+  }
+  return true;
+}
+
+void TA2Form::Compose() {
   hint_text_.clear();
+  if (has_back_)
+    image_.Draw(&back_, 0, 0, false);
+  else
+    image_.Clear(Color);
+  PaintControls();
+}
+
+void TA2Form::DrawTo(graphics::TA2Image& target) {
   if (ShowMethod != TShowMethod::FSM_NONE) {
     if (shown_) {
       if (fade_ > 0) --fade_;
@@ -92,17 +151,44 @@ void TA2Form::DrawTo(graphics::TA2Image& target) {
       ++fade_;
     }
   }
-  if (!shown_ && fade_ == kHiddenFade) return;
-  if (image_.Height() != window_.Height || image_.Width() != graphics::RoundWidth(window_.Width))
-    image_ = graphics::TA2Image(window_.Width, window_.Height);
-  if (has_back_) {
-    image_.Draw(&back_, 0, 0, false);
-  } else if (image_.Width() > 0) {
-    image_.Clear(Color);
-  } else {
+  if (!shown_ && fade_ == kHiddenFade) {
+    hint_text_.clear();
     return;
   }
-  PaintControls();
+  if (image_.Height() != window_.Height || image_.Width() != graphics::RoundWidth(window_.Width)) {
+    image_ = graphics::TA2Image(window_.Width, window_.Height);
+    composed_ = false;
+  }
+  if (!has_back_ && image_.Width() == 0) {
+    hint_text_.clear();
+    return;
+  }
+  // A picture is kept when nothing it depends on changed since it was built.
+  bool keep = false;
+  if (KeepPicture) {
+    const bool known = BuildKey(key_);
+    keep = known && composed_ && key_ == last_key_;
+    if (known) {
+      last_key_.swap(key_);
+    }
+    composed_ = known;
+  }
+  if (keep && !VerifyKept) {
+    ++keep_counts_.kept;
+  } else if (keep) {
+    ++keep_counts_.kept;
+    verify_ = image_;
+    const std::string hint = hint_text_;
+    const int hx = hint_x_, hy = hint_y_;
+    Compose();
+    const size_t bytes = static_cast<size_t>(image_.Width()) * image_.Height() * sizeof(uint16_t);
+    if (std::memcmp(verify_.Bits(), image_.Bits(), bytes) != 0 || hint != hint_text_ ||
+        (!hint.empty() && (hx != hint_x_ || hy != hint_y_)))
+      ++keep_counts_.stale;
+  } else {
+    ++keep_counts_.composed;
+    Compose();
+  }
   const int left = window_.Left, top = window_.Top;
   switch (ShowMethod) {
     case TShowMethod::FSM_NONE:

@@ -1,15 +1,20 @@
 // TA2Form: the painter of a skinned window. It keeps the window image (the window's size),
-// rebuilds it every frame from the background and from every skinned control of the window,
-// and puts it onto the back screen at the window's place (DrawTo), faded, darkened or with
-// transparency as the window asks.
+// rebuilds it from the background and from every skinned control of the window, and puts it
+// onto the back screen at the window's place (DrawTo), faded, darkened or with transparency as
+// the window asks. A window that keeps its picture (KeepPicture) rebuilds it only when its
+// paint key changed: what the background, the window's own painting and every control's
+// painting depend on.
 //
 // TA2Control is what every skinned control is besides its toolkit control: it paints itself
-// into the window image of its ADXForm.
+// into the window image of its ADXForm, and says what that painting depends on (PaintKey).
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "graphics/glyph_font.h"
@@ -24,12 +29,54 @@ namespace ui {
 
 class TA2Form;
 
+// What a picture depends on, as bytes: two equal keys stand for the same picture. Pictures go
+// in by identity (where the object and its pixels lie, and its size); whoever changes a picture's
+// pixels in place hands it over again, which counts as a change (TA2Control::Changed).
+class TPaintKey {
+ public:
+  void Clear() { bytes_.clear(); }
+  template <class T>
+  requires std::is_arithmetic_v<T> || std::is_enum_v<T>
+  void Add(T value) {
+    char raw[sizeof(T)];
+    std::memcpy(raw, &value, sizeof(T));
+    bytes_.append(raw, sizeof(T));
+  }
+  void Add(const void* pointer) { Add(reinterpret_cast<uintptr_t>(pointer)); }
+  void Add(const std::string& text) {
+    Add(text.size());
+    bytes_.append(text);
+  }
+  void Add(const char* text) = delete;
+  void Add(const graphics::TA2Image* image);
+  void Add(const std::optional<graphics::TA2Image>& image) { Add(image ? &*image : nullptr); }
+  bool operator==(const TPaintKey& other) const { return bytes_ == other.bytes_; }
+  void swap(TPaintKey& other) noexcept { bytes_.swap(other.bytes_); }
+
+ private:
+  std::string bytes_;
+};
+
 class TA2Control {
  public:
   virtual ~TA2Control() = default;
   // The window this control paints into; nullptr: it paints nowhere.
   TA2Form* ADXForm = nullptr;
   virtual void AdxPaint() = 0;
+  // Adds what AdxPaint depends on besides the toolkit control's place, size, visibility,
+  // enabling, focus and hint (the window adds those). False: the control cannot say, and a
+  // window holding it is painted again every frame.
+  virtual bool PaintKey(TPaintKey& key) const {
+    (void)key;
+    return false;
+  }
+  // Counts changes made through the control's setters (a picture handed over, even the same
+  // one again): part of the key.
+  void Changed() { ++changes_; }
+  uint32_t Changes() const { return changes_; }
+
+ private:
+  uint32_t changes_ = 0;
 };
 
 enum class TShowMethod { FSM_NONE, FSM_DITHER, FSM_DARKEN };
@@ -52,6 +99,20 @@ class TA2Form {
   bool TransParent = false;
   std::function<void(graphics::TA2Image& image)> OnAdxPaintStart;
   std::function<void(graphics::TA2Image& image)> OnAdxPaint;
+  // What OnAdxPaintStart and OnAdxPaint depend on; without it a window that has either is
+  // painted again every frame. False: not now.
+  std::function<bool(TPaintKey& key)> OnPaintKey;
+  // Rebuild the window image only when the paint key changed (off: every frame, as before).
+  bool KeepPicture = false;
+  // For tests: a kept picture is built again all the same, compared with the kept one (a
+  // difference counts as stale) and replaced.
+  bool VerifyKept = false;
+  struct TKeepCounts {
+    int64_t composed = 0;  // frames the picture was built
+    int64_t kept = 0;      // frames the kept picture was drawn
+    int64_t stale = 0;     // VerifyKept: kept pictures that differed from a fresh one
+  };
+  const TKeepCounts& KeepCounts() const { return keep_counts_; }
   // The client's text its controls draw with (none: they draw no text).
   graphics::TFonts* Fonts = nullptr;
   graphics::TA2FontClass* Font() const { return Fonts ? &Fonts->Glyphs : nullptr; }
@@ -84,7 +145,17 @@ class TA2Form {
   bool Shown() const { return shown_; }
 
  private:
+  // The key of what the window image would show now; false when it cannot be said.
+  bool BuildKey(TPaintKey& key) const;
+  void Compose();
+
   toolkit::TForm& window_;
+  std::vector<const toolkit::TControl*> tree_;  // the toolkit side of controls_
+  TPaintKey key_, last_key_;
+  bool composed_ = false;
+  uint32_t back_changes_ = 0;
+  TKeepCounts keep_counts_;
+  graphics::TA2Image verify_;
   int hint_x_ = 0, hint_y_ = 0;
   std::string hint_text_;
   int fade_ = kHiddenFade;

@@ -237,4 +237,29 @@ void TA2ListBox::AdxPaint() {
     OnAdxScrollDraw(image, toolkit::TRect{x0 + Width - kBar, y0, x0 + Width, y0 + Height}, state);
 }
 
+bool TA2ListBox::PaintKey(TPaintKey& key) const {
+  // Rows and scroll bars drawn by the window's own handlers depend on what only it knows.
+  if (OnAdxDrawItem || OnAdxScrollDraw) return false;
+  key.Add(Items.size());
+  for (const Item& item : Items) key.Add(item.text);
+  key.Add(ItemIndex);
+  key.Add(TopIndex);
+  key.Add(FontColor);
+  key.Add(FontSelColor);
+  key.Add(ItemHeight);
+  key.Add(ItemMerginX);
+  key.Add(ItemMerginY);
+  key.Add(FontEmphasis);
+  key.Add(ScrollBarView);
+  key.Add(row_count_);
+  key.Add(thumb_top_);
+  for (const graphics::TA2Image* image : {back_, track_, up_pressed_, up_normal_, down_pressed_,
+                                          down_normal_, thumb_drag_, thumb_normal_})
+    key.Add(image);
+  key.Add(up_down_);
+  key.Add(down_down_);
+  key.Add(dragging_);
+  return true;
+}
+
 }  // namespace ui

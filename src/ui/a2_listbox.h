@@ -90,6 +90,7 @@ class TA2ListBox : public toolkit::TControl, public TA2Control {
   void MouseWheel(int notches) override;
   void KeyDown(int key, uint32_t shift) override;
   void AdxPaint() override;
+  bool PaintKey(TPaintKey& key) const override;
 
  private:
   int ThumbHeight() const;

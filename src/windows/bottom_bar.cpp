@@ -209,6 +209,14 @@ void TBarGauge::AdxPaint() {
   PaintHint();
 }
 
+bool TBarGauge::PaintKey(ui::TPaintKey& key) const {
+  key.Add(BackColor);
+  key.Add(BarColor);
+  key.Add(FillWidth());
+  key.Add(hover_);
+  return true;
+}
+
 // The last four chat lines, each on its own background in its own colour.
 class TChatRows : public toolkit::TControl, public ui::TA2Control {
  public:
@@ -234,6 +242,17 @@ class TChatRows : public toolkit::TControl, public ui::TA2Control {
         font->DrawText(img, x0 + 2, y + 1, line.text,
                        line.Colour() ? line.Colour() : Pack(28, 28, 28));
     }
+  }
+  bool PaintKey(ui::TPaintKey& key) const override {
+    const auto& lines = chat_.Lines();
+    key.Add(lines.empty() ? uint16_t{0} : lines.front().Background());
+    const size_t first = lines.size() <= 3 ? 0 : lines.size() - 4;
+    key.Add(lines.size() - first);
+    for (size_t i = first; i < lines.size(); ++i) {
+      key.Add(lines[i].text);
+      key.Add(lines[i].value);
+    }
+    return true;
   }
 
  private:

@@ -57,6 +57,7 @@ class TBarGauge : public ui::TA2Label {
     return static_cast<int>(static_cast<int64_t>(std::clamp(Position, 0, Max)) * Width / Max);
   }
   void AdxPaint() override;
+  bool PaintKey(ui::TPaintKey& key) const override;
 };
 
 struct TMagicEntry {

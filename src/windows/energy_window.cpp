@@ -46,6 +46,13 @@ TFrmEnergy::TFrmEnergy(shell::TSession& session, const ui::TUiContext& ctx)
     if (const TA2Image* frame = lib_.Images(shown_))
       image.Draw(frame, (36 - frame->Width()) / 2, (36 - frame->Height()) / 2, true);
   };
+  window_->Painter().OnPaintKey = [this](ui::TPaintKey& key) {
+    key.Add(&lib_);
+    key.Add(lib_.Count());
+    key.Add(shown_);
+    key.Add(lib_.Images(shown_));
+    return true;
+  };
 }
 
 TFrmEnergy::~TFrmEnergy() = default;

@@ -98,6 +98,13 @@ TFrmMiniMap::TFrmMiniMap(shell::TSession& session, const ui::TUiContext& ctx)
       ui::pictures::Fill(image, 0, 0, picture_.Width(), picture_.Height(), kDarken);
     }
   };
+  window_->Painter().OnPaintKey = [this](ui::TPaintKey& key) {
+    key.Add(present_);
+    key.Add(opaque_);
+    key.Add(&picture_);
+    key.Add(picture_changes_);
+    return true;
+  };
   toolkit::TForm& form = window_->Form();
   auto shown = form.OnShow;
   form.OnShow = [this, shown] {
@@ -141,6 +148,7 @@ void TFrmMiniMap::ShowMarks(const net::SMapMarks& m) {
   TA2Image loaded;
   present_ = session_.files.Exists(file) && loaded.LoadFromBitmap(session_.files, file, nullptr);
   picture_ = present_ ? std::move(loaded) : Block(460, kMaxPictureHeight, kDarken);
+  ++picture_changes_;
   opaque_ = true;
   for (int y = 0; y < picture_.Height() && opaque_; ++y) {
     const uint16_t* row = picture_.Row(y);

@@ -66,6 +66,7 @@ class TFrmMiniMap {
   graphics::TA2Image mark_image_, player_image_;
   bool present_ = false;
   bool opaque_ = false;  // the chart has no see-through pixel
+  uint32_t picture_changes_ = 0;
 };
 
 }  // namespace windows
