@@ -1,6 +1,7 @@
 #include "game/main_window.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "data/animater.h"
 #include "game/dispatcher.h"
@@ -531,8 +532,10 @@ void TFrmM::FrameTick() {
     energy_->DrawEnergy(now);
   }
   if (!covered) {
-    frame.Clear(0);
-    if (map_entered_) DrawWorld(now);
+    if (map_entered_)
+      DrawWorld(now);
+    else
+      frame.Clear(0);
   }
   if (mini_map_->Visible()) {
     Step("mini map");
@@ -632,7 +635,7 @@ void TFrmM::DrawWorld(int32_t now) {
                      session_.PlayerY * world::kCellHeight + world::kCellHeight / 2, now);
   }
   Step("ground");
-  map_->DrawGround(*back_, *tiles_, now);
+  DrawGround(now);
   Step("scene rows");
   scene_->DrawScene(*back_, *map_, *objects_, now);
   // Roofs only over a player who is there and stands outside.
@@ -646,6 +649,45 @@ void TFrmM::DrawWorld(int32_t now) {
   windows::TChatManager& chat = history_->Chat();
   if (session_.ChatOverlay && !history_->Visible()) chat.DrawOverlay(back_->BackBuffer);
   chat.DrawNotices(back_->BackBuffer, now);
+}
+
+void TFrmM::DrawGround(int32_t now) {
+  graphics::TA2Image& frame = back_->BackBuffer;
+  map_->ListGround(*tiles_, now, ground_);
+  const int camera[4] = {back_->CameraX, back_->CameraY, back_->ViewWidth, back_->ViewHeight};
+  const bool same = ground_ == last_ground_ && std::equal(camera, camera + 4, ground_camera_);
+  std::copy(camera, camera + 4, ground_camera_);
+  ground_.swap(last_ground_);
+  const bool keep = same && ground_kept_ && kept_ground_.Width() == frame.Width() &&
+                    kept_ground_.Height() == frame.Height();
+  const size_t bytes = static_cast<size_t>(frame.Width()) * frame.Height() * sizeof(uint16_t);
+  if (keep) {
+    ++ground_counts_.kept;
+    if (!VerifyKeptGround) {
+      std::memcpy(frame.Bits(), kept_ground_.Bits(), bytes);
+      return;
+    }
+  } else {
+    ++ground_counts_.composed;
+  }
+  frame.Clear(0);
+  graphics::TA2Image view;
+  for (const world::TGroundDraw& d : last_ground_) d.DrawOn(*back_, view);
+  if (VerifyKeptGround) {
+    // What would be shown against the ground drawn straight from the map.
+    verify_ground_ = keep ? kept_ground_ : frame;
+    frame.Clear(0);
+    map_->DrawGround(*back_, *tiles_, now);
+    if (std::memcmp(verify_ground_.Bits(), frame.Bits(), bytes) != 0) ++ground_counts_.stale;
+  }
+  if (keep) return;
+  if (same) {
+    // The second frame alike: from now on it is copied (a camera on the move costs nothing more).
+    kept_ground_ = frame;
+    ground_kept_ = true;
+  } else {
+    ground_kept_ = false;
+  }
 }
 
 void TFrmM::PlayMusic(const std::string& name) {

@@ -18,6 +18,7 @@
 #include "toolkit/desktop.h"
 #include "ui/a2_controls.h"
 #include "ui/window_desc.h"
+#include "world/map.h"
 
 namespace data {
 class TAnimater;
@@ -41,7 +42,6 @@ class TCharList;
 class TPersonBat;
 }  // namespace scene
 namespace world {
-class TMap;
 class TObjectDataList;
 class TTileDataList;
 }  // namespace world
@@ -116,6 +116,10 @@ class TFrmM {
   std::function<void()> OnClose;
   // Each step of the frame loop, by name, for those who watch the loop (tests, traces).
   std::function<void(const char* step)> OnStep;
+  // For tests: a kept ground is drawn again all the same and compared (a difference counts as
+  // stale), as ui::TA2Form::VerifyKept does for a window.
+  bool VerifyKeptGround = false;
+  const ui::TA2Form::TKeepCounts& GroundCounts() const { return ground_counts_; }
 
   // The drawing surface is ready (the first time: the frame timer starts, the log-on window
   // shows and connects).
@@ -227,6 +231,9 @@ class TFrmM {
   void LinkTradeWindows();
   void LinkCraftAndMagicWindows();
   void LinkDialogs();
+  // The ground: kept while the camera and every picture of it stay (the frame cleared and the
+  // ground drawn are copied back), else cleared and drawn.
+  void DrawGround(int32_t now);
   // How many windows from the front are drawn; the rest lie behind an opaque full window.
   size_t WindowsShown(bool* covered) const;
   void DrawWindows(graphics::TA2Image& target, size_t count);
@@ -236,6 +243,11 @@ class TFrmM {
 
   shell::TSession& session_;
   ui::TUiContext ctx_;
+  std::vector<world::TGroundDraw> ground_, last_ground_;
+  int ground_camera_[4] = {};
+  graphics::TA2Image kept_ground_, verify_ground_;
+  bool ground_kept_ = false;
+  ui::TA2Form::TKeepCounts ground_counts_;
   std::unique_ptr<platform::Timer> frame_timer_;
   std::unique_ptr<scene::TBackScreen> back_;
   std::unique_ptr<world::TMap> map_;

@@ -105,6 +105,53 @@ void TMap::DrawGround(TWorldCanvas& canvas, TTileDataList& tiles, int32_t now) c
       DrawCellGround(canvas, tiles, GetCell(x, y), x, y, now);
 }
 
+namespace {
+TGroundDraw GroundDraw(const graphics::TA2Image* image, int x, int y, bool transparent) {
+  TGroundDraw d;
+  d.x = x;
+  d.y = y;
+  d.transparent = transparent;
+  if (!image) return d;
+  if (image->IsView()) {
+    d.pixels = image->Bits();
+    d.width = image->Width();
+    d.height = image->Height();
+    d.pivot_x = image->PivotX;
+    d.pivot_y = image->PivotY;
+  } else {
+    d.image = image;
+  }
+  return d;
+}
+}  // namespace
+
+void TGroundDraw::DrawOn(TWorldCanvas& canvas, graphics::TA2Image& view) const {
+  if (image) {
+    canvas.DrawAt(image, x, y, transparent);
+  } else if (pixels) {
+    view.ShowPixels(pixels, width, height);
+    view.PivotX = pivot_x;
+    view.PivotY = pivot_y;
+    canvas.DrawAt(&view, x, y, transparent);
+  }
+}
+
+void TMap::ListGround(TTileDataList& tiles, int32_t now, std::vector<TGroundDraw>& out) const {
+  out.clear();
+  for (int y = center_y_ - 9; y <= center_y_ + 9; ++y)
+    for (int x = center_x_ - 11; x <= center_x_ + 11; ++x) {
+      const TMapCell cell = GetCell(x, y);
+      if (cell.GroundTile > kMaxTileId) continue;
+      const int px = x * kCellWidth, py = y * kCellHeight;
+      out.push_back(GroundDraw(
+          tiles.GetImage(cell.GroundTile, cell.GroundTile == 0 ? 0 : cell.GroundVariant, now), px,
+          py, false));
+      if (cell.OverlayTile >= 1 && cell.OverlayTile <= kMaxTileId)
+        out.push_back(
+            GroundDraw(tiles.GetImage(cell.OverlayTile, cell.OverlayVariant, now), px, py, true));
+    }
+}
+
 void TMap::DrawRoofs(TWorldCanvas& canvas, TObjectDataList& roofs, int32_t now) const {
   for (int y = center_y_ + 23; y >= center_y_ - 9; --y) {
     for (int x = center_x_ - 11; x <= center_x_ + 11; ++x) {

@@ -7,8 +7,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "world/map_file.h"
+
+namespace graphics {
+class TA2Image;
+}
 
 namespace platform {
 class Files;
@@ -19,6 +24,20 @@ namespace world {
 class TTileDataList;
 class TObjectDataList;
 class TWorldCanvas;
+
+// One picture of the ground as DrawGround puts it, at the cell's corner on the map, with
+// transparency or not. A tile is a view the library re-points at every call, so a view is kept
+// as its pixels; any other picture as itself. Equal lists at one camera make equal ground.
+struct TGroundDraw {
+  const graphics::TA2Image* image = nullptr;  // not a view
+  const uint16_t* pixels = nullptr;           // a view's pixels
+  int width = 0, height = 0, pivot_x = 0, pivot_y = 0;
+  int x = 0, y = 0;
+  bool transparent = false;
+  bool operator==(const TGroundDraw&) const = default;
+  // Draws it; `view` is the picture a view is shown through.
+  void DrawOn(TWorldCanvas& canvas, graphics::TA2Image& view) const;
+};
 
 class TMap {
  public:
@@ -59,6 +78,8 @@ class TMap {
 
   // Ground and overlay of the 23 x 19 cells around the centre.
   void DrawGround(TWorldCanvas& canvas, TTileDataList& tiles, int32_t now) const;
+  // The same as a list of pictures in drawing order (the list is replaced).
+  void ListGround(TTileDataList& tiles, int32_t now, std::vector<TGroundDraw>& out) const;
   // Roof pieces of the rows centre + 23 up to centre - 9, bottom first.
   void DrawRoofs(TWorldCanvas& canvas, TObjectDataList& roofs, int32_t now) const;
 

@@ -21,6 +21,7 @@ struct KeptPictures : PlayTest {
   }
   static void Verify(Client& c) {
     for (auto& [name, p] : Painters(c)) p->VerifyKept = true;
+    c.Main().VerifyKeptGround = true;
   }
   void AltKey(Client& c, int key) {
     c.input.FeedKey(true, vk::kLMenu);
@@ -76,7 +77,15 @@ TEST_F(KeptPictures, EqualPicturesBuiltAfreshFrameByFrame) {
   ASSERT_TRUE(RunUntil([&] { return c->Main().MapEntered(); }));
   RunFor(500);
 
-  // The map: the bottom bar hovered, a chat line typed and sent, Korean too.
+  // The map: a walk with the right button held, the bottom bar hovered, a chat line typed
+  // and sent, Korean too.
+  const int start_x = c->Session().PlayerX;
+  c->input.FeedMouseMove(120, 120);
+  c->input.FeedMouseButton(true, platform::MouseButton::kRight, 120, 120, 1);
+  RunFor(1500);
+  c->input.FeedMouseButton(false, platform::MouseButton::kRight, 120, 120, 1);
+  RunFor(600);
+  EXPECT_NE(c->Session().PlayerX, start_x) << "the player walked";
   Sweep(*c, 363 + 100, 0, 640, 17);
   Sweep(*c, 363 + 30, 0, 640, 23);
   c->Main().Bottom().FocusChat();
@@ -136,6 +145,11 @@ TEST_F(KeptPictures, EqualPicturesBuiltAfreshFrameByFrame) {
   }
   EXPECT_GT(kept, 0);
   EXPECT_GT(composed, 0);
+  // The ground, kept while the player stood and drawn while the view moved.
+  const auto& ground = c->Main().GroundCounts();
+  EXPECT_EQ(ground.stale, 0) << ground.kept << " kept, " << ground.composed << " drawn";
+  EXPECT_GT(ground.kept, 100);
+  EXPECT_GT(ground.composed, 0);
 }
 
 }  // namespace
