@@ -1,5 +1,6 @@
 #include "net/sixbit.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <vector>
@@ -130,7 +131,84 @@ struct Avx2Decoder {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm256_extracti128_si256(bytes, 1));
     return static_cast<uint32_t>(_mm256_movemask_epi8(invalid));
   }
+  // Whole steps while at least 36 characters are left, in one loop (the steps inline into it);
+  // returns the characters done and ors the masks into *invalid.
+  __attribute__((target("avx2"))) size_t Run(const uint8_t* in, size_t m, uint8_t* out,
+                                             uint32_t* invalid) const {
+    uint32_t bad = 0;
+    size_t i = 0, o = 0;
+    for (; i + 36 <= m; i += 32, o += 24) bad |= Step(in + i, out + o);
+    *invalid |= bad;
+    return i;
+  }
+  // Whole steps up to the first character outside the alphabet: true with its place in *at,
+  // false with the characters done there.
+  __attribute__((target("avx2"))) bool RunUntil(const uint8_t* in, size_t limit, uint8_t* out,
+                                                size_t* at) const {
+    size_t i = 0;
+    for (; i + 32 <= limit; i += 32) {
+      const uint32_t invalid = Step(in + i, out + i / 4 * 3);
+      if (invalid) {
+        *at = i + static_cast<size_t>(__builtin_ctz(invalid));
+        return true;
+      }
+    }
+    *at = i;
+    return false;
+  }
 };
+
+// The same with AVX-512 VBMI (at 256 bits): one two-table byte permute looks up all 32 values,
+// and one unsigned compare finds the characters outside the alphabet.
+#define MORVANE_VBMI __attribute__((target("avx512vbmi,avx512vl,avx512bw,avx2")))
+struct VbmiDecoder {
+  __m256i lo_table, hi_table;
+  MORVANE_VBMI VbmiDecoder() {
+    const uint8_t* values = Alphabet().decode_value.data() + 59;
+    lo_table = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values));
+    hi_table = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + 32));
+  }
+  MORVANE_VBMI uint32_t Step(const uint8_t* in, uint8_t* out) const {
+    const __m256i idx = _mm256_sub_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)),
+                                        _mm256_set1_epi8(59));
+    const uint32_t invalid = _mm256_cmpgt_epu8_mask(idx, _mm256_set1_epi8(63));
+    const __m256i v = _mm256_permutex2var_epi8(lo_table, idx, hi_table);
+    const __m256i packed = _mm256_madd_epi16(_mm256_maddubs_epi16(v, _mm256_set1_epi32(0x01400140)),
+                                             _mm256_set1_epi32(0x00011000));
+    const __m256i order = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,
+                                           2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    const __m256i bytes = _mm256_shuffle_epi8(packed, order);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(bytes));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm256_extracti128_si256(bytes, 1));
+    return invalid;
+  }
+  MORVANE_VBMI size_t Run(const uint8_t* in, size_t m, uint8_t* out, uint32_t* invalid) const {
+    uint32_t bad = 0;
+    size_t i = 0, o = 0;
+    for (; i + 36 <= m; i += 32, o += 24) bad |= Step(in + i, out + o);
+    *invalid |= bad;
+    return i;
+  }
+  MORVANE_VBMI bool RunUntil(const uint8_t* in, size_t limit, uint8_t* out, size_t* at) const {
+    size_t i = 0;
+    for (; i + 32 <= limit; i += 32) {
+      const uint32_t invalid = Step(in + i, out + i / 4 * 3);
+      if (invalid) {
+        *at = i + static_cast<size_t>(__builtin_ctz(invalid));
+        return true;
+      }
+    }
+    *at = i;
+    return false;
+  }
+};
+#undef MORVANE_VBMI
+
+bool HasVbmi() {
+  static const bool has = __builtin_cpu_supports("avx512vbmi") &&
+                          __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw");
+  return has;
+}
 
 bool HasSsse3() {
   static const bool has = __builtin_cpu_supports("ssse3");
@@ -145,12 +223,17 @@ bool HasAvx2() {
 // Whole steps while at least four more characters follow (so the store stays within the
 // caller's 3 * m / 4 + 2). Returns the characters done; *bad is non-zero when one of them was
 // outside the alphabet.
-size_t DecodeBlocks(const uint8_t* in, size_t m, uint8_t* out, uint32_t* bad) {
+size_t DecodeBlocks(const uint8_t* in, size_t m, uint8_t* out, uint32_t* bad, SixBitPath path) {
   uint32_t invalid = 0;
   size_t i = 0, o = 0;
-  if (HasAvx2()) {
+  if (path == SixBitPath::kVbmi) {
+    static const VbmiDecoder wide;
+    i = wide.Run(in, m, out, &invalid);
+    o = i / 4 * 3;
+  } else if (path == SixBitPath::kAvx2) {
     static const Avx2Decoder wide;
-    for (; i + 36 <= m; i += 32, o += 24) invalid |= wide.Step(in + i, out + o);
+    i = wide.Run(in, m, out, &invalid);
+    o = i / 4 * 3;
   }
   static const Ssse3Decoder decoder;
   for (; i + 20 <= m; i += 16, o += 12) invalid |= decoder.Step(in + i, out + o);
@@ -159,11 +242,81 @@ size_t DecodeBlocks(const uint8_t* in, size_t m, uint8_t* out, uint32_t* bad) {
 }
 #endif
 
+// What the processor has, at most `path`.
+SixBitPath Usable(SixBitPath path) { return std::min(path, BestSixBitPath()); }
+
 }  // namespace
 
+SixBitPath BestSixBitPath() {
+#if MORVANE_SIXBIT_SSSE3
+  static const SixBitPath best = HasVbmi()    ? SixBitPath::kVbmi
+                                 : HasAvx2()  ? SixBitPath::kAvx2
+                                 : HasSsse3() ? SixBitPath::kSsse3
+                                              : SixBitPath::kPlain;
+  return best;
+#else
+  return SixBitPath::kPlain;
+#endif
+}
+
+#if MORVANE_SIXBIT_SSSE3
+namespace {
+
+// Twelve bytes into sixteen characters a step: the bytes of each group of three are spread over
+// a 32-bit lane, its four 6-bit values cut out by multiplies, and each value's character looked
+// up in four 16-entry tables by its low four bits and chosen by its high two.
+struct Ssse3Encoder {
+  __m128i t0, t1, t2, t3;
+  __attribute__((target("ssse3"))) Ssse3Encoder() {
+    const uint8_t* chars = Alphabet().encode_char.data();
+    t0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars));
+    t1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + 16));
+    t2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + 32));
+    t3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + 48));
+  }
+  // Encodes in[0..11] (in[12..15] are read, not used) into out[0..15].
+  __attribute__((target("ssse3"))) void Step(const uint8_t* in, uint8_t* out) const {
+    const __m128i bytes =
+        _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)),
+                         _mm_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10));
+    // In each lane (b1 b0 b2 b1 as bytes, low first): value 0 = b0 >> 2 and value 2 =
+    // (b1 & 15) << 2 | b2 >> 6 by a high multiply, value 1 and value 3 by a low one.
+    const __m128i high = _mm_mulhi_epu16(_mm_and_si128(bytes, _mm_set1_epi32(0x0FC0FC00)),
+                                         _mm_set1_epi32(0x04000040));
+    const __m128i low = _mm_mullo_epi16(_mm_and_si128(bytes, _mm_set1_epi32(0x003F03F0)),
+                                        _mm_set1_epi32(0x01000010));
+    const __m128i values = _mm_or_si128(high, low);
+    const __m128i lo = _mm_and_si128(values, _mm_set1_epi8(0x0F));
+    const __m128i hi = _mm_srli_epi16(_mm_andnot_si128(_mm_set1_epi8(0x0F), values), 4);
+    __m128i c = _mm_and_si128(_mm_shuffle_epi8(t0, lo), _mm_cmpeq_epi8(hi, _mm_setzero_si128()));
+    c = _mm_or_si128(c,
+                     _mm_and_si128(_mm_shuffle_epi8(t1, lo), _mm_cmpeq_epi8(hi, _mm_set1_epi8(1))));
+    c = _mm_or_si128(c,
+                     _mm_and_si128(_mm_shuffle_epi8(t2, lo), _mm_cmpeq_epi8(hi, _mm_set1_epi8(2))));
+    c = _mm_or_si128(c,
+                     _mm_and_si128(_mm_shuffle_epi8(t3, lo), _mm_cmpeq_epi8(hi, _mm_set1_epi8(3))));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), c);
+  }
+};
+
+}  // namespace
+#endif
+
 size_t EncodeSixBit(const uint8_t* in, size_t n, uint8_t* out) {
-  const auto& pair = Alphabet().encode_pair;
+  return EncodeSixBit(in, n, out, BestSixBitPath());
+}
+
+size_t EncodeSixBit(const uint8_t* in, size_t n, uint8_t* out, SixBitPath path) {
+  static const uint16_t* const pair = Alphabet().encode_pair.data();
   size_t o = 0, i = 0;
+  (void)path;  // one way only without SSSE3
+#if MORVANE_SIXBIT_SSSE3
+  // Whole steps while sixteen bytes can be read.
+  if (n >= 16 && Usable(path) >= SixBitPath::kSsse3) {
+    static const Ssse3Encoder encoder;
+    for (; i + 16 <= n; i += 12, o += 16) encoder.Step(in + i, out + o);
+  }
+#endif
   for (; i + 3 <= n; i += 3) {
     const uint32_t v = (static_cast<uint32_t>(in[i]) << 16) | (in[i + 1] << 8) | in[i + 2];
     const uint16_t a = pair[v >> 12], b = pair[v & 4095];
@@ -184,16 +337,22 @@ size_t EncodeSixBit(const uint8_t* in, size_t n, uint8_t* out) {
 }
 
 long DecodeSixBit(const uint8_t* in, size_t m, uint8_t* out) {
+  return DecodeSixBit(in, m, out, BestSixBitPath());
+}
+
+long DecodeSixBit(const uint8_t* in, size_t m, uint8_t* out, SixBitPath path) {
   if (m % 4 != 0) return -1;
+  path = Usable(path);
+  (void)path;
   static const uint16_t* const pair = Alphabet().decode_pair.data();
   // Valid pairs are below 4096; the invalid mark 0xFFFF sets the high bits, checked once at
   // the end (nothing is written past out + 3 * m / 4 either way).
   uint32_t bad = 0;
   size_t i = 0, o = 0;
 #if MORVANE_SIXBIT_SSSE3
-  if (m >= 20 && HasSsse3()) {
+  if (m >= 20 && path >= SixBitPath::kSsse3) {
     uint32_t bad_block = 0;
-    i = DecodeBlocks(in, m, out, &bad_block);
+    i = DecodeBlocks(in, m, out, &bad_block, path);
     o = i / 4 * 3;
     if (bad_block) return -1;
   }
@@ -226,19 +385,29 @@ long DecodeSixBit(const uint8_t* in, size_t m, uint8_t* out) {
 }
 
 size_t DecodeSixBitRun(const uint8_t* in, size_t limit, uint8_t* out, size_t* read) {
+  return DecodeSixBitRun(in, limit, out, read, BestSixBitPath());
+}
+
+size_t DecodeSixBitRun(const uint8_t* in, size_t limit, uint8_t* out, size_t* read,
+                       SixBitPath path) {
   size_t i = 0;
+  path = Usable(path);
+  (void)path;
 #if MORVANE_SIXBIT_SSSE3
-  if (HasAvx2()) {
+  if (path == SixBitPath::kVbmi) {
+    static const VbmiDecoder wide;
+    if (wide.RunUntil(in, limit, out, &i)) {
+      *read = i;
+      return i / 4 * 3;
+    }
+  } else if (path == SixBitPath::kAvx2) {
     static const Avx2Decoder wide;
-    for (; i + 32 <= limit; i += 32) {
-      const uint32_t invalid = wide.Step(in + i, out + i / 4 * 3);
-      if (invalid) {
-        *read = i + static_cast<size_t>(__builtin_ctz(invalid));
-        return *read / 4 * 3;
-      }
+    if (wide.RunUntil(in, limit, out, &i)) {
+      *read = i;
+      return i / 4 * 3;
     }
   }
-  if (HasSsse3()) {
+  if (path >= SixBitPath::kSsse3) {
     static const Ssse3Decoder decoder;
     for (; i + 16 <= limit; i += 16) {
       const uint32_t invalid = decoder.Step(in + i, out + i / 4 * 3);

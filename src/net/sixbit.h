@@ -30,17 +30,25 @@ struct SixBitAlphabet {
 // Built once, on first use.
 const SixBitAlphabet& Alphabet();
 
+// The ways through the coding, each giving the same characters and bytes: one at a time, and
+// 16 or 32 characters a step with SSSE3, AVX2 or AVX-512 VBMI. The calls without a path take the
+// best the processor has; a path it lacks gives way to the best below it.
+enum class SixBitPath { kPlain, kSsse3, kAvx2, kVbmi };
+SixBitPath BestSixBitPath();
+
 // Characters for n bytes: 4 * ceil(n / 3).
 constexpr size_t EncodedSize(size_t n) { return (n + 2) / 3 * 4; }
 
 // Encodes n bytes (filled up with zeros to a multiple of 3) into out, which has room for
 // EncodedSize(n) characters. Returns the characters written.
 size_t EncodeSixBit(const uint8_t* in, size_t n, uint8_t* out);
+size_t EncodeSixBit(const uint8_t* in, size_t n, uint8_t* out, SixBitPath path);
 
 // Decodes m characters into out, which has room for 3 * m / 4 + 2 bytes (the last two are
 // scratch). Returns the bytes decoded, or -1 when m is not a multiple of 4 or a character is
 // outside the alphabet.
 long DecodeSixBit(const uint8_t* in, size_t m, uint8_t* out);
+long DecodeSixBit(const uint8_t* in, size_t m, uint8_t* out, SixBitPath path);
 
 // Decodes characters from `in` up to the first byte outside the alphabet, reading at most
 // `limit` bytes; *read gets the number of alphabet characters before that byte (or `limit`).
@@ -48,5 +56,7 @@ long DecodeSixBit(const uint8_t* in, size_t m, uint8_t* out);
 // 3 * limit / 4 + 4 bytes. Returns the bytes of the whole groups. A frame's end is found and
 // its text decoded in one pass.
 size_t DecodeSixBitRun(const uint8_t* in, size_t limit, uint8_t* out, size_t* read);
+size_t DecodeSixBitRun(const uint8_t* in, size_t limit, uint8_t* out, size_t* read,
+                       SixBitPath path);
 
 }  // namespace net

@@ -232,8 +232,12 @@ void TPacketReceiver::Process(int64_t now_ms) {
     int32_t pos = 0;
     bool next_window = false;
     while (!next_window) {
-      const auto* open_p = static_cast<const uint8_t*>(
-          pos < n ? std::memchr(window + pos, '(', static_cast<size_t>(n - pos)) : nullptr);
+      // Frames mostly follow one another: the next '(' is most often the very next byte.
+      const auto* open_p = pos >= n ? nullptr
+                           : window[pos] == '('
+                               ? window + pos
+                               : static_cast<const uint8_t*>(
+                                     std::memchr(window + pos, '(', static_cast<size_t>(n - pos)));
       if (!open_p) {
         receive_buffer_.Skip(n);
         break;

@@ -44,6 +44,15 @@ std::vector<std::vector<uint8_t>> Drain(TPacketReceiver& r) {
   return out;
 }
 
+// Every way through the coding this processor has, the plain one first.
+std::vector<SixBitPath> Paths() {
+  std::vector<SixBitPath> paths;
+  for (SixBitPath p :
+       {SixBitPath::kPlain, SixBitPath::kSsse3, SixBitPath::kAvx2, SixBitPath::kVbmi})
+    if (p <= BestSixBitPath()) paths.push_back(p);
+  return paths;
+}
+
 TEST(SixBitTest, AlphabetIsAShuffledPermutationOfSemicolonToZ) {
   const auto& a = Alphabet();
   std::set<int> seen(a.encode_char.begin(), a.encode_char.end());
@@ -60,19 +69,22 @@ TEST(SixBitTest, AlphabetIsAShuffledPermutationOfSemicolonToZ) {
 }
 
 TEST(SixBitTest, RoundTripsEveryLengthWithoutFill) {
-  std::vector<uint8_t> in(50);
+  std::vector<uint8_t> in(120);
   for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<uint8_t>(i * 37 + 11);
-  for (size_t n = 0; n <= in.size(); ++n) {
-    std::vector<uint8_t> text(EncodedSize(n) + 1, '#');
-    ASSERT_EQ(EncodeSixBit(in.data(), n, text.data()), EncodedSize(n));
-    EXPECT_EQ(text.back(), '#') << "wrote past the encoded size";
-    for (size_t i = 0; i < EncodedSize(n); ++i) ASSERT_TRUE(text[i] >= 59 && text[i] <= 122);
-    std::vector<uint8_t> back(EncodedSize(n) / 4 * 3 + 2);
-    ASSERT_EQ(DecodeSixBit(text.data(), EncodedSize(n), back.data()),
-              static_cast<long>(back.size() - 2));
-    back.resize(back.size() - 2);
-    EXPECT_TRUE(std::equal(in.begin(), in.begin() + n, back.begin())) << n;
-    for (size_t i = n; i < back.size(); ++i) EXPECT_EQ(back[i], 0);  // the zero fill
+  for (SixBitPath path : Paths()) {
+    SCOPED_TRACE(static_cast<int>(path));
+    for (size_t n = 0; n <= in.size(); ++n) {
+      std::vector<uint8_t> text(EncodedSize(n) + 1, '#');
+      ASSERT_EQ(EncodeSixBit(in.data(), n, text.data(), path), EncodedSize(n));
+      EXPECT_EQ(text.back(), '#') << "wrote past the encoded size";
+      for (size_t i = 0; i < EncodedSize(n); ++i) ASSERT_TRUE(text[i] >= 59 && text[i] <= 122);
+      std::vector<uint8_t> back(EncodedSize(n) / 4 * 3 + 2);
+      ASSERT_EQ(DecodeSixBit(text.data(), EncodedSize(n), back.data(), path),
+                static_cast<long>(back.size() - 2));
+      back.resize(back.size() - 2);
+      EXPECT_TRUE(std::equal(in.begin(), in.begin() + n, back.begin())) << n;
+      for (size_t i = n; i < back.size(); ++i) EXPECT_EQ(back[i], 0);  // the zero fill
+    }
   }
   uint8_t out[8];
   const uint8_t bad_len[] = {'a', 'b', 'c'};
@@ -83,10 +95,61 @@ TEST(SixBitTest, RoundTripsEveryLengthWithoutFill) {
   EXPECT_EQ(DecodeSixBit(bad_char2, 4, out), -1);
 }
 
+TEST(SixBitTest, EncodesAsTheAlphabetSaysAtEveryLength) {
+  // Long inputs are encoded twelve bytes a step where the processor allows: every length and
+  // every byte value must come out as the alphabet, character by character, says.
+  std::mt19937 rng(7);
+  const auto& chars = Alphabet().encode_char;
+  for (size_t n = 0; n <= 200; ++n) {
+    std::vector<uint8_t> in(n);
+    for (auto& b : in) b = static_cast<uint8_t>(rng());
+    std::vector<uint8_t> padded = in;
+    padded.resize(EncodedSize(n) / 4 * 3, 0);
+    std::string expected;
+    for (size_t i = 0; i < padded.size(); i += 3) {
+      const uint32_t v = padded[i] << 16 | padded[i + 1] << 8 | padded[i + 2];
+      for (int shift : {18, 12, 6, 0}) expected += static_cast<char>(chars[(v >> shift) & 63]);
+    }
+    for (SixBitPath path : Paths()) {
+      std::vector<uint8_t> text(EncodedSize(n) + 1, '#');
+      ASSERT_EQ(EncodeSixBit(in.data(), n, text.data(), path), EncodedSize(n));
+      EXPECT_EQ(text.back(), '#') << "wrote past the encoded size";
+      EXPECT_EQ(std::string(text.begin(), text.end() - 1), expected)
+          << n << " path " << static_cast<int>(path);
+    }
+  }
+}
+
+TEST(SixBitTest, EveryPathFindsTheSameEndAndBytesOfARun) {
+  // A frame's text runs up to its first stranger: each way must stop there, with the same
+  // bytes for the whole groups before it, whatever the length and the stranger.
+  std::mt19937 rng(11);
+  const auto& chars = Alphabet().encode_char;
+  for (int round = 0; round < 3000; ++round) {
+    const size_t limit = rng() % 200;
+    std::vector<uint8_t> text(limit + 32);
+    for (auto& c : text) c = chars[rng() % 64];
+    const size_t stop = rng() % (limit + 1);
+    if (stop < limit) text[stop] = static_cast<uint8_t>(")(\0:{"[rng() % 5]);
+    size_t plain_read = 0;
+    std::vector<uint8_t> plain(3 * limit / 4 + 4);
+    const size_t plain_n =
+        DecodeSixBitRun(text.data(), limit, plain.data(), &plain_read, SixBitPath::kPlain);
+    for (SixBitPath path : Paths()) {
+      size_t read = 0;
+      std::vector<uint8_t> out(3 * limit / 4 + 4);
+      const size_t n = DecodeSixBitRun(text.data(), limit, out.data(), &read, path);
+      ASSERT_EQ(read, plain_read) << "path " << static_cast<int>(path) << " limit " << limit;
+      ASSERT_EQ(n, plain_n);
+      ASSERT_TRUE(std::equal(out.begin(), out.begin() + static_cast<long>(n), plain.begin()));
+    }
+  }
+}
+
 TEST(SixBitTest, ABadCharacterAnywhereInALongTextIsRefused) {
   // Long texts are decoded sixteen characters a step where the processor allows: every
   // position of each step, and the scalar tail after it, must still see a stranger.
-  std::vector<uint8_t> in(60);
+  std::vector<uint8_t> in(90);
   for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<uint8_t>(i * 53 + 7);
   std::vector<uint8_t> text(EncodedSize(in.size()));
   EncodeSixBit(in.data(), in.size(), text.data());
@@ -98,8 +161,9 @@ TEST(SixBitTest, ABadCharacterAnywhereInALongTextIsRefused) {
                              uint8_t{0xC8}, uint8_t{0xFF}}) {
       std::vector<uint8_t> broken = text;
       broken[at] = stranger;
-      ASSERT_EQ(DecodeSixBit(broken.data(), broken.size(), out.data()), -1)
-          << at << " " << int{stranger};
+      for (SixBitPath path : Paths())
+        ASSERT_EQ(DecodeSixBit(broken.data(), broken.size(), out.data(), path), -1)
+            << at << " " << int{stranger} << " path " << static_cast<int>(path);
     }
 }
 
