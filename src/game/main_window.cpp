@@ -472,9 +472,45 @@ size_t TFrmM::WindowsShown(bool* covered) const {
   return windows_.size();
 }
 
+void TFrmM::PrepareWindows(size_t count) {
+  for (size_t i = count; i-- > 0;)
+    if (windows_[i].window->Visible) windows_[i].painter->Prepare();
+}
+
 void TFrmM::DrawWindows(graphics::TA2Image& target, size_t count) {
   for (size_t i = count; i-- > 0;)
-    if (windows_[i].window->Visible) windows_[i].painter->DrawTo(target);
+    if (windows_[i].window->Visible) windows_[i].painter->Blit(target);
+}
+
+std::array<int, 4> TFrmM::SceneClip(size_t count) const {
+  // The frame less the bands that windows drawn over the scene hide completely: a window as
+  // wide as what is left, at its top or bottom, takes those rows off; one as high, at its left
+  // or right, those columns. Drawing a little beyond the cut keeps what reads its neighbours
+  // (the shimmer of the unseen) as it was.
+  int left = 0, top = 0, right = kWidth, bottom = kHeight;
+  if (ClipScene) {
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (size_t i = 0; i < count; ++i) {
+        const TWindowEntry& e = windows_[i];
+        if (!e.window->Visible || !e.painter->Covers()) continue;
+        const int wl = e.window->Left, wt = e.window->Top;
+        const int wr = wl + e.window->Width, wb = wt + e.window->Height;
+        if (wl <= left && wr >= right) {
+          if (wt <= top && wb > top) top = wb, changed = true;
+          if (wb >= bottom && wt < bottom) bottom = wt, changed = true;
+        }
+        if (wt <= top && wb >= bottom) {
+          if (wl <= left && wr > left) left = wr, changed = true;
+          if (wr >= right && wl < right) right = wl, changed = true;
+        }
+        if (left >= right || top >= bottom) return {0, 0, 0, 0};
+      }
+    }
+  }
+  constexpr int kMargin = 16;
+  return {std::max(0, left - kMargin), std::max(0, top - kMargin),
+          std::min(kWidth, right + kMargin), std::min(kHeight, bottom + kMargin)};
 }
 
 void TFrmM::FrameTick() {
@@ -531,20 +567,27 @@ void TFrmM::FrameTick() {
     bottom_bar_->FrameTick(now);
     energy_->DrawEnergy(now);
   }
-  if (!covered) {
-    if (map_entered_)
-      DrawWorld(now);
-    else
-      frame.Clear(0);
-  }
+  if (!covered && map_entered_) UpdateWorld(now);
   if (mini_map_->Visible()) {
     Step("mini map");
     mini_map_->FollowPlayer();
   }
   attrib_window_->FrameTick(now);
-  if (!covered && map_entered_) {
-    Step("weather");
-    back_->DrawWeather(now, *map_);
+  // The windows' pictures first: what they hide of the scene is not drawn.
+  Step("window pictures");
+  PrepareWindows(shown);
+  if (!covered) {
+    if (map_entered_) {
+      const std::array<int, 4> clip = SceneClip(shown);
+      last_scene_clip_ = clip;
+      frame.SetClip(clip[0], clip[1], clip[2], clip[3]);
+      DrawWorld(now);
+      Step("weather");
+      back_->DrawWeather(now, *map_);
+      frame.ResetClip();
+    } else {
+      frame.Clear(0);
+    }
   }
   Step("windows");
   DrawWindows(frame, shown);
@@ -622,7 +665,7 @@ void TFrmM::EnterMap(const net::SEnterMap& m) {
   person_bat_->HideDuel();
 }
 
-void TFrmM::DrawWorld(int32_t now) {
+void TFrmM::UpdateWorld(int32_t now) {
   Step("scene update");
   scene_->Update(now, back_.get(), map_.get());
   scene_->UpdateEffects(now);
@@ -634,6 +677,10 @@ void TFrmM::DrawWorld(int32_t now) {
     back_->SetCamera(session_.PlayerX * world::kCellWidth + world::kCellWidth / 2,
                      session_.PlayerY * world::kCellHeight + world::kCellHeight / 2, now);
   }
+}
+
+void TFrmM::DrawWorld(int32_t now) {
+  const scene::TCharClass* me = scene_->FindCharacter(session_.PlayerId);
   Step("ground");
   DrawGround(now);
   Step("scene rows");
@@ -654,9 +701,11 @@ void TFrmM::DrawWorld(int32_t now) {
 void TFrmM::DrawGround(int32_t now) {
   graphics::TA2Image& frame = back_->BackBuffer;
   map_->ListGround(*tiles_, now, ground_);
-  const int camera[4] = {back_->CameraX, back_->CameraY, back_->ViewWidth, back_->ViewHeight};
-  const bool same = ground_ == last_ground_ && std::equal(camera, camera + 4, ground_camera_);
-  std::copy(camera, camera + 4, ground_camera_);
+  const graphics::TA2Image::Bounds clip = frame.DrawBounds();
+  const int camera[8] = {back_->CameraX, back_->CameraY, back_->ViewWidth, back_->ViewHeight,
+                         clip.left,      clip.top,       clip.right,       clip.bottom};
+  const bool same = ground_ == last_ground_ && std::equal(camera, camera + 8, ground_camera_);
+  std::copy(camera, camera + 8, ground_camera_);
   ground_.swap(last_ground_);
   const bool keep = same && ground_kept_ && kept_ground_.Width() == frame.Width() &&
                     kept_ground_.Height() == frame.Height();

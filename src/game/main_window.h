@@ -5,6 +5,7 @@
 // draws them into each frame and ends the program when asked.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -119,6 +120,10 @@ class TFrmM {
   // For tests: a kept ground is drawn again all the same and compared (a difference counts as
   // stale), as ui::TA2Form::VerifyKept does for a window.
   bool VerifyKeptGround = false;
+  // The scene is drawn only where windows leave it to be seen (off: over the whole frame).
+  bool ClipScene = true;
+  // Where the last frame's scene was drawn: left, top, right, bottom.
+  const std::array<int, 4>& LastSceneClip() const { return last_scene_clip_; }
   const ui::TA2Form::TKeepCounts& GroundCounts() const { return ground_counts_; }
 
   // The drawing surface is ready (the first time: the frame timer starts, the log-on window
@@ -223,6 +228,11 @@ class TFrmM {
   // The map around the player: ground, the scene row by row with the standing objects, roofs,
   // names and bubbles, the weather.
   void DrawWorld(int32_t now);
+  // What of the world moves before it is drawn: the figures' steps, effects, the camera.
+  void UpdateWorld(int32_t now);
+  // The windows' pictures made ready, and the part of the frame they leave to the scene.
+  void PrepareWindows(size_t count);
+  std::array<int, 4> SceneClip(size_t count) const;
   void StartLogOnMusic();
   // The windows' ties to one another (main_window_links.cpp).
   void LinkBottomBar();
@@ -244,7 +254,8 @@ class TFrmM {
   shell::TSession& session_;
   ui::TUiContext ctx_;
   std::vector<world::TGroundDraw> ground_, last_ground_;
-  int ground_camera_[4] = {};
+  int ground_camera_[8] = {};
+  std::array<int, 4> last_scene_clip_{};
   graphics::TA2Image kept_ground_, verify_ground_;
   bool ground_kept_ = false;
   ui::TA2Form::TKeepCounts ground_counts_;

@@ -32,12 +32,14 @@ struct Area {
   int width, height;
 };
 
-// Positions and sizes are widened to 64 bits so that no sum can overflow.
-bool ClipArea(int dst_w, int dst_h, int src_w, int src_h, int x, int y, Area* a) {
-  if (src_w <= 0 || src_h <= 0 || dst_w <= 0 || dst_h <= 0) return false;
-  const int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);
-  const int64_t x1 = std::min<int64_t>(int64_t{x} + src_w, dst_w);
-  const int64_t y1 = std::min<int64_t>(int64_t{y} + src_h, dst_h);
+// Positions and sizes are widened to 64 bits so that no sum can overflow. The destination's
+// bounds lie within the destination.
+template <class B>
+bool ClipArea(const B& dst, int src_w, int src_h, int x, int y, Area* a) {
+  if (src_w <= 0 || src_h <= 0 || dst.right <= dst.left || dst.bottom <= dst.top) return false;
+  const int64_t x0 = std::max<int64_t>(x, dst.left), y0 = std::max<int64_t>(y, dst.top);
+  const int64_t x1 = std::min<int64_t>(int64_t{x} + src_w, dst.right);
+  const int64_t y1 = std::min<int64_t>(int64_t{y} + src_h, dst.bottom);
   if (x0 >= x1 || y0 >= y1) return false;
   a->dst_x = static_cast<int>(x0);
   a->dst_y = static_cast<int>(y0);
@@ -379,7 +381,7 @@ void TA2Image::Draw(const TA2Image* source, int x, int y, bool transparent) {
     return;
   }
   Area a;
-  if (!ClipArea(width_, height_, source->Width(), source->Height(), x, y, &a)) return;
+  if (!ClipArea(DrawBounds(), source->Width(), source->Height(), x, y, &a)) return;
   const Pixels src = ViewOf(*source);
   if (transparent) {
     Run(!PlainLoops, bits_.data(), width_, src, a, CopyNonZero{});
@@ -406,7 +408,7 @@ void TA2Image::DrawWithShadow(const TA2Image* source, int x, int y, const uint16
     return;
   }
   Area a;
-  if (!ClipArea(width_, height_, source->Width(), source->Height(), x, y, &a)) return;
+  if (!ClipArea(DrawBounds(), source->Width(), source->Height(), x, y, &a)) return;
   const ColourTables& tables = Tables();
   if (table == nullptr) table = tables.shadow;
   const Pixels src = ViewOf(*source);
@@ -433,7 +435,7 @@ void TA2Image::DrawDyed(const TA2Image* source, int x, int y, int brightness, ui
     return;
   }
   Area a;
-  if (!ClipArea(width_, height_, source->Width(), source->Height(), x, y, &a)) return;
+  if (!ClipArea(DrawBounds(), source->Width(), source->Height(), x, y, &a)) return;
   Run(!PlainLoops, bits_.data(), width_, ViewOf(*source), a,
       DyeKernel(source->TransparentColor, brightness, tint));
 }
@@ -448,7 +450,7 @@ void TA2Image::DrawLighten(const TA2Image* source, int x, int y, int percent) {
     return;
   }
   Area a;
-  if (!ClipArea(width_, height_, source->Width(), source->Height(), x, y, &a)) return;
+  if (!ClipArea(DrawBounds(), source->Width(), source->Height(), x, y, &a)) return;
   const uint32_t k = static_cast<uint32_t>(percent) * 65536 / 100;
   const uint16_t tc = source->TransparentColor;
   if (k == 0)
@@ -465,7 +467,7 @@ void TA2Image::DrawShimmer(const TA2Image* source, int x, int y, uint16_t addend
     return;
   }
   Area a;
-  if (!ClipArea(width_, height_, source->Width(), source->Height(), x, y, &a)) return;
+  if (!ClipArea(DrawBounds(), source->Width(), source->Height(), x, y, &a)) return;
   // Pixels are visited in block order, so a pixel further on is read before it is written.
   const Pixels src = ViewOf(*source);
   const uint16_t tc = source->TransparentColor;
@@ -505,7 +507,7 @@ void TA2Image::DrawShimmer(const TA2Image* source, int x, int y, uint16_t addend
 void TA2Image::DrawBlendTable(const TXDib* effect, int x, int y, const uint8_t (*table)[32]) {
   if (effect == nullptr || table == nullptr || effect->Empty()) return;
   Area a;
-  if (!ClipArea(width_, height_, effect->Width(), effect->Height(), x, y, &a)) return;
+  if (!ClipArea(DrawBounds(), effect->Width(), effect->Height(), x, y, &a)) return;
   const ColourTables& t = Tables();
   const Pixels src = ViewOf(*effect);
   if (table == t.t0 || table == t.t2)
@@ -521,7 +523,7 @@ void TA2Image::DrawBlendTable(const TXDib* effect, int x, int y, const uint8_t (
 void TA2Image::DrawEffectImage(const TXDib* effect, int x, int y, bool darken) {
   if (effect == nullptr || effect->Empty()) return;
   Area a;
-  if (!ClipArea(width_, height_, effect->Width(), effect->Height(), x, y, &a)) return;
+  if (!ClipArea(DrawBounds(), effect->Width(), effect->Height(), x, y, &a)) return;
   if (darken)
     Run(!PlainLoops, bits_.data(), width_, ViewOf(*effect), a, ShadeUnderKernel{Tables().shadow});
   else
@@ -536,7 +538,7 @@ void TA2Image::DrawMask(const TA2Image* source, int x, int y, uint16_t colour) {
     return;
   }
   Area a;
-  if (!ClipArea(width_, height_, source->Width(), source->Height(), x, y, &a)) return;
+  if (!ClipArea(DrawBounds(), source->Width(), source->Height(), x, y, &a)) return;
   Run(!PlainLoops, bits_.data(), width_, ViewOf(*source), a, MaskKernel{colour});
 }
 
@@ -556,7 +558,7 @@ void TA2Image::DrawMesh(const TA2Image* source, int x, int y, bool transparent, 
     return;
   }
   Area a;
-  if (!ClipArea(width_, height_, source->Width(), source->Height(), x, y, &a)) return;
+  if (!ClipArea(DrawBounds(), source->Width(), source->Height(), x, y, &a)) return;
   const Pixels src = ViewOf(*source);
   const int count = (a.width - 1) / e;  // (R - L) / e
   for (int row = 0; row < a.height; ++row) {

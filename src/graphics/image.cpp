@@ -27,6 +27,17 @@ void TA2Image::ShowPixels(const uint16_t* pixels, int width, int height) {
   view_height_ = pixels ? std::max(0, height) : 0;
 }
 
+void TA2Image::SetClip(int left, int top, int right, int bottom) {
+  clip_ = {left, top, right, bottom};
+  clipped_ = true;
+}
+
+TA2Image::Bounds TA2Image::DrawBounds() const {
+  if (!clipped_) return {0, 0, width_, height_};
+  return {std::clamp(clip_.left, 0, width_), std::clamp(clip_.top, 0, height_),
+          std::clamp(clip_.right, 0, width_), std::clamp(clip_.bottom, 0, height_)};
+}
+
 void TA2Image::SetSize(int width, int height) {
   view_ = nullptr;
   width_ = std::max(0, width);

@@ -94,8 +94,19 @@ class TA2Image {
   // Width x height of exactly these sizes (for readers that must keep a stored width).
   void SetSize(int width, int height);
 
-  // ---- Drawing onto this image; the source's top-left corner at (x, y), clipped to this image.
-  // A null source draws nothing; pivots are not applied here.
+  // Drawing onto this picture stays inside columns left..right - 1 and rows top..bottom - 1
+  // (cut to the picture) until ResetClip. Only the Draw operations below keep to it; Clear,
+  // FillSpan and writes through Row do not.
+  void SetClip(int left, int top, int right, int bottom);
+  void ResetClip() { clipped_ = false; }
+  struct Bounds {
+    int left, top, right, bottom;
+  };
+  // Where drawing onto this picture lands: the clip cut to the picture, or the whole picture.
+  Bounds DrawBounds() const;
+
+  // ---- Drawing onto this image; the source's top-left corner at (x, y), clipped to this image
+  // (and its clip). A null source draws nothing; pivots are not applied here.
   void Draw(const TA2Image* source, int x, int y, bool transparent);
   void DrawWithShadow(const TA2Image* source, int x, int y, const uint16_t* table,
                       uint16_t shadow_value);
@@ -110,6 +121,8 @@ class TA2Image {
  private:
   int width_ = 0;
   int height_ = 0;
+  bool clipped_ = false;
+  Bounds clip_{};
   std::vector<uint16_t> bits_;
   const uint16_t* view_ = nullptr;
   int view_width_ = 0;

@@ -1,5 +1,6 @@
 #include "ui/a2_form.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "graphics/colour_tables.h"
@@ -136,6 +137,7 @@ bool TA2Form::BuildKey(TPaintKey& key) const {
 
 void TA2Form::Compose() {
   hint_text_.clear();
+  opaque_known_ = false;
   if (has_back_)
     image_.Draw(&back_, 0, 0, false);
   else
@@ -143,7 +145,8 @@ void TA2Form::Compose() {
   PaintControls();
 }
 
-void TA2Form::DrawTo(graphics::TA2Image& target) {
+bool TA2Form::Prepare() {
+  prepared_ = false;
   if (ShowMethod != TShowMethod::FSM_NONE) {
     if (shown_) {
       if (fade_ > 0) --fade_;
@@ -153,7 +156,7 @@ void TA2Form::DrawTo(graphics::TA2Image& target) {
   }
   if (!shown_ && fade_ == kHiddenFade) {
     hint_text_.clear();
-    return;
+    return false;
   }
   if (image_.Height() != window_.Height || image_.Width() != graphics::RoundWidth(window_.Width)) {
     image_ = graphics::TA2Image(window_.Width, window_.Height);
@@ -161,7 +164,7 @@ void TA2Form::DrawTo(graphics::TA2Image& target) {
   }
   if (!has_back_ && image_.Width() == 0) {
     hint_text_.clear();
-    return;
+    return false;
   }
   // A picture is kept when nothing it depends on changed since it was built.
   bool keep = false;
@@ -189,6 +192,31 @@ void TA2Form::DrawTo(graphics::TA2Image& target) {
     ++keep_counts_.composed;
     Compose();
   }
+  prepared_ = true;
+  return true;
+}
+
+bool TA2Form::Covers() const {
+  if (!prepared_ || !shown_) return false;
+  if (ShowMethod == TShowMethod::FSM_DARKEN) return false;
+  if (ShowMethod == TShowMethod::FSM_DITHER && fade_ != 0) return false;
+  if (!TransParent) return true;
+  if (!opaque_known_) {
+    // Seen through where it holds a 0; asked once a picture.
+    opaque_ = true;
+    const int w = std::min(window_.Width, image_.Width());
+    for (int y = 0; y < image_.Height() && opaque_; ++y) {
+      const uint16_t* row = image_.Row(y);
+      opaque_ = std::find(row, row + w, uint16_t{0}) == row + w;
+    }
+    opaque_known_ = true;
+  }
+  return opaque_;
+}
+
+void TA2Form::Blit(graphics::TA2Image& target) {
+  if (!prepared_) return;
+  prepared_ = false;
   const int left = window_.Left, top = window_.Top;
   switch (ShowMethod) {
     case TShowMethod::FSM_NONE:
@@ -209,6 +237,10 @@ void TA2Form::DrawTo(graphics::TA2Image& target) {
     Fonts->Glyphs.DrawText(target, x, y, hint_text_, kShadowBlack);
     Fonts->Glyphs.DrawText(target, x - 1, y - 1, hint_text_, kWhite);
   }
+}
+
+void TA2Form::DrawTo(graphics::TA2Image& target) {
+  if (Prepare()) Blit(target);
 }
 
 }  // namespace ui

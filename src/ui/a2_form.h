@@ -137,6 +137,12 @@ class TA2Form {
   void PaintControls();
   // Rebuilds the window image and puts it onto target at the window's Left and Top.
   void DrawTo(graphics::TA2Image& target);
+  // The same in two steps, once a frame: the picture made ready (false: nothing to draw), then
+  // put onto target. In between, Covers says whether it will hide every pixel of the window's
+  // rectangle (drawn whole, opaque, with no 0 where it is drawn with transparency).
+  bool Prepare();
+  bool Covers() const;
+  void Blit(graphics::TA2Image& target);
 
   toolkit::TForm& Window() { return window_; }
   graphics::TA2Image& WindowImage() { return image_; }
@@ -153,6 +159,8 @@ class TA2Form {
   std::vector<const toolkit::TControl*> tree_;  // the toolkit side of controls_
   TPaintKey key_, last_key_;
   bool composed_ = false;
+  bool prepared_ = false;
+  mutable bool opaque_known_ = false, opaque_ = false;
   uint32_t back_changes_ = 0;
   TKeepCounts keep_counts_;
   graphics::TA2Image verify_;

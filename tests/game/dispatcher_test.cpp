@@ -285,9 +285,11 @@ TEST_F(DispatchTest, AFrameOfPlayRunsItsStepsInOrder) {
   c->Main().OnStep = [&](const char* s) { steps.push_back(s); };
   loop.Advance(30);
   const std::vector<std::string> without_roofs = {
-      "caption",      "quit",   "ready",      "status",  "event", "scene",   "bottom bar",
-      "scene update", "ground", "scene rows", "labels",  "chat",  "weather", "windows",
-      "frames",       "sweep",  "duel",       "present", "walk",  "click"};
+      "caption",    "quit",       "ready",        "status",          "event",
+      "scene",      "bottom bar", "scene update", "window pictures", "ground",
+      "scene rows", "labels",     "chat",         "weather",         "windows",
+      "frames",     "sweep",      "duel",         "present",         "walk",
+      "click"};
   EXPECT_EQ(steps, without_roofs) << "the player's character is not there yet";
   AddHero();
   loop.Advance(30);

@@ -1,8 +1,11 @@
 // Windows keep their pictures between frames and build them again only when something in them
 // changed. Over a session of log-on, typing, hovering, scrolling and windows opening and
 // closing, every kept picture is built afresh in the same frame as well and must equal it.
+#include <cstring>
 #include <map>
 
+#include "assetgen/sample_entry.h"
+#include "net/server_messages.h"
 #include "play_helpers.h"
 #include "windows/history_window.h"
 #include "windows/mini_map.h"
@@ -150,6 +153,120 @@ TEST_F(KeptPictures, EqualPicturesBuiltAfreshFrameByFrame) {
   EXPECT_EQ(ground.stale, 0) << ground.kept << " kept, " << ground.composed << " drawn";
   EXPECT_GT(ground.kept, 100);
   EXPECT_GT(ground.composed, 0);
+}
+
+}  // namespace
+}  // namespace game::test
+
+namespace game::test {
+namespace {
+
+// Two clients alike, fed the same messages and keys on one clock; one draws its scene only
+// where the windows leave it to be seen, the other over the whole frame. Their frames must be
+// equal at every step.
+struct SceneClipTest : ::testing::Test {
+  ::test::TempDir tmp;
+  platform::ManualClock clock;
+  platform::EventLoop loop{clock};
+  std::unique_ptr<Client> clipped, whole;
+
+  void SetUp() override {
+    LinkInstallation(tmp / "clipped", ::test::ClosedPort());
+    LinkInstallation(tmp / "whole", ::test::ClosedPort());
+    clipped = std::make_unique<Client>(clock, loop, tmp / "clipped");
+    whole = std::make_unique<Client>(clock, loop, tmp / "whole");
+    whole->Main().ClipScene = false;
+    loop.Advance(300);
+  }
+  void TearDown() override {
+    clipped.reset();
+    whole.reset();
+  }
+  template <class M>
+  void Both(const M& message) {
+    const auto bytes = net::WriteMessage(message);
+    clipped->Main().Dispatch(bytes);
+    whole->Main().Dispatch(bytes);
+  }
+  void KeyBoth(int vk, bool alt = false) {
+    for (Client* c : {clipped.get(), whole.get()}) {
+      if (alt) c->input.FeedKey(true, platform::vk::kLMenu);
+      c->Key(vk);
+      if (alt) c->input.FeedKey(false, platform::vk::kLMenu);
+    }
+  }
+  // Frames for `ms`, compared at every step; the number of steps that differed.
+  int Run(int ms) {
+    int differing = 0;
+    for (int t = 0; t < ms; t += 30) {
+      loop.Advance(30);
+      const graphics::TA2Image& a = clipped->Main().Frame();
+      const graphics::TA2Image& b = whole->Main().Frame();
+      differing += std::memcmp(a.Bits(), b.Bits(),
+                               static_cast<size_t>(a.Width()) * a.Height() * sizeof(uint16_t)) != 0;
+    }
+    return differing;
+  }
+};
+
+TEST_F(SceneClipTest, TheSceneUnderTheWindowsIsNotDrawnAndNothingShowsIt) {
+  Both(assetgen::SampleMapEntry(1000001, "hero"));
+  // Figures all over the view and beyond its edges, some unseen (shimmering), speaking.
+  for (int i = 0; i < 40; ++i) {
+    net::SCharacterEnters c;
+    c.id = i == 0 ? 1000001u : static_cast<uint32_t>(500000 + i);
+    c.name = "villager";
+    c.x = static_cast<uint16_t>(100 + i % 10 * 2 - 9);
+    c.y = static_cast<uint16_t>(104 + i / 10 * 4 - 6);
+    c.direction = static_cast<uint16_t>(i % 8);
+    for (int p = 0; p < 10; ++p) {
+      c.feature.bytes[5 + 2 * p] = static_cast<uint8_t>(1 + (i + p) % 2);
+      c.feature.bytes[6 + 2 * p] = static_cast<uint8_t>(48 + (i * 7 + p) % 200);
+    }
+    if (i % 3 == 1) c.feature.bytes[44] = 2;  // seen shimmering
+    Both(c);
+  }
+  for (int i = 1; i < 40; i += 4) {
+    net::SCharacterEffect e;
+    e.id = static_cast<uint32_t>(500000 + i);
+    e.effect = static_cast<uint16_t>(i % 2 == 0 ? 5 : 6);
+    e.param = 5;
+    Both(e);
+    net::SSpeechBubble b;
+    b.id = static_cast<uint32_t>(500000 + i);
+    b.text = "Hello from the edge of the view";
+    Both(b);
+  }
+  net::SWeather rain;
+  rain.fall_speed = 6;
+  rain.max_particles = 200;
+  rain.duration = 100000000;
+  Both(rain);
+  EXPECT_EQ(Run(900), 0) << "with the bottom bar and the attribute window";
+  const auto clip = clipped->Main().LastSceneClip();
+  EXPECT_LT(clip[2], 640) << "the attribute window hides the right";
+  EXPECT_LT(clip[3], 480) << "the bottom bar hides the bottom";
+  // Walking figures, then the mini map over the scene (darkening it: it hides nothing).
+  for (int i = 1; i < 40; i += 3) {
+    net::SCharacterWalks w;
+    w.id = static_cast<uint32_t>(500000 + i);
+    w.direction = static_cast<uint16_t>(i % 8);
+    w.x = static_cast<uint16_t>(100 + i % 10 - 2);
+    w.y = static_cast<uint16_t>(104 + i / 10);
+    Both(w);
+  }
+  EXPECT_EQ(Run(600), 0) << "walking";
+  KeyBoth('M', true);
+  net::SMapMarks marks;
+  marks.marks = "mark:60:70,mark:80:90";
+  Both(marks);
+  EXPECT_EQ(Run(600), 0) << "with the mini map";
+  // The attribute window hidden: the scene reaches the right edge again.
+  KeyBoth(platform::vk::kOem3, true);
+  EXPECT_EQ(Run(900), 0) << "without the attribute window";
+  EXPECT_EQ(clipped->Main().LastSceneClip()[2], 640);
+  KeyBoth(platform::vk::kOem3, true);
+  EXPECT_EQ(Run(600), 0) << "with it again";
 }
 
 }  // namespace

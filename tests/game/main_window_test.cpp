@@ -100,8 +100,8 @@ TEST_F(OfflineTest, FrameLoopRunsItsStepsInOrderEvery30Ms) {
   c->Main().OnStep = [&](const char* s) { steps.push_back(s); };
   loop.Advance(30);
   EXPECT_EQ(steps, (std::vector<std::string>{"caption", "quit", "ready", "status", "event", "scene",
-                                             "windows", "frames", "sweep", "duel", "present",
-                                             "walk", "click"}));
+                                             "window pictures", "windows", "frames", "sweep",
+                                             "duel", "present", "walk", "click"}));
   const int64_t frames = c->display.FramesPresented();
   loop.Advance(300);
   EXPECT_EQ(c->display.FramesPresented() - frames, 10);
