@@ -709,30 +709,47 @@ void TFrmM::DrawGround(int32_t now) {
   ground_.swap(last_ground_);
   const bool keep = same && ground_kept_ && kept_ground_.Width() == frame.Width() &&
                     kept_ground_.Height() == frame.Height();
-  const size_t bytes = static_cast<size_t>(frame.Width()) * frame.Height() * sizeof(uint16_t);
+  // Only the clip is cleared, drawn, kept and copied back: what lies outside it is hidden by
+  // the windows drawn later.
+  const size_t row_bytes = static_cast<size_t>(std::max(0, clip.right - clip.left)) * 2;
+  auto copy_clip = [&](graphics::TA2Image& to, const graphics::TA2Image& from) {
+    for (int y = clip.top; y < clip.bottom; ++y)
+      std::memcpy(to.Row(y) + clip.left, from.Row(y) + clip.left, row_bytes);
+  };
+  auto same_clip = [&](const graphics::TA2Image& a, const graphics::TA2Image& b) {
+    for (int y = clip.top; y < clip.bottom; ++y)
+      if (std::memcmp(a.Row(y) + clip.left, b.Row(y) + clip.left, row_bytes) != 0) return false;
+    return true;
+  };
+  auto clear_clip = [&] {
+    for (int y = clip.top; y < clip.bottom; ++y)
+      std::memset(frame.Row(y) + clip.left, 0, row_bytes);
+  };
   if (keep) {
     ++ground_counts_.kept;
     if (!VerifyKeptGround) {
-      std::memcpy(frame.Bits(), kept_ground_.Bits(), bytes);
+      copy_clip(frame, kept_ground_);
       return;
     }
   } else {
     ++ground_counts_.composed;
   }
-  frame.Clear(0);
+  clear_clip();
   graphics::TA2Image view;
   for (const world::TGroundDraw& d : last_ground_) d.DrawOn(*back_, view);
   if (VerifyKeptGround) {
     // What would be shown against the ground drawn straight from the map.
     verify_ground_ = keep ? kept_ground_ : frame;
-    frame.Clear(0);
+    clear_clip();
     map_->DrawGround(*back_, *tiles_, now);
-    if (std::memcmp(verify_ground_.Bits(), frame.Bits(), bytes) != 0) ++ground_counts_.stale;
+    if (!same_clip(verify_ground_, frame)) ++ground_counts_.stale;
   }
   if (keep) return;
   if (same) {
     // The second frame alike: from now on it is copied (a camera on the move costs nothing more).
-    kept_ground_ = frame;
+    if (kept_ground_.Width() != frame.Width() || kept_ground_.Height() != frame.Height())
+      kept_ground_ = graphics::TA2Image(frame.Width(), frame.Height());
+    copy_clip(kept_ground_, frame);
     ground_kept_ = true;
   } else {
     ground_kept_ = false;

@@ -204,7 +204,7 @@ bool TA2Form::Covers() const {
   if (!opaque_known_) {
     // Seen through where it holds a 0; asked once a picture.
     opaque_ = true;
-    const int w = std::min(window_.Width, image_.Width());
+    const int w = image_.Width();  // with the columns rounding the width up
     for (int y = 0; y < image_.Height() && opaque_; ++y) {
       const uint16_t* row = image_.Row(y);
       opaque_ = std::find(row, row + w, uint16_t{0}) == row + w;
@@ -220,7 +220,8 @@ void TA2Form::Blit(graphics::TA2Image& target) {
   const int left = window_.Left, top = window_.Top;
   switch (ShowMethod) {
     case TShowMethod::FSM_NONE:
-      target.Draw(&image_, left, top, TransParent);
+      // A picture without a 0 is the same drawn with transparency or without: rows are copied.
+      target.Draw(&image_, left, top, TransParent && !(opaque_known_ && opaque_));
       break;
     case TShowMethod::FSM_DITHER:
       target.DrawMesh(&image_, left, top, TransParent, fade_);
