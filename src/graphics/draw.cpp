@@ -22,6 +22,16 @@
 #define MORVANE_DRAW_SSE2 0
 #endif
 
+// The busiest modes also have sixteen-pixel steps with AVX2, in functions built for it and run
+// only where the processor has it (the rest of the program stays SSE2).
+#if MORVANE_DRAW_SSE2 && defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define MORVANE_DRAW_AVX2 1
+#define MORVANE_AVX2 __attribute__((target("avx2")))
+#else
+#define MORVANE_DRAW_AVX2 0
+#endif
+
 namespace graphics {
 namespace {
 
@@ -98,6 +108,45 @@ inline V DarkenV(V d) {
 }
 #endif
 
+#if MORVANE_DRAW_AVX2
+using W = __m256i;
+MORVANE_AVX2 inline W LoadW(const uint16_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const W*>(p));
+}
+MORVANE_AVX2 inline void StoreW(uint16_t* p, W v) {
+  _mm256_storeu_si256(reinterpret_cast<W*>(p), v);
+}
+MORVANE_AVX2 inline W SplatW(int v) { return _mm256_set1_epi16(static_cast<short>(v)); }
+// m ? a : b, lane by lane.
+MORVANE_AVX2 inline W SelectW(W m, W a, W b) { return _mm256_blendv_epi8(b, a, m); }
+MORVANE_AVX2 inline bool AllW(W m) { return _mm256_movemask_epi8(m) == -1; }
+MORVANE_AVX2 inline bool NoneW(W m) { return _mm256_testz_si256(m, m) != 0; }
+MORVANE_AVX2 inline W RedW(W p) { return _mm256_and_si256(_mm256_srli_epi16(p, 10), SplatW(31)); }
+MORVANE_AVX2 inline W GreenW(W p) { return _mm256_and_si256(_mm256_srli_epi16(p, 5), SplatW(31)); }
+MORVANE_AVX2 inline W BlueW(W p) { return _mm256_and_si256(p, SplatW(31)); }
+MORVANE_AVX2 inline W PackW(W r, W g, W b) {
+  return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(r, 10), _mm256_slli_epi16(g, 5)), b);
+}
+// n / q in 32-bit lanes, truncated (exact for the small integers of the blend, as in Channel).
+MORVANE_AVX2 inline W DivideW(W n, W q) {
+  return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(n), _mm256_cvtepi32_ps(q)));
+}
+MORVANE_AVX2 inline W ShadowW(W d) {  // as ShadowV
+  const W mul = SplatW(55706), three = SplatW(3);
+  const W r = _mm256_subs_epu16(_mm256_mulhi_epu16(RedW(d), mul), three);
+  const W g = _mm256_subs_epu16(_mm256_mulhi_epu16(GreenW(d), mul), three);
+  const W b = _mm256_subs_epu16(_mm256_mulhi_epu16(BlueW(d), mul), three);
+  return PackW(r, g, b);
+}
+template <int n>
+MORVANE_AVX2 inline W DarkenW(W d) {  // as DarkenV
+  const W r = _mm256_subs_epu16(_mm256_and_si256(d, SplatW(0x7C00)), SplatW(n << 10));
+  const W g = _mm256_subs_epu16(_mm256_and_si256(d, SplatW(0x03E0)), SplatW(n << 5));
+  const W b = _mm256_subs_epu16(_mm256_and_si256(d, SplatW(0x001F)), SplatW(n));
+  return _mm256_or_si256(_mm256_or_si256(r, g), b);
+}
+#endif
+
 #if MORVANE_DRAW_SSE2
 inline bool AllLanes(V m) { return _mm_movemask_epi8(m) == 0xFFFF; }
 inline bool NoLane(V m) { return _mm_movemask_epi8(m) == 0; }
@@ -153,6 +202,62 @@ void Run(bool vector, uint16_t* dst, int dst_stride, const Pixels& src, const Ar
   RunRows<false>(dst, dst_stride, src, a, k);
 }
 
+#if MORVANE_DRAW_AVX2
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+// A kernel with VecW(s, d) over 16 pixels (and optionally KeptW, as Kept).
+template <class K>
+concept HasWide = requires(const K& k, W w) {
+  k.VecW(w, w);
+};
+template <class K>
+concept HasKeptW = requires(const K& k, W w) {
+  k.KeptW(w);
+};
+
+// Rows of at least 16 pixels, 16 a step. The last 16 of a row are worked out first, from the row
+// as it was, and stored after the others: the steps that reach into them write the same values,
+// worked out from the same pixels.
+template <class K>
+MORVANE_AVX2 void RunRowsWide(uint16_t* dst, int dst_stride, const Pixels& src, const Area& a,
+                              const K& k) {
+  const int last = a.width - 16;
+  for (int row = 0; row < a.height; ++row) {
+    uint16_t* d = DstRow(dst, dst_stride, a, row);
+    const uint16_t* s = SrcRow(src, a, row);
+    const W tail_s = LoadW(s + last);
+    bool tail_kept = false;
+    if constexpr (HasKeptW<K>) tail_kept = AllW(k.KeptW(tail_s));
+    const W tail = tail_kept ? W{} : k.VecW(tail_s, LoadW(d + last));
+    for (int i = 0; i < last; i += 16) {
+      const W sv = LoadW(s + i);
+      if constexpr (HasKeptW<K>)
+        if (AllW(k.KeptW(sv))) continue;
+      StoreW(d + i, k.VecW(sv, LoadW(d + i)));
+    }
+    if (!tail_kept) StoreW(d + last, tail);
+  }
+}
+#endif
+
+// Run with the widest loops the kernel, the picture and the processor allow.
+template <class K>
+void RunBest(const TA2Image& image, uint16_t* dst, int dst_stride, const Pixels& src, const Area& a,
+             const K& k) {
+#if MORVANE_DRAW_AVX2
+  if constexpr (HasWide<K>) {
+    if (!image.PlainLoops && !image.NarrowLoops && a.width >= 16 && HasAvx2()) {
+      RunRowsWide(dst, dst_stride, src, a, k);
+      return;
+    }
+  }
+#endif
+  Run(!image.PlainLoops, dst, dst_stride, src, a, k);
+}
+
 // ---- Kernels. One(s, d) returns the new destination pixel for source s over destination d.
 
 // d = s.
@@ -173,6 +278,11 @@ struct CopyNonZero {
     return _mm_or_si128(s, _mm_and_si128(_mm_cmpeq_epi16(s, _mm_setzero_si128()), d));
   }
 #endif
+#if MORVANE_DRAW_AVX2
+  MORVANE_AVX2 W VecW(W s, W d) const {
+    return _mm256_or_si256(s, _mm256_and_si256(_mm256_cmpeq_epi16(s, _mm256_setzero_si256()), d));
+  }
+#endif
 };
 
 // d = colour where s is not 0.
@@ -182,6 +292,11 @@ struct MaskKernel {
 #if MORVANE_DRAW_SSE2
   V Vec(V s, V d) const {  // no Kept skip, as in CopyNonZero
     return Select(_mm_cmpeq_epi16(s, _mm_setzero_si128()), d, Splat(colour));
+  }
+#endif
+#if MORVANE_DRAW_AVX2
+  MORVANE_AVX2 W VecW(W s, W d) const {
+    return SelectW(_mm256_cmpeq_epi16(s, _mm256_setzero_si256()), d, SplatW(colour));
   }
 #endif
 };
@@ -215,6 +330,23 @@ struct ShadowKernel {
     return Select(Kept(s), d, drawn);
   }
 #endif
+#if MORVANE_DRAW_AVX2
+  MORVANE_AVX2 W KeptW(W s) const requires(kKind != ShadeKind::kTable) {
+    return _mm256_cmpeq_epi16(s, SplatW(transparent));
+  }
+  MORVANE_AVX2 W VecW(W s, W d) const requires(kKind != ShadeKind::kTable) {
+    const W marked = _mm256_cmpeq_epi16(s, SplatW(shadow_value));
+    W drawn = s;
+    if (!NoneW(marked)) {
+      W shaded;
+      if constexpr (kKind == ShadeKind::kShadow) shaded = ShadowW(d);
+      if constexpr (kKind == ShadeKind::kDarken4) shaded = DarkenW<4>(d);
+      if constexpr (kKind == ShadeKind::kDarken5) shaded = DarkenW<5>(d);
+      drawn = SelectW(marked, shaded, s);
+    }
+    return SelectW(KeptW(s), d, drawn);
+  }
+#endif
 };
 
 // d = ShadowTable[d] where s is not 0.
@@ -224,6 +356,10 @@ struct ShadeUnderKernel {
 #if MORVANE_DRAW_SSE2
   V Kept(V s) const { return _mm_cmpeq_epi16(s, _mm_setzero_si128()); }
   V Vec(V s, V d) const { return Select(Kept(s), d, ShadowV(d)); }
+#endif
+#if MORVANE_DRAW_AVX2
+  MORVANE_AVX2 W KeptW(W s) const { return _mm256_cmpeq_epi16(s, _mm256_setzero_si256()); }
+  MORVANE_AVX2 W VecW(W s, W d) const { return SelectW(KeptW(s), d, ShadowW(d)); }
 #endif
 };
 
@@ -272,6 +408,28 @@ struct DyeKernel {
     return Select(Kept(s), d, drawn);
   }
 #endif
+#if MORVANE_DRAW_AVX2
+  // min(max(k * t / 32 + brightness, 0), 31), as in Vec.
+  MORVANE_AVX2 W ChannelW(W k, int t) const {
+    const W v = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(k, SplatW(t)), 5),
+                                 SplatW(brightness));
+    return _mm256_min_epi16(_mm256_max_epi16(v, _mm256_setzero_si256()), SplatW(31));
+  }
+  MORVANE_AVX2 W KeptW(W s) const { return _mm256_cmpeq_epi16(s, SplatW(transparent)); }
+  MORVANE_AVX2 W VecW(W s, W d) const {
+    const W zero = _mm256_setzero_si256();
+    const W green = _mm256_cmpeq_epi16(_mm256_and_si256(s, SplatW(0x7C1F)), zero);
+    W drawn = s;
+    if (!NoneW(green)) {
+      const W k = _mm256_add_epi16(GreenW(s), SplatW(1));
+      W dyed_v = PackW(ChannelW(k, tint_r), ChannelW(k, tint_g), ChannelW(k, tint_b));
+      dyed_v =
+          _mm256_or_si256(dyed_v, _mm256_and_si256(_mm256_cmpeq_epi16(dyed_v, zero), SplatW(1)));
+      drawn = SelectW(green, dyed_v, s);
+    }
+    return SelectW(KeptW(s), d, drawn);
+  }
+#endif
 };
 
 // Where s is neither the transparent colour nor 31: each channel with S above D becomes
@@ -312,6 +470,24 @@ struct LightenKernel {
   V Kept(V s) const {
     return _mm_or_si128(_mm_cmpeq_epi16(s, Splat(transparent)),
                         _mm_cmpeq_epi16(s, Splat(kShadowMarker)));
+  }
+#endif
+#if MORVANE_DRAW_AVX2
+  MORVANE_AVX2 W AddW(W sv, W dv) const {
+    const W a = _mm256_subs_epu16(sv, dv);
+    if constexpr (kAll)
+      return a;
+    else
+      return _mm256_mulhi_epu16(a, SplatW(k_rest));
+  }
+  MORVANE_AVX2 W VecW(W s, W d) const {
+    const W delta =
+        PackW(AddW(RedW(s), RedW(d)), AddW(GreenW(s), GreenW(d)), AddW(BlueW(s), BlueW(d)));
+    return SelectW(KeptW(s), d, _mm256_add_epi16(d, delta));
+  }
+  MORVANE_AVX2 W KeptW(W s) const {
+    return _mm256_or_si256(_mm256_cmpeq_epi16(s, SplatW(transparent)),
+                           _mm256_cmpeq_epi16(s, SplatW(kShadowMarker)));
   }
 #endif
 };
@@ -364,6 +540,33 @@ struct BlendKernel {
     return Select(keep, d, blended);
   }
 #endif
+#if MORVANE_DRAW_AVX2
+  MORVANE_AVX2 static W ChannelW(W i, W j) {
+    if constexpr (kKind == BlendKind::kT1) {
+      const W zero = _mm256_setzero_si256();
+      const W num = _mm256_slli_epi16(i, 5), den = _mm256_sub_epi16(SplatW(32), j);
+      // Unpacking and packing work within each 128-bit half alike, so the order comes back.
+      const W lo = DivideW(_mm256_unpacklo_epi16(num, zero), _mm256_unpacklo_epi16(den, zero));
+      const W hi = DivideW(_mm256_unpackhi_epi16(num, zero), _mm256_unpackhi_epi16(den, zero));
+      const W c = _mm256_min_epi16(_mm256_packs_epi32(lo, hi), SplatW(31));
+      const W big = _mm256_max_epi16(c, j), small = _mm256_min_epi16(c, j);
+      const W t = _mm256_mullo_epi16(_mm256_sub_epi16(SplatW(31), big), small);
+      return _mm256_add_epi16(_mm256_mulhi_epu16(t, SplatW(2115)), big);
+    } else {
+      if constexpr (kKind == BlendKind::kT3) j = _mm256_mulhi_epu16(j, SplatW(43691));
+      const W ceil = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(i, j), SplatW(31)), 5);
+      return _mm256_sub_epi16(_mm256_add_epi16(i, j), ceil);
+    }
+  }
+  MORVANE_AVX2 W VecW(W s, W d) const requires(kKind != BlendKind::kTable) {
+    const W keep = _mm256_andnot_si256(_mm256_cmpeq_epi16(d, SplatW(kShadowMarker)),
+                                       _mm256_cmpeq_epi16(s, _mm256_setzero_si256()));
+    if (AllW(keep)) return d;
+    const W blended = PackW(ChannelW(RedW(d), RedW(s)), ChannelW(GreenW(d), GreenW(s)),
+                            ChannelW(BlueW(d), BlueW(s)));
+    return SelectW(keep, d, blended);
+  }
+#endif
 };
 
 Pixels ViewOf(const TA2Image& image) { return {image.Bits(), image.Width(), image.Height()}; }
@@ -384,7 +587,7 @@ void TA2Image::Draw(const TA2Image* source, int x, int y, bool transparent) {
   if (!ClipArea(DrawBounds(), source->Width(), source->Height(), x, y, &a)) return;
   const Pixels src = ViewOf(*source);
   if (transparent) {
-    Run(!PlainLoops, bits_.data(), width_, src, a, CopyNonZero{});
+    RunBest(*this, bits_.data(), width_, src, a, CopyNonZero{});
     return;
   }
 #if MORVANE_DRAW_SSE2
@@ -414,14 +617,14 @@ void TA2Image::DrawWithShadow(const TA2Image* source, int x, int y, const uint16
   const Pixels src = ViewOf(*source);
   const uint16_t tc = source->TransparentColor;
   if (table == tables.shadow)
-    Run(!PlainLoops, bits_.data(), width_, src, a,
-        ShadowKernel<ShadeKind::kShadow>{table, tc, shadow_value});
+    RunBest(*this, bits_.data(), width_, src, a,
+            ShadowKernel<ShadeKind::kShadow>{table, tc, shadow_value});
   else if (table == tables.darken4)
-    Run(!PlainLoops, bits_.data(), width_, src, a,
-        ShadowKernel<ShadeKind::kDarken4>{table, tc, shadow_value});
+    RunBest(*this, bits_.data(), width_, src, a,
+            ShadowKernel<ShadeKind::kDarken4>{table, tc, shadow_value});
   else if (table == tables.darken5)
-    Run(!PlainLoops, bits_.data(), width_, src, a,
-        ShadowKernel<ShadeKind::kDarken5>{table, tc, shadow_value});
+    RunBest(*this, bits_.data(), width_, src, a,
+            ShadowKernel<ShadeKind::kDarken5>{table, tc, shadow_value});
   else
     RunRows<false>(bits_.data(), width_, src, a,
                    ShadowKernel<ShadeKind::kTable>{table, tc, shadow_value});
@@ -436,8 +639,8 @@ void TA2Image::DrawDyed(const TA2Image* source, int x, int y, int brightness, ui
   }
   Area a;
   if (!ClipArea(DrawBounds(), source->Width(), source->Height(), x, y, &a)) return;
-  Run(!PlainLoops, bits_.data(), width_, ViewOf(*source), a,
-      DyeKernel(source->TransparentColor, brightness, tint));
+  RunBest(*this, bits_.data(), width_, ViewOf(*source), a,
+          DyeKernel(source->TransparentColor, brightness, tint));
 }
 
 void TA2Image::DrawLighten(const TA2Image* source, int x, int y, int percent) {
@@ -454,9 +657,9 @@ void TA2Image::DrawLighten(const TA2Image* source, int x, int y, int percent) {
   const uint32_t k = static_cast<uint32_t>(percent) * 65536 / 100;
   const uint16_t tc = source->TransparentColor;
   if (k == 0)
-    Run(!PlainLoops, bits_.data(), width_, ViewOf(*source), a, LightenKernel<true>(tc, 65536));
+    RunBest(*this, bits_.data(), width_, ViewOf(*source), a, LightenKernel<true>(tc, 65536));
   else
-    Run(!PlainLoops, bits_.data(), width_, ViewOf(*source), a, LightenKernel<false>(tc, 65536 - k));
+    RunBest(*this, bits_.data(), width_, ViewOf(*source), a, LightenKernel<false>(tc, 65536 - k));
 }
 
 void TA2Image::DrawShimmer(const TA2Image* source, int x, int y, uint16_t addend, int offset) {
@@ -511,11 +714,11 @@ void TA2Image::DrawBlendTable(const TXDib* effect, int x, int y, const uint8_t (
   const ColourTables& t = Tables();
   const Pixels src = ViewOf(*effect);
   if (table == t.t0 || table == t.t2)
-    Run(!PlainLoops, bits_.data(), width_, src, a, BlendKernel<BlendKind::kT0>{table});
+    RunBest(*this, bits_.data(), width_, src, a, BlendKernel<BlendKind::kT0>{table});
   else if (table == t.t1)
-    Run(!PlainLoops, bits_.data(), width_, src, a, BlendKernel<BlendKind::kT1>{table});
+    RunBest(*this, bits_.data(), width_, src, a, BlendKernel<BlendKind::kT1>{table});
   else if (table == t.t3)
-    Run(!PlainLoops, bits_.data(), width_, src, a, BlendKernel<BlendKind::kT3>{table});
+    RunBest(*this, bits_.data(), width_, src, a, BlendKernel<BlendKind::kT3>{table});
   else
     RunRows<false>(bits_.data(), width_, src, a, BlendKernel<BlendKind::kTable>{table});
 }
@@ -525,9 +728,9 @@ void TA2Image::DrawEffectImage(const TXDib* effect, int x, int y, bool darken) {
   Area a;
   if (!ClipArea(DrawBounds(), effect->Width(), effect->Height(), x, y, &a)) return;
   if (darken)
-    Run(!PlainLoops, bits_.data(), width_, ViewOf(*effect), a, ShadeUnderKernel{Tables().shadow});
+    RunBest(*this, bits_.data(), width_, ViewOf(*effect), a, ShadeUnderKernel{Tables().shadow});
   else
-    Run(!PlainLoops, bits_.data(), width_, ViewOf(*effect), a, CopyNonZero{});
+    RunBest(*this, bits_.data(), width_, ViewOf(*effect), a, CopyNonZero{});
 }
 
 void TA2Image::DrawMask(const TA2Image* source, int x, int y, uint16_t colour) {
@@ -539,7 +742,7 @@ void TA2Image::DrawMask(const TA2Image* source, int x, int y, uint16_t colour) {
   }
   Area a;
   if (!ClipArea(DrawBounds(), source->Width(), source->Height(), x, y, &a)) return;
-  Run(!PlainLoops, bits_.data(), width_, ViewOf(*source), a, MaskKernel{colour});
+  RunBest(*this, bits_.data(), width_, ViewOf(*source), a, MaskKernel{colour});
 }
 
 // Level 1, 2, 3: on every e-th destination row (e = 2, 4, 8), every e-th pixel from a start

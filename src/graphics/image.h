@@ -67,6 +67,9 @@ class TA2Image {
   // Drawing onto this picture runs the one-pixel-at-a-time loops instead of the SSE2 ones (they
   // give the same pixels; the tests compare the two). Without SSE2 they always run.
   bool PlainLoops = false;
+  // The eight-pixel SSE2 loops even where sixteen-pixel AVX2 ones exist and the processor has
+  // them (the tests compare all three).
+  bool NarrowLoops = false;
 
   void Clear(uint16_t colour);
   // Sets `length` pixels of row y from column x; only when x >= 0, x + length < Width and

@@ -54,7 +54,9 @@ TEST_F(ClientProgram, TheWindowsClientUnderWineDrawsWhatTheLinuxClientDraws) {
   const std::string log = ReadText(dir / "devserver.log");
   EXPECT_NE(log.find("walker01"), std::string::npos) << log;
 
-  // Before the map every frame is still and must be the same to the pixel. On the map the
+  // Before the map every frame is still and must be the same to the pixel, but for the caret
+  // of the name field, which keeps the focus after the character is made and blinks by the
+  // wall clock (its few pixels may show in one run and not in the other). On the map the
   // animated scenery (fire, water, glints) takes its frame from the wall clock, which two runs
   // never share, and the chat line's caret blinks by it: there a few hundred pixels of the
   // 300,000 may differ, where a fault in drawing, text or colour would change thousands.
@@ -62,7 +64,7 @@ TEST_F(ClientProgram, TheWindowsClientUnderWineDrawsWhatTheLinuxClientDraws) {
     const char* name;
     size_t may_differ;
   };
-  for (const Shot& shot : {Shot{"logon.png", 0}, Shot{"select.png", 0}, Shot{"created.png", 0},
+  for (const Shot& shot : {Shot{"logon.png", 0}, Shot{"select.png", 0}, Shot{"created.png", 12},
                            Shot{"map.png", 600}, Shot{"walked.png", 600}}) {
     SCOPED_TRACE(shot.name);
     const auto linux_frame = platform::ReadPng(dir / "linux" / shot.name);

@@ -29,9 +29,11 @@ std::vector<uint16_t> PixelsOf(const TA2Image& image) {
   return std::vector<uint16_t>(image.Bits(), image.Bits() + image.Width() * image.Height());
 }
 
-// A destination that draws with the vector loops or with the plain ones.
-TA2Image Loops(TA2Image image, bool vector) {
-  image.PlainLoops = !vector;
+// A destination that draws with the widest loops the processor has (2), with the eight-pixel
+// ones (1) or with the plain ones (0).
+TA2Image Loops(TA2Image image, int loops) {
+  image.PlainLoops = loops == 0;
+  image.NarrowLoops = loops == 1;
   return image;
 }
 
@@ -100,7 +102,7 @@ TEST(Draw, OntoItselfReadsThePictureAsItWas) {
 }
 
 TEST(DrawWithShadow, MarkerDarkensThroughTableOthersCopyTransparentSkipped) {
-  for (bool vector : {true, false}) {
+  for (int vector : {2, 1, 0}) {
     TA2Image dst = Loops(Make(12, 1, Pack(31, 31, 31)), vector);
     TA2Image src = Make(12, 1, kShadowMarker);
     src.Bits()[1] = Pack(1, 2, 3);
@@ -123,7 +125,7 @@ TEST(DrawWithShadow, EveryDestinationValueMatchesEachTable) {
   TA2Image dst_all = Make(256, 256);
   for (int i = 0; i < 65536; ++i) dst_all.Bits()[i] = static_cast<uint16_t>(i);
   const TA2Image markers = Make(256, 256, kShadowMarker);
-  for (bool vector : {true, false}) {
+  for (int vector : {2, 1, 0}) {
     for (const uint16_t* table : {t.shadow, t.darken4, t.darken5}) {
       TA2Image dst = Loops(dst_all, vector);
       dst.DrawWithShadow(&markers, 0, 0, table, kShadowMarker);
@@ -149,7 +151,7 @@ TEST(DrawDyed, PureGreenTakesTheTint) {
       {Pack(1, 15, 0), 0, Pack(31, 0, 0), Pack(1, 15, 0)},  // not pure green: copied
       {Pack(0, 15, 1), 0, Pack(31, 0, 0), Pack(0, 15, 1)},
   };
-  for (bool vector : {true, false}) {
+  for (int vector : {2, 1, 0}) {
     for (const auto& c : cases) {
       TA2Image dst = Loops(Make(9, 1, Pack(9, 9, 9)), vector);
       TA2Image src = Make(9, 1, c.source);
@@ -176,7 +178,7 @@ TEST(DrawLighten, HundredKeepsDestinationZeroTakesBrighterChannels) {
       // K = 32768: red 25 + floor(-15 / 2) = 17, blue 6 + floor(-1 / 2) = 5.
       {50, Pack(17, 20, 5)},
   };
-  for (bool vector : {true, false}) {
+  for (int vector : {2, 1, 0}) {
     for (const auto& c : cases) {
       TA2Image dst = Loops(Make(11, 1, d), vector);
       TA2Image src = Make(11, 1, s);
@@ -235,7 +237,7 @@ TEST(DrawBlendTable, ChannelsThroughTableWhereSourceSetOrDestinationIs31) {
 TEST(DrawEffectImage, CopiesOrDarkensUnderSetPixels) {
   TXDib effect;
   effect.Assign(9, 1, {Pack(1, 2, 3), 0, 0, 0, 0, 0, 0, 0, 9});
-  for (bool vector : {true, false}) {
+  for (int vector : {2, 1, 0}) {
     TA2Image dst = Loops(Make(9, 1, Pack(31, 31, 31)), vector);
     dst.DrawEffectImage(&effect, 0, 0, false);
     EXPECT_EQ(dst.Pixel(0, 0), Pack(1, 2, 3));
@@ -568,8 +570,8 @@ TEST(DrawModes, VectorAndPlainLoopsEqualThePerPixelRule) {
   std::mt19937 rng(20240611);
   const std::vector<Mode> modes = Modes();
   for (int trial = 0; trial < 1500; ++trial) {
-    const int dw = static_cast<int>(rng() % 41), dh = static_cast<int>(rng() % 23);
-    const int sw = static_cast<int>(rng() % 45), sh = static_cast<int>(rng() % 27);
+    const int dw = static_cast<int>(rng() % 71), dh = static_cast<int>(rng() % 23);
+    const int sw = static_cast<int>(rng() % 75), sh = static_cast<int>(rng() % 27);
     const bool effect_mode = trial % 4 == 0;  // the TXDib modes need no transparent colour
     const uint16_t tc = effect_mode || rng() % 2 ? 0 : RandomPixel(rng, 0);
     TA2Image src = RandomImage(rng, sw, sh, tc);
@@ -596,7 +598,7 @@ TEST(DrawModes, VectorAndPlainLoopsEqualThePerPixelRule) {
       if (is_effect != effect_mode) continue;
       TA2Image want = dst0;
       mode.reference(want, src, dib, x, y, p);
-      for (bool vector : {true, false}) {
+      for (int vector : {2, 1, 0}) {
         TA2Image got = Loops(dst0, vector);
         mode.apply(got, src, dib, x, y, p);
         ASSERT_EQ(PixelsOf(got), PixelsOf(want))
@@ -624,7 +626,7 @@ TEST(DrawModes, DyedEveryGreenTintChannelAndBrightness) {
       Reference(want, src, 0, 0, p, [](uint16_t s, uint16_t d, const TA2Image&, const Params& q) {
         return Dye(s, d, 0xFFFF, q);
       });
-      for (bool vector : {true, false}) {
+      for (int vector : {2, 1, 0}) {
         TA2Image got = Loops(dst0, vector);
         src.TransparentColor = 0xFFFF;
         got.DrawDyed(&src, 0, 0, p.brightness, p.colour);
@@ -650,7 +652,7 @@ TEST(DrawModes, LightenEveryChannelPairAndPercent) {
     Reference(want, src, 0, 0, p, [](uint16_t s, uint16_t d, const TA2Image&, const Params& q) {
       return Lighten(s, d, 0xFFFF, q);
     });
-    for (bool vector : {true, false}) {
+    for (int vector : {2, 1, 0}) {
       TA2Image got = Loops(dst0, vector);
       got.DrawLighten(&src, 0, 0, p.percent);
       ASSERT_EQ(PixelsOf(got), PixelsOf(want)) << "percent " << p.percent << " vector " << vector;
@@ -681,7 +683,7 @@ TEST(DrawModes, BlendEveryChannelPairEachTable) {
                  ? d
                  : Pack(t[Red(d)][Red(sv)], t[Green(d)][Green(sv)], t[Blue(d)][Blue(sv)]);
     });
-    for (bool vector : {true, false}) {
+    for (int vector : {2, 1, 0}) {
       TA2Image got = Loops(dst0, vector);
       got.DrawBlendTable(&effect, 0, 0, BlendOf(p.blend));
       ASSERT_EQ(PixelsOf(got), PixelsOf(want)) << "table " << p.blend << " vector " << vector;
