@@ -191,6 +191,20 @@ struct VbmiDecoder {
   }
   MORVANE_VBMI bool RunUntil(const uint8_t* in, size_t limit, uint8_t* out, size_t* at) const {
     size_t i = 0;
+    // Most frames end within three steps: those are taken whatever the frame's length, so
+    // that only one branch, nearly always taken, decides (the loop's exit would be mispredicted
+    // about once a frame).
+    if (limit >= 96) {
+      const uint64_t first = Step(in, out) | static_cast<uint64_t>(Step(in + 32, out + 24)) << 32;
+      const uint32_t third = Step(in + 64, out + 48);
+      if (first | third) {
+        *at = first ? static_cast<size_t>(__builtin_ctzll(first))
+                    : 64 + static_cast<size_t>(__builtin_ctz(third));
+        return true;
+      }
+      i = 96;
+    }
+
     for (; i + 32 <= limit; i += 32) {
       const uint32_t invalid = Step(in + i, out + i / 4 * 3);
       if (invalid) {
