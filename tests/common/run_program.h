@@ -17,8 +17,8 @@ struct ProgramRun {
 };
 
 // `args` is the rest of the command line, quoted as a shell would need.
-inline ProgramRun RunProgram(const std::string& program, const std::string& args,
-                             bool with_errors = true) {
+inline ProgramRun RunProgramOnce(const std::string& program, const std::string& args,
+                                 bool with_errors) {
 #ifdef _WIN32
   std::string path = program;
   for (char& c : path)
@@ -45,6 +45,18 @@ inline ProgramRun RunProgram(const std::string& program, const std::string& args
 #else
   const int status = pclose(p);
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+  return r;
+}
+
+inline ProgramRun RunProgram(const std::string& program, const std::string& args,
+                             bool with_errors = true) {
+  ProgramRun r = RunProgramOnce(program, args, with_errors);
+#ifdef _WIN32
+  // 9009 is cmd.exe's "not recognised": the program never started. Under Wine on a loaded
+  // machine cmd.exe now and then fails to find a program that is there; the line is tried again.
+  for (int attempt = 0; attempt < 3 && r.code == 9009; ++attempt)
+    r = RunProgramOnce(program, args, with_errors);
 #endif
   return r;
 }
