@@ -224,6 +224,13 @@ bool HasVbmi() {
   return has;
 }
 
+// The VBMI decoder where the processor has VBMI (its constructor is built for it), else none.
+const VbmiDecoder* VbmiDecoderIfPresent() {
+  if (!HasVbmi()) return nullptr;
+  static const VbmiDecoder decoder;
+  return &decoder;
+}
+
 bool HasSsse3() {
   static const bool has = __builtin_cpu_supports("ssse3");
   return has;
@@ -399,6 +406,15 @@ long DecodeSixBit(const uint8_t* in, size_t m, uint8_t* out, SixBitPath path) {
 }
 
 size_t DecodeSixBitRun(const uint8_t* in, size_t limit, uint8_t* out, size_t* read) {
+#if MORVANE_SIXBIT_SSSE3
+  // A frame's whole text is most often found by the first steps: straight there, once a frame.
+  static const VbmiDecoder* const vbmi = VbmiDecoderIfPresent();
+  size_t at = 0;
+  if (vbmi && vbmi->RunUntil(in, limit, out, &at)) {
+    *read = at;
+    return at / 4 * 3;
+  }
+#endif
   return DecodeSixBitRun(in, limit, out, read, BestSixBitPath());
 }
 
