@@ -266,6 +266,9 @@ struct CopyAll {
 #if MORVANE_DRAW_SSE2
   V Vec(V s, V) const { return s; }
 #endif
+#if MORVANE_DRAW_AVX2
+  MORVANE_AVX2 W VecW(W s, W) const { return s; }
+#endif
 };
 
 // d = s where s is not 0.
@@ -593,7 +596,7 @@ void TA2Image::Draw(const TA2Image* source, int x, int y, bool transparent) {
 #if MORVANE_DRAW_SSE2
   // Rows as short as a map tile's are copied inline; a call to memcpy per row costs more.
   if (!PlainLoops && a.width <= 64) {
-    RunRows<true>(bits_.data(), width_, src, a, CopyAll{});
+    RunBest(*this, bits_.data(), width_, src, a, CopyAll{});
     return;
   }
 #endif
