@@ -43,36 +43,12 @@ uint8_t* TPacketBuffer::Reserve(uint32_t max) {
   return bytes_.get() + at;
 }
 
-void TPacketBuffer::Commit(uint32_t length) {
-  starts_[write_index_] = reserved_;
-  lengths_[write_index_] = length;
-  write_index_ = (write_index_ + 1) % kSlots;
-  if (packet_count_ == 0) head_ = reserved_;
-  tail_ = reserved_ + length;
-  ++packet_count_;
-}
-
 bool TPacketBuffer::PutPacket(const void* source, uint32_t length) {
   uint8_t* room = Reserve(length);
   if (!room) return false;
   std::memcpy(room, source, length);
   Commit(length);
   return true;
-}
-
-std::span<const uint8_t> TPacketBuffer::Front() const {
-  if (packet_count_ == 0) return {};
-  return {bytes_.get() + starts_[read_index_], lengths_[read_index_]};
-}
-
-void TPacketBuffer::Pop() {
-  if (packet_count_ == 0) return;
-  read_index_ = (read_index_ + 1) % kSlots;
-  --packet_count_;
-  if (packet_count_ == 0)
-    head_ = tail_ = 0;
-  else
-    head_ = starts_[read_index_];
 }
 
 bool TPacketBuffer::GetPacket(void* destination, uint32_t room, uint32_t* length) {

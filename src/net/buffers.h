@@ -27,13 +27,31 @@ class TPacketBuffer {
   // the same room again.
   uint8_t* Reserve(uint32_t max);
   // The packet of `length` bytes (at most what was reserved) written at the last Reserve.
-  void Commit(uint32_t length);
+  void Commit(uint32_t length) {
+    starts_[write_index_] = reserved_;
+    lengths_[write_index_] = length;
+    write_index_ = (write_index_ + 1) % kSlots;
+    if (packet_count_ == 0) head_ = reserved_;
+    tail_ = reserved_ + length;
+    ++packet_count_;
+  }
   bool PutPacket(const void* source, uint32_t length);
 
   // The oldest packet where it lies (empty when none). Packets put meanwhile never overwrite
   // it; once popped, its bytes stay where they are until the next Reserve or Put.
-  std::span<const uint8_t> Front() const;
-  void Pop();
+  std::span<const uint8_t> Front() const {
+    if (packet_count_ == 0) return {};
+    return {bytes_.get() + starts_[read_index_], lengths_[read_index_]};
+  }
+  void Pop() {
+    if (packet_count_ == 0) return;
+    read_index_ = (read_index_ + 1) % kSlots;
+    --packet_count_;
+    if (packet_count_ == 0)
+      head_ = tail_ = 0;
+    else
+      head_ = starts_[read_index_];
+  }
   // Copies the oldest packet (exactly its length) to `destination`, whose room is `room`
   // bytes; a packet longer than the room is refused and stays queued.
   bool GetPacket(void* destination, uint32_t room, uint32_t* length = nullptr);
