@@ -94,6 +94,18 @@ struct Ssse3Decoder {
   }
 };
 
+// 32 six-bit values (a byte each) packed into 24 bytes at out, high first: each 128-bit lane's
+// twelve stored after the other's (with 4 bytes of scratch after them).
+__attribute__((target("avx2"))) inline void StorePacked(__m256i v, uint8_t* out) {
+  const __m256i packed = _mm256_madd_epi16(_mm256_maddubs_epi16(v, _mm256_set1_epi32(0x01400140)),
+                                           _mm256_set1_epi32(0x00011000));
+  const __m256i order = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2,
+                                         1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  const __m256i bytes = _mm256_shuffle_epi8(packed, order);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(bytes));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm256_extracti128_si256(bytes, 1));
+}
+
 // The same, thirty-two characters a step with AVX2: the tables in both 128-bit lanes, and each
 // lane's twelve bytes stored after the other's (24 bytes, and 4 of scratch).
 struct Avx2Decoder {
@@ -122,13 +134,7 @@ struct Avx2Decoder {
                                             _mm256_cmpeq_epi8(hi, _mm256_set1_epi8(2))));
     v = _mm256_or_si256(v, _mm256_and_si256(_mm256_shuffle_epi8(t3, lo),
                                             _mm256_cmpeq_epi8(hi, _mm256_set1_epi8(3))));
-    const __m256i packed = _mm256_madd_epi16(_mm256_maddubs_epi16(v, _mm256_set1_epi32(0x01400140)),
-                                             _mm256_set1_epi32(0x00011000));
-    const __m256i order = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,
-                                           2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
-    const __m256i bytes = _mm256_shuffle_epi8(packed, order);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(bytes));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm256_extracti128_si256(bytes, 1));
+    StorePacked(v, out);
     return static_cast<uint32_t>(_mm256_movemask_epi8(invalid));
   }
   // Whole steps while at least 36 characters are left, in one loop (the steps inline into it);
@@ -173,13 +179,7 @@ struct VbmiDecoder {
                                         _mm256_set1_epi8(59));
     const uint32_t invalid = _mm256_cmpgt_epu8_mask(idx, _mm256_set1_epi8(63));
     const __m256i v = _mm256_permutex2var_epi8(lo_table, idx, hi_table);
-    const __m256i packed = _mm256_madd_epi16(_mm256_maddubs_epi16(v, _mm256_set1_epi32(0x01400140)),
-                                             _mm256_set1_epi32(0x00011000));
-    const __m256i order = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,
-                                           2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
-    const __m256i bytes = _mm256_shuffle_epi8(packed, order);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(bytes));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm256_extracti128_si256(bytes, 1));
+    StorePacked(v, out);
     return invalid;
   }
   MORVANE_VBMI size_t Run(const uint8_t* in, size_t m, uint8_t* out, uint32_t* invalid) const {
