@@ -387,6 +387,8 @@ void TFrmM::StartLogOnMusic() {
 
 void TFrmM::SetAppActive(bool active) {
   session_.AppActive = active;
+  // The buttons are up as far as the platform knows: nothing may go on holding the mouse.
+  if (!active) desktop_.CancelMouse();
   if (active)
     music_->ResumeAll();
   else

@@ -106,6 +106,23 @@ void TDesktop::EndDrag(int x, int y) {
   if (source && source->OnEndDrag) source->OnEndDrag(target);
 }
 
+void TDesktop::CancelMouse() {
+  drag_candidate_ = nullptr;
+  if (drag_object_) {
+    TControl* source = drag_source_;
+    drag_object_ = nullptr;
+    drag_source_ = drag_target_ = nullptr;
+    drag_accepted_ = false;
+    if (source && source->OnEndDrag) source->OnEndDrag(nullptr);
+  }
+  capture_ = nullptr;
+  for (TForm* f : forms_) {
+    if (!f->CaptureControl()) continue;
+    f->ReleaseCapture();
+    f->MouseLeft();
+  }
+}
+
 void TDesktop::HandleInput(const platform::InputEvent& e) {
   if (Modal && !Modal->Visible) Modal = nullptr;
   if (capture_ && !Usable(capture_)) capture_ = nullptr;

@@ -36,6 +36,9 @@ class TDesktop {
   TForm* Modal = nullptr;
 
   void HandleInput(const platform::InputEvent& e);
+  // The program lost the focus, and no release of a button held now will come: whoever holds
+  // the mouse lets go of it without a click, and a drag ends dropped nowhere.
+  void CancelMouse();
 
   // The frontmost visible window at a screen point, or nullptr.
   TForm* FormAt(int x, int y) const;

@@ -143,6 +143,45 @@ TEST(DragAndDrop, TargetsAcceptOrRefuseBySourceKindAcrossWindows) {
   EXPECT_EQ(ended_on, nullptr);
 }
 
+// The program loses the focus with the button down (the player switched away): the release
+// never comes. The control holding the mouse lets go without a click, a drag ends dropped
+// nowhere, and a move afterwards is only a move.
+TEST(Desktop, LosingTheFocusWithAButtonDownLetsGoOfTheMouse) {
+  TDesktop desktop;
+  TForm form(nullptr, 100, 100);
+  desktop.AddBack(&form);
+  auto* button = form.Add<Slot>();
+  button->SetBounds(0, 0, 40, 40);
+  int clicks = 0;
+  button->OnClick = [&] { ++clicks; };
+  desktop.HandleInput(Ev(Kind::kMouseDown, 10, 10));
+  ASSERT_EQ(form.CaptureControl(), button);
+  desktop.CancelMouse();
+  EXPECT_EQ(form.CaptureControl(), nullptr);
+  EXPECT_FALSE(button->Captured());
+  desktop.HandleInput(Ev(Kind::kMouseMove, 12, 12));
+  desktop.HandleInput(Ev(Kind::kMouseUp, 12, 12));
+  EXPECT_EQ(clicks, 0);
+
+  auto* source = form.Add<Slot>();
+  source->SetBounds(50, 50, 40, 40);
+  Record record;
+  source->OnStartDrag = [&]() -> TDragObject* { return &record; };
+  TControl* ended_on = button;
+  source->OnEndDrag = [&](TControl* target) { ended_on = target; };
+  button->OnDragOver = [](TDragObject&, int, int) { return true; };
+  button->OnDragDrop = [&](TDragObject&, int, int) { ADD_FAILURE() << "dropped after the focus went"; };
+  desktop.HandleInput(Ev(Kind::kMouseDown, 60, 60));
+  desktop.HandleInput(Ev(Kind::kMouseMove, 10, 10));
+  ASSERT_TRUE(desktop.Dragging());
+  desktop.CancelMouse();
+  EXPECT_FALSE(desktop.Dragging());
+  EXPECT_EQ(desktop.DragTarget(), nullptr);
+  EXPECT_EQ(ended_on, nullptr);
+  desktop.HandleInput(Ev(Kind::kMouseUp, 10, 10));
+  EXPECT_EQ(form.CaptureControl(), nullptr);
+}
+
 TEST(Desktop, ModalWindowTakesAllInputAndTheFrontWindowGetsTheMouse) {
   TDesktop desktop;
   TForm back(nullptr, 300, 300), front(nullptr, 100, 100), modal(nullptr, 50, 50);

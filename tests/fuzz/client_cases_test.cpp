@@ -1,0 +1,144 @@
+// The client's fuzz cases: records made with the layouts are the messages they claim to be,
+// every input runs on the same starting state (what one input changes, the next does not
+// see), and an input shows the same frames every time it runs.
+#include "client_cases.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <random>
+#include <span>
+#include <tuple>
+#include <vector>
+
+#include "fuzz_bytes.h"
+#include "isolated_run.h"
+#include "net/messages.h"
+#include "net/server_messages.h"
+#include "server_records.h"
+
+namespace fuzz {
+namespace {
+
+std::vector<uint8_t> RandomBytes(uint32_t seed, size_t n) {
+  std::mt19937 random(seed);
+  std::vector<uint8_t> out(n);
+  for (auto& b : out) b = static_cast<uint8_t>(random());
+  return out;
+}
+
+template <class... Ts>
+net::TDecoded Decode(std::span<const uint8_t> record, std::tuple<Ts...>*) {
+  return net::DecodeServerMessage<Ts...>(record, [](const auto&) {});
+}
+
+// Read as the client reads it: code 50 for a duel list by its second layout, and for window
+// 14 ending after the identifier.
+net::TDecoded DecodeRecord(std::span<const uint8_t> record) {
+  if (record.size() == 4 && record[2] == 50 && record[3] == 14) return net::TDecoded::kDone;
+  if (record.size() > 3 && record[2] == 50 && net::SOpenWindow::IsDuelList(record[3]))
+    return Decode(record, static_cast<net::OtherServerLayouts*>(nullptr));
+  return Decode(record, static_cast<net::AllServerMessages*>(nullptr));
+}
+
+// Whatever the input, a made record holds its own length and is read by its type's layout in
+// full, not as cut short; a cut one is shorter than the whole one from the same input and
+// still says its length; a raw one is its length byte's bytes.
+TEST(ServerRecords, MadeRecordsAreWholeMessagesOfTheirLayouts) {
+  const ServerRecordMaker maker(RecordHints{{7, 8}, 100, 104});
+  ASSERT_EQ(maker.Types(), std::tuple_size_v<net::AllServerMessages> +
+                               std::tuple_size_v<net::OtherServerLayouts>);
+  for (size_t type = 0; type < maker.Types(); ++type) {
+    for (uint32_t seed = 0; seed < 40; ++seed) {
+      const auto bytes = RandomBytes(seed * 131 + static_cast<uint32_t>(type), 700);
+      FuzzBytes in(bytes.data(), bytes.size());
+      const std::vector<uint8_t> record = maker.MakeType(type, in);
+      ASSERT_GE(record.size(), 3u);
+      EXPECT_EQ(record[0] | record[1] << 8, static_cast<int>(record.size() - 2));
+      ASSERT_NE(net::FindServerMessage(record[2]), nullptr) << "code " << +record[2];
+      EXPECT_EQ(DecodeRecord(record), net::TDecoded::kDone)
+          << "type " << type << " code " << +record[2] << " seed " << seed;
+    }
+  }
+  for (uint32_t seed = 0; seed < 200; ++seed) {
+    const auto bytes = RandomBytes(seed, 700);
+    FuzzBytes whole_in(bytes.data(), bytes.size()), cut_in(bytes.data(), bytes.size());
+    const auto whole = maker.Make(whole_in);
+    const auto cut = maker.MakeCut(cut_in);
+    EXPECT_LE(cut.size(), whole.size());
+    EXPECT_EQ(std::vector<uint8_t>(cut.begin() + 2, cut.end()),
+              std::vector<uint8_t>(whole.begin() + 2, whole.begin() + static_cast<long>(cut.size())));
+    EXPECT_EQ(cut[0] | cut[1] << 8, static_cast<int>(cut.size() - 2));
+  }
+  const std::vector<uint8_t> raw_input{3, 50, 1, 2, 9};
+  FuzzBytes raw_in(raw_input.data(), raw_input.size());
+  EXPECT_EQ(ServerRecordMaker::MakeRaw(raw_in), (std::vector<uint8_t>{3, 0, 50, 1, 2}));
+  EXPECT_EQ(raw_in.Left(), 1u);
+}
+
+// The codes a maker is narrowed to are the only ones it makes.
+TEST(ServerRecords, ANarrowedMakerKeepsToItsCodes) {
+  const ServerRecordMaker maker(RecordHints{}, [](uint8_t code) { return code == 1 || code >= 252; });
+  EXPECT_EQ(maker.Types(), 5u);
+  for (uint32_t seed = 0; seed < 100; ++seed) {
+    const auto bytes = RandomBytes(seed, 300);
+    FuzzBytes in(bytes.data(), bytes.size());
+    const uint8_t code = maker.Make(in)[2];
+    EXPECT_TRUE(code == 1 || code >= 252) << +code;
+  }
+}
+
+TEST(IsolatedRun, TheBodyRunsOnACopyAndItsResultComesBack) {
+  int value = 1;
+  const auto result = RunIsolated([&] {
+    value = 2;
+    return std::vector<uint8_t>{4, 5, 6};
+  });
+  EXPECT_EQ(result, (std::vector<uint8_t>{4, 5, 6}));
+  EXPECT_EQ(value, 1) << "the copy's change reached this process";
+}
+
+TEST(IsolatedRunDeathTest, AFailingCopyIsAFindingHere) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(RunIsolated([]() -> std::vector<uint8_t> { __builtin_trap(); }), "signal");
+  EXPECT_DEATH(RunIsolated([]() -> std::vector<uint8_t> { std::exit(3); }), "status 3");
+}
+
+// Inputs of each case: what they do is seen in the frames (they differ from an empty input's),
+// and each gives the same frames when run again, also after other inputs changed things.
+using Case = std::vector<uint64_t> (*)(const uint8_t*, size_t, bool);
+struct CaseInputs {
+  const char* name;
+  Case run;
+};
+
+class Replay : public ::testing::TestWithParam<CaseInputs> {};
+
+TEST_P(Replay, AnInputShowsTheSameFramesEachTimeItRuns) {
+  const Case run = GetParam().run;
+  const auto empty = run(nullptr, 0, true);
+  ASSERT_FALSE(empty.empty());
+  int changed = 0;
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    const auto input = RandomBytes(seed, 400);
+    const auto first = run(input.data(), input.size(), true);
+    const auto other = RandomBytes(seed + 1000, 400);
+    run(other.data(), other.size(), true);
+    const auto again = run(input.data(), input.size(), true);
+    EXPECT_EQ(first, again) << "seed " << seed;
+    // (An input may end the program before its first frame: a closing notice.)
+    if (!first.empty() && first.back() != empty.back()) ++changed;
+  }
+  EXPECT_GT(changed, 3) << "the inputs hardly changed what is shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Replay,
+                         ::testing::Values(CaseInputs{"dispatcher", &DispatcherCase},
+                                           CaseInputs{"client_input", &ClientInputCase},
+                                           CaseInputs{"logon_phase", &LogOnPhaseCase}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace fuzz
