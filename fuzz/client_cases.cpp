@@ -59,14 +59,23 @@ std::vector<uint64_t> Unpack(const std::vector<uint8_t>& bytes) {
   return out;
 }
 
+// A look for leaked memory costs a hundred times an input's run: one input in 64 gets it,
+// chosen by its bytes, so that whether a leak is found depends on the input alone.
+bool LeakCheckFor(const uint8_t* data, size_t size) {
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 16777619u;
+  return h % 64 == 0;
+}
+
 // Runs `body` on a copy of `game` and gives back the frames' digests when asked.
-std::vector<uint64_t> OnCopy(HeadlessGame& game, bool digests,
+std::vector<uint64_t> OnCopy(HeadlessGame& game, const uint8_t* data, size_t size, bool digests,
                              const std::function<void(HeadlessGame&)>& body) {
+  const bool leaks = LeakCheckFor(data, size);
   return Unpack(RunIsolated([&] {
     game.KeepDigests(digests);
     body(game);
     return digests ? Pack(game.Digests()) : std::vector<uint8_t>();
-  }));
+  }, leaks));
 }
 
 constexpr int kRecordsPerFrame = 4;
@@ -285,7 +294,7 @@ struct Player {
 std::vector<uint64_t> DispatcherCase(const uint8_t* data, size_t size, bool digests) {
   HeadlessGame& game = WorldGame();
   static const ServerRecordMaker maker(game.Hints());
-  return OnCopy(game, digests, [&](HeadlessGame& g) {
+  return OnCopy(game, data, size, digests, [&](HeadlessGame& g) {
     FuzzBytes in(data, size);
     int records = 0;
     while (!in.Empty() && !g.client->Main().Closed()) {
@@ -308,7 +317,7 @@ std::vector<uint64_t> ClientInputCase(const uint8_t* data, size_t size, bool dig
   HeadlessGame& game = WorldGame();
   static const ServerRecordMaker maker(game.Hints(),
                                        [](uint8_t code) { return WindowCodes().count(code) > 0; });
-  return OnCopy(game, digests, [&](HeadlessGame& g) {
+  return OnCopy(game, data, size, digests, [&](HeadlessGame& g) {
     FuzzBytes in(data, size);
     Player player{g};
     int events = 0;
@@ -333,7 +342,7 @@ std::vector<uint64_t> LogOnPhaseCase(const uint8_t* data, size_t size, bool dige
   static const ServerRecordMaker maker(game.Hints(), [](uint8_t code) {
     return code == 1 || code == 2 || code == 3 || code == 9 || code >= 252;
   });
-  return OnCopy(game, digests, [&](HeadlessGame& g) {
+  return OnCopy(game, data, size, digests, [&](HeadlessGame& g) {
     FuzzBytes in(data, size);
     Player player{g};
     net::TConnection& connection = g.client->Main().LogOn().Connection();

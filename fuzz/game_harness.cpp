@@ -30,6 +30,9 @@ struct Installation {
     assetgen::GenerateInstallation(out);
     // A file where the captures' folder would be stops them (and runs that path).
     std::ofstream(dir / "capture") << "not a folder";
+    // An empty preload list: the figures' libraries are loaded when first drawn, not all at
+    // the first map entry, which would cost a copy that enters a map a tenth of a second.
+    std::ofstream(dir / "sprite" / "Qln.b");
     path = dir.string();
   }
   ~Installation() {
