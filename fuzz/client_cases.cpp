@@ -101,28 +101,31 @@ const std::set<uint8_t>& WindowCodes() {
   return codes;
 }
 
-// The keys a player presses: letters and digits (with the character they give), the editing
-// and moving keys, the function keys, the modifiers and the Korean keys.
+// The keys a player presses: letters and digits (with the character they give; with Alt held
+// they open the game's windows), the editing and moving keys, the function keys, the modifiers
+// and the Korean keys.
 struct Key {
   int vk;
   char ch;
 };
-constexpr std::array<Key, 48> kKeys{{
-    {'A', 'a'}, {'B', 'b'}, {'G', 'g'}, {'K', 'k'}, {'R', 'r'}, {'S', 's'}, {'T', 't'},
-    {'Q', 'q'}, {'O', 'o'}, {'L', 'l'}, {'0', '0'}, {'1', '1'}, {'5', '5'}, {'9', '9'},
-    {platform::vk::kReturn, '\r'}, {platform::vk::kEscape, 0}, {platform::vk::kTab, '\t'},
-    {platform::vk::kBack, 0}, {platform::vk::kDelete, 0}, {platform::vk::kSpace, ' '},
-    {platform::vk::kLeft, 0}, {platform::vk::kRight, 0}, {platform::vk::kUp, 0},
-    {platform::vk::kDown, 0}, {platform::vk::kHome, 0}, {platform::vk::kEnd, 0},
-    {platform::vk::kPrior, 0}, {platform::vk::kNext, 0}, {platform::vk::kInsert, 0},
-    {platform::vk::kF1, 0}, {platform::vk::kF1 + 1, 0}, {platform::vk::kF1 + 4, 0},
-    {platform::vk::kF1 + 7, 0}, {platform::vk::kF12, 0}, {platform::vk::kShift, 0},
-    {platform::vk::kControl, 0}, {platform::vk::kMenu, 0}, {platform::vk::kRMenu, 0},
-    {platform::vk::kHangul, 0}, {platform::vk::kHanja, 0}, {platform::vk::kSnapshot, 0},
-    {platform::vk::kPause, 0}, {platform::vk::kOemComma, ','}, {platform::vk::kOemPeriod, '.'},
-    {platform::vk::kOem1, ';'}, {platform::vk::kOem2, '/'}, {platform::vk::kNumpad0, '0'},
-    {platform::vk::kAdd, '+'},
-}};
+constexpr Key kKeys[] = {
+    {'A', 'a'}, {'G', 'g'}, {'K', 'k'}, {'R', 'r'}, {'T', 't'}, {'M', 'm'}, {'Q', 'q'},
+    {'W', 'w'}, {'S', 's'}, {'C', 'c'}, {'I', 'i'}, {'X', 'x'}, {'0', '0'}, {'1', '1'},
+    {'2', '2'}, {'3', '3'}, {'4', '4'}, {'5', '5'}, {'6', '6'}, {'7', '7'}, {'9', '9'},
+    {platform::vk::kOem3, '`'}, {platform::vk::kReturn, '\r'}, {platform::vk::kEscape, 0},
+    {platform::vk::kTab, '\t'}, {platform::vk::kBack, 0}, {platform::vk::kDelete, 0},
+    {platform::vk::kSpace, ' '}, {platform::vk::kLeft, 0}, {platform::vk::kRight, 0},
+    {platform::vk::kUp, 0}, {platform::vk::kDown, 0}, {platform::vk::kHome, 0},
+    {platform::vk::kEnd, 0}, {platform::vk::kPrior, 0}, {platform::vk::kNext, 0},
+    {platform::vk::kInsert, 0}, {platform::vk::kF1, 0}, {platform::vk::kF1 + 1, 0},
+    {platform::vk::kF1 + 3, 0}, {platform::vk::kF1 + 4, 0}, {platform::vk::kF1 + 7, 0},
+    {platform::vk::kF12, 0}, {platform::vk::kShift, 0}, {platform::vk::kControl, 0},
+    {platform::vk::kMenu, 0}, {platform::vk::kRMenu, 0}, {platform::vk::kHangul, 0},
+    {platform::vk::kHanja, 0}, {platform::vk::kSnapshot, 0}, {platform::vk::kPause, 0},
+    {platform::vk::kOemComma, ','}, {platform::vk::kOemPeriod, '.'}, {platform::vk::kOem1, ';'},
+    {platform::vk::kOem2, '/'}, {platform::vk::kNumpad0, '0'}, {platform::vk::kAdd, '+'},
+};
+constexpr uint32_t kKeyCount = sizeof(kKeys) / sizeof(kKeys[0]);
 
 // Typed text as the system's input method hands it over (UTF-8): ASCII, Hangul syllables and
 // Hangul letters.
@@ -259,13 +262,13 @@ struct Player {
       Trace("wheel %d\n", (op & 4 ? -1 : 1) * (1 + (op & 3)));
       input.FeedWheel((op & 4 ? -1 : 1) * (1 + (op & 3)));
     } else if (op < 0x90) {
-      const Key k = kKeys[in.Below(kKeys.size())];
+      const Key k = kKeys[in.Below(kKeyCount)];
       const bool repeat = (op & 0x10) != 0;
       Trace("key 0x%02x down%s%s\n", k.vk, repeat ? " (repeat)" : "", op & 1 ? " and up" : "");
       input.FeedKey(true, k.vk, repeat, k.ch);
       if (op & 1) input.FeedKey(false, k.vk, false, k.ch);
     } else if (op < 0xA0) {
-      const Key k = kKeys[in.Below(kKeys.size())];
+      const Key k = kKeys[in.Below(kKeyCount)];
       Trace("key 0x%02x up\n", k.vk);
       input.FeedKey(false, k.vk, false, k.ch);
     } else if (op < 0xB0) {
