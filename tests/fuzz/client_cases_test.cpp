@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <random>
 #include <span>
@@ -114,6 +118,23 @@ struct CaseInputs {
   Case run;
 };
 
+// Up to `most` inputs the target's saved corpus holds, in the order of their names.
+std::vector<std::vector<uint8_t>> SavedInputs(const std::string& target, size_t most) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> paths;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(fs::path(MORVANE_FUZZ_CORPUS) / target, ec))
+    if (e.is_regular_file()) paths.push_back(e.path());
+  std::sort(paths.begin(), paths.end());
+  if (paths.size() > most) paths.resize(most);
+  std::vector<std::vector<uint8_t>> out;
+  for (const auto& p : paths) {
+    std::ifstream in(p, std::ios::binary);
+    out.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return out;
+}
+
 class Replay : public ::testing::TestWithParam<CaseInputs> {};
 
 TEST_P(Replay, AnInputShowsTheSameFramesEachTimeItRuns) {
@@ -132,6 +153,16 @@ TEST_P(Replay, AnInputShowsTheSameFramesEachTimeItRuns) {
     if (!first.empty() && first.back() != empty.back()) ++changed;
   }
   EXPECT_GT(changed, 3) << "the inputs hardly changed what is shown";
+}
+
+TEST_P(Replay, ASavedInputShowsTheSameFramesEachTimeItRuns) {
+  const Case run = GetParam().run;
+  const auto saved = SavedInputs(GetParam().name, 24);
+  ASSERT_GE(saved.size(), 8u) << "the saved corpus of " << GetParam().name;
+  std::vector<std::vector<uint64_t>> first;
+  for (const auto& input : saved) first.push_back(run(input.data(), input.size(), true));
+  for (size_t i = saved.size(); i-- > 0;)
+    EXPECT_EQ(run(saved[i].data(), saved[i].size(), true), first[i]) << "saved input " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Replay,
