@@ -1,6 +1,7 @@
 #include "windows/bottom_bar.h"
 
 #include <algorithm>
+#include <limits>
 #include <cstdio>
 
 #include "data/archive.h"
@@ -539,7 +540,10 @@ void TFrmBottom::ApplyMessage(const net::SVitals& v) {
     energy.BackColor = Colour(4473924);
     energy.BarColor = Colour(4473992);
     energy.Max = emax;
-    energy.Position = e - emax;
+    // The excess over the maximum; values from the server may be far apart (a negative
+    // maximum), and the difference is kept within the gauge's range.
+    energy.Position = static_cast<int32_t>(
+        std::min<int64_t>(int64_t{e} - emax, std::numeric_limits<int32_t>::max()));
   } else {
     energy.BackColor = 0;
     energy.BarColor = Colour(4473924);

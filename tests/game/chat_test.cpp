@@ -2,6 +2,7 @@
 // received is recorded at the session's send. Keys go in through the platform's input as a
 // player types them.
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "assetgen/sample_entry.h"
@@ -414,6 +415,12 @@ TEST_F(BarTest, GaugesShowHundredthsAndAnEnergyExcessOverItsMaximum) {
   EXPECT_EQ(energy.Position, 5000);
   EXPECT_EQ(energy.BackColor, 0);
   EXPECT_EQ(energy.BarColor, ui::ToolkitColorToPixel(4473924));
+  // Values far apart (a maximum that reads as negative): the excess stays within the gauge.
+  v.energy = 1349526669;
+  v.energy_max = 2374864269u;
+  c->Main().Dispatch(net::WriteMessage(v));
+  EXPECT_EQ(energy.Position, std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(energy.FillWidth(), 0) << "no bar over a maximum below zero";
   // A life-only update shows whole numbers until the next status.
   net::SLife life;
   life.life = 8000;
