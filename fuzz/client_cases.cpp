@@ -71,11 +71,13 @@ bool LeakCheckFor(const uint8_t* data, size_t size) {
 std::vector<uint64_t> OnCopy(HeadlessGame& game, const uint8_t* data, size_t size, bool digests,
                              const std::function<void(HeadlessGame&)>& body) {
   const bool leaks = LeakCheckFor(data, size);
-  return Unpack(RunIsolated([&] {
-    game.KeepDigests(digests);
-    body(game);
-    return digests ? Pack(game.Digests()) : std::vector<uint8_t>();
-  }, leaks));
+  return Unpack(RunIsolated(
+      [&] {
+        game.KeepDigests(digests);
+        body(game);
+        return digests ? Pack(game.Digests()) : std::vector<uint8_t>();
+      },
+      leaks));
 }
 
 constexpr int kRecordsPerFrame = 4;
@@ -89,15 +91,16 @@ std::set<uint8_t> CodesOf() {
   return codes;
 }
 const std::set<uint8_t>& WindowCodes() {
-  static const std::set<uint8_t> codes = CodesOf<
-      net::SOpenWindow, net::SCloseWindow, net::SStorageSlot, net::SSearchWindow,
-      net::SCloseExchange, net::SExchangeContents, net::SQuantityQuestion, net::SPasswordWindow,
-      net::SHelp, net::SMerchantTalk, net::SMerchantWindow, net::SMerchantPrices,
-      net::SMerchantOnScreen, net::SSkillWindow, net::SManufactureStarts, net::SMaterialSlot,
-      net::SItemDetails, net::SBestMagicWindow, net::SSpecialMagicWindow, net::SEventInputWindow,
-      net::SDuelPanel, net::SDuelMessage, net::SDuelResult, net::SInventorySlot, net::SMagicSlot,
-      net::SAttributeText, net::SCharacterValues, net::SShortcutSlots, net::SShortcutNames,
-      net::SChatLine, net::SNoticeLine, net::SMusic, net::SMapMarks, net::SStatusQuestion>();
+  static const std::set<uint8_t> codes =
+      CodesOf<net::SOpenWindow, net::SCloseWindow, net::SStorageSlot, net::SSearchWindow,
+              net::SCloseExchange, net::SExchangeContents, net::SQuantityQuestion,
+              net::SPasswordWindow, net::SHelp, net::SMerchantTalk, net::SMerchantWindow,
+              net::SMerchantPrices, net::SMerchantOnScreen, net::SSkillWindow,
+              net::SManufactureStarts, net::SMaterialSlot, net::SItemDetails, net::SBestMagicWindow,
+              net::SSpecialMagicWindow, net::SEventInputWindow, net::SDuelPanel, net::SDuelMessage,
+              net::SDuelResult, net::SInventorySlot, net::SMagicSlot, net::SAttributeText,
+              net::SCharacterValues, net::SShortcutSlots, net::SShortcutNames, net::SChatLine,
+              net::SNoticeLine, net::SMusic, net::SMapMarks, net::SStatusQuestion>();
   return codes;
 }
 
@@ -109,21 +112,63 @@ struct Key {
   char ch;
 };
 constexpr Key kKeys[] = {
-    {'A', 'a'}, {'G', 'g'}, {'K', 'k'}, {'R', 'r'}, {'T', 't'}, {'M', 'm'}, {'Q', 'q'},
-    {'W', 'w'}, {'S', 's'}, {'C', 'c'}, {'I', 'i'}, {'X', 'x'}, {'0', '0'}, {'1', '1'},
-    {'2', '2'}, {'3', '3'}, {'4', '4'}, {'5', '5'}, {'6', '6'}, {'7', '7'}, {'9', '9'},
-    {platform::vk::kOem3, '`'}, {platform::vk::kReturn, '\r'}, {platform::vk::kEscape, 0},
-    {platform::vk::kTab, '\t'}, {platform::vk::kBack, 0}, {platform::vk::kDelete, 0},
-    {platform::vk::kSpace, ' '}, {platform::vk::kLeft, 0}, {platform::vk::kRight, 0},
-    {platform::vk::kUp, 0}, {platform::vk::kDown, 0}, {platform::vk::kHome, 0},
-    {platform::vk::kEnd, 0}, {platform::vk::kPrior, 0}, {platform::vk::kNext, 0},
-    {platform::vk::kInsert, 0}, {platform::vk::kF1, 0}, {platform::vk::kF1 + 1, 0},
-    {platform::vk::kF1 + 3, 0}, {platform::vk::kF1 + 4, 0}, {platform::vk::kF1 + 7, 0},
-    {platform::vk::kF12, 0}, {platform::vk::kShift, 0}, {platform::vk::kControl, 0},
-    {platform::vk::kMenu, 0}, {platform::vk::kRMenu, 0}, {platform::vk::kHangul, 0},
-    {platform::vk::kHanja, 0}, {platform::vk::kSnapshot, 0}, {platform::vk::kPause, 0},
-    {platform::vk::kOemComma, ','}, {platform::vk::kOemPeriod, '.'}, {platform::vk::kOem1, ';'},
-    {platform::vk::kOem2, '/'}, {platform::vk::kNumpad0, '0'}, {platform::vk::kAdd, '+'},
+    {'A', 'a'},
+    {'G', 'g'},
+    {'K', 'k'},
+    {'R', 'r'},
+    {'T', 't'},
+    {'M', 'm'},
+    {'Q', 'q'},
+    {'W', 'w'},
+    {'S', 's'},
+    {'C', 'c'},
+    {'I', 'i'},
+    {'X', 'x'},
+    {'0', '0'},
+    {'1', '1'},
+    {'2', '2'},
+    {'3', '3'},
+    {'4', '4'},
+    {'5', '5'},
+    {'6', '6'},
+    {'7', '7'},
+    {'9', '9'},
+    {platform::vk::kOem3, '`'},
+    {platform::vk::kReturn, '\r'},
+    {platform::vk::kEscape, 0},
+    {platform::vk::kTab, '\t'},
+    {platform::vk::kBack, 0},
+    {platform::vk::kDelete, 0},
+    {platform::vk::kSpace, ' '},
+    {platform::vk::kLeft, 0},
+    {platform::vk::kRight, 0},
+    {platform::vk::kUp, 0},
+    {platform::vk::kDown, 0},
+    {platform::vk::kHome, 0},
+    {platform::vk::kEnd, 0},
+    {platform::vk::kPrior, 0},
+    {platform::vk::kNext, 0},
+    {platform::vk::kInsert, 0},
+    {platform::vk::kF1, 0},
+    {platform::vk::kF1 + 1, 0},
+    {platform::vk::kF1 + 3, 0},
+    {platform::vk::kF1 + 4, 0},
+    {platform::vk::kF1 + 7, 0},
+    {platform::vk::kF12, 0},
+    {platform::vk::kShift, 0},
+    {platform::vk::kControl, 0},
+    {platform::vk::kMenu, 0},
+    {platform::vk::kRMenu, 0},
+    {platform::vk::kHangul, 0},
+    {platform::vk::kHanja, 0},
+    {platform::vk::kSnapshot, 0},
+    {platform::vk::kPause, 0},
+    {platform::vk::kOemComma, ','},
+    {platform::vk::kOemPeriod, '.'},
+    {platform::vk::kOem1, ';'},
+    {platform::vk::kOem2, '/'},
+    {platform::vk::kNumpad0, '0'},
+    {platform::vk::kAdd, '+'},
 };
 constexpr uint32_t kKeyCount = sizeof(kKeys) / sizeof(kKeys[0]);
 
@@ -277,8 +322,9 @@ struct Player {
       input.FeedText(text);
     } else if (op < 0xB8) {
       Trace("Korean mode toggled\n");
-      input.SetImeMode(input.GetImeMode() == platform::ImeMode::kHangul ? platform::ImeMode::kAlpha
-                                                                        : platform::ImeMode::kHangul);
+      input.SetImeMode(input.GetImeMode() == platform::ImeMode::kHangul
+                           ? platform::ImeMode::kAlpha
+                           : platform::ImeMode::kHangul);
     } else if (op < 0xBC) {
       input.FeedSystemComposition(op & 1 ? TypedText(in) : std::string());
     } else if (op < 0xBE) {

@@ -15,9 +15,9 @@ namespace {
 
 // Numbers at the edges of the widths the layouts use.
 constexpr std::array<uint64_t, 24> kEdges{
-    0,      1,          2,          3,          0x7F,       0x80,   0xFE,   0xFF,
-    0x100,  0x7FFF,     0x8000,     0xFFFE,     0xFFFF,     0x10000, 0x7FFFFFFF, 0x80000000,
-    0xFFFFFFFE, 0xFFFFFFFF, 1000,   4094,       4095,       640,    480,    30};
+    0,          1,          2,      3,      0x7F,   0x80,    0xFE,       0xFF,
+    0x100,      0x7FFF,     0x8000, 0xFFFE, 0xFFFF, 0x10000, 0x7FFFFFFF, 0x80000000,
+    0xFFFFFFFE, 0xFFFFFFFF, 1000,   4094,   4095,   640,     480,        30};
 
 template <class I>
 I FillInt(FuzzBytes& in, const RecordHints& hints) {
@@ -28,7 +28,8 @@ I FillInt(FuzzBytes& in, const RecordHints& hints) {
   if (s < 0x80) {
     // Someone in the scene, or a cell near the player.
     const uint8_t k = in.U8();
-    if ((k & 1) == 0 && !hints.ids.empty()) return static_cast<I>(hints.ids[(k >> 1) % hints.ids.size()]);
+    if ((k & 1) == 0 && !hints.ids.empty())
+      return static_cast<I>(hints.ids[(k >> 1) % hints.ids.size()]);
     const int base = (k & 2) ? hints.cell_x : hints.cell_y;
     return static_cast<I>(static_cast<U>(base + static_cast<int>(k >> 2) % 17 - 8));
   }
@@ -40,9 +41,9 @@ I FillInt(FuzzBytes& in, const RecordHints& hints) {
 // What the game's texts are taken apart at: speaker and speech, list entries, colour marks,
 // line ends, the help pages' and the merchants' marks, web addresses.
 constexpr std::array<const char*, 24> kTokens{
-    ":",        ",",   "\r\n", "\r",      "\n",        "<",     ">",         "<$00FF00>",
-    "<$",       "^",   "[",    "]",       "/",         "%",     "hero:",     "figure",
-    "http://x", "\\",  "..",   "\xA1\xA1", "\xB0\xA1", "\xFF", "<BUTTON>", "0123456789"};
+    ":",        ",",  "\r\n", "\r",       "\n",       "<",    ">",        "<$00FF00>",
+    "<$",       "^",  "[",    "]",        "/",        "%",    "hero:",    "figure",
+    "http://x", "\\", "..",   "\xA1\xA1", "\xB0\xA1", "\xFF", "<BUTTON>", "0123456789"};
 
 std::string FillText(FuzzBytes& in, size_t capacity) {
   const uint8_t l = in.U8();

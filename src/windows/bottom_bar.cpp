@@ -1,8 +1,8 @@
 #include "windows/bottom_bar.h"
 
 #include <algorithm>
-#include <limits>
 #include <cstdio>
+#include <limits>
 
 #include "data/archive.h"
 #include "data/translation.h"

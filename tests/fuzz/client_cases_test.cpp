@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <string>
 #include <random>
 #include <span>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -52,8 +52,8 @@ net::TDecoded DecodeRecord(std::span<const uint8_t> record) {
 // still says its length; a raw one is its length byte's bytes.
 TEST(ServerRecords, MadeRecordsAreWholeMessagesOfTheirLayouts) {
   const ServerRecordMaker maker(RecordHints{{7, 8}, 100, 104});
-  ASSERT_EQ(maker.Types(), std::tuple_size_v<net::AllServerMessages> +
-                               std::tuple_size_v<net::OtherServerLayouts>);
+  ASSERT_EQ(maker.Types(),
+            std::tuple_size_v<net::AllServerMessages> + std::tuple_size_v<net::OtherServerLayouts>);
   for (size_t type = 0; type < maker.Types(); ++type) {
     for (uint32_t seed = 0; seed < 40; ++seed) {
       const auto bytes = RandomBytes(seed * 131 + static_cast<uint32_t>(type), 700);
@@ -72,8 +72,9 @@ TEST(ServerRecords, MadeRecordsAreWholeMessagesOfTheirLayouts) {
     const auto whole = maker.Make(whole_in);
     const auto cut = maker.MakeCut(cut_in);
     EXPECT_LE(cut.size(), whole.size());
-    EXPECT_EQ(std::vector<uint8_t>(cut.begin() + 2, cut.end()),
-              std::vector<uint8_t>(whole.begin() + 2, whole.begin() + static_cast<long>(cut.size())));
+    EXPECT_EQ(
+        std::vector<uint8_t>(cut.begin() + 2, cut.end()),
+        std::vector<uint8_t>(whole.begin() + 2, whole.begin() + static_cast<long>(cut.size())));
     EXPECT_EQ(cut[0] | cut[1] << 8, static_cast<int>(cut.size() - 2));
   }
   const std::vector<uint8_t> raw_input{3, 50, 1, 2, 9};
@@ -84,7 +85,8 @@ TEST(ServerRecords, MadeRecordsAreWholeMessagesOfTheirLayouts) {
 
 // The codes a maker is narrowed to are the only ones it makes.
 TEST(ServerRecords, ANarrowedMakerKeepsToItsCodes) {
-  const ServerRecordMaker maker(RecordHints{}, [](uint8_t code) { return code == 1 || code >= 252; });
+  const ServerRecordMaker maker(RecordHints{},
+                                [](uint8_t code) { return code == 1 || code >= 252; });
   EXPECT_EQ(maker.Types(), 5u);
   for (uint32_t seed = 0; seed < 100; ++seed) {
     const auto bytes = RandomBytes(seed, 300);

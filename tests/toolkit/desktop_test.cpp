@@ -170,7 +170,9 @@ TEST(Desktop, LosingTheFocusWithAButtonDownLetsGoOfTheMouse) {
   TControl* ended_on = button;
   source->OnEndDrag = [&](TControl* target) { ended_on = target; };
   button->OnDragOver = [](TDragObject&, int, int) { return true; };
-  button->OnDragDrop = [&](TDragObject&, int, int) { ADD_FAILURE() << "dropped after the focus went"; };
+  button->OnDragDrop = [&](TDragObject&, int, int) {
+    ADD_FAILURE() << "dropped after the focus went";
+  };
   desktop.HandleInput(Ev(Kind::kMouseDown, 60, 60));
   desktop.HandleInput(Ev(Kind::kMouseMove, 10, 10));
   ASSERT_TRUE(desktop.Dragging());
