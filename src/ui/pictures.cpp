@@ -78,9 +78,10 @@ TA2Image Make(TPictureKind kind, int w, int h, const std::string& caption,
 }
 
 void Fill(graphics::TA2Image& img, int x, int y, int w, int h, uint16_t colour) {
+  const int from = std::max(x, 0), to = std::min(x + w, img.Width());
+  if (from >= to) return;
   for (int row = std::max(y, 0); row < std::min(y + h, img.Height()); ++row)
-    for (int col = std::max(x, 0); col < std::min(x + w, img.Width()); ++col)
-      img.Row(row)[col] = colour;
+    std::fill_n(img.Row(row) + from, to - from, colour);
 }
 
 void Sunken(graphics::TA2Image& img, int x, int y, int w, int h, uint16_t inside) {

@@ -13,6 +13,7 @@
 #include "ui/a2_controls.h"
 #include "ui/a2_form.h"
 #include "ui/a2_listbox.h"
+#include "ui/pictures.h"
 
 namespace ui {
 namespace {
@@ -194,6 +195,30 @@ TEST(KitButton, PressedDraggedOffAndReleasedOutsideShowsReleasedLookAndNoClick) 
   form.HandleInput(Mouse(Kind::kMouseDown, 15, 15));
   form.HandleInput(Mouse(Kind::kMouseUp, 15, 15));
   EXPECT_EQ(clicks, 1);
+}
+
+TEST(KitPictures, FillKeepsToThePictureWhereverTheRectangleLies) {
+  struct Case {
+    int x, y, w, h;
+    int painted;  // pixels of the 8 x 6 picture
+  };
+  const Case cases[] = {
+      {2, 1, 3, 2, 6}, {-2, -1, 4, 3, 4}, {6, 4, 5, 5, 4}, {-10, 0, 30, 1, 8}, {8, 0, 2, 2, 0},
+      {0, 6, 2, 2, 0}, {-3, 0, 3, 6, 0},  {1, 1, 0, 3, 0}, {1, 1, -2, 3, 0},
+  };
+  for (const Case& c : cases) {
+    TA2Image img = Solid(8, 6, kGrey);
+    pictures::Fill(img, c.x, c.y, c.w, c.h, kRed);
+    int painted = 0;
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const bool inside = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
+        EXPECT_EQ(img.Row(y)[x], inside ? kRed : kGrey)
+            << c.x << "," << c.y << " at " << x << "," << y;
+        painted += img.Row(y)[x] == kRed;
+      }
+    EXPECT_EQ(painted, c.painted) << c.x << "," << c.y << " " << c.w << "x" << c.h;
+  }
 }
 
 TEST(KitProgressBar, FillsItsShareOfThePicture) {
