@@ -220,10 +220,17 @@ void Deliver(HeadlessGame& g, const std::vector<uint8_t>& record) {
   TraceRecord(record);
   g.Receive(record);
 }
-// Time passes.
-void Pass(HeadlessGame& g, int ms) {
-  Trace("%d ms pass\n", ms);
-  g.Advance(ms);
+// Time passes, chosen by the low bits of `op`: a frame or two, or a stall of up to 240 ms
+// (the program held up: every timer fires once, late, and one frame is composed).
+void Pass(HeadlessGame& g, uint8_t op) {
+  const int frames = 1 + (op & 7), ms = game::TFrmM::kFrameMs * frames;
+  if (frames <= 2) {
+    Trace("%d ms pass\n", ms);
+    g.Advance(ms);
+  } else {
+    Trace("%d ms stall\n", ms);
+    g.Stall(ms);
+  }
 }
 
 // Whether c is the form f or lies inside it.
@@ -355,7 +362,7 @@ std::vector<uint64_t> DispatcherCase(const uint8_t* data, size_t size, bool dige
       else if (op < 0xF0)
         Deliver(g, maker.MakeCut(in));
       else
-        Pass(g, game::TFrmM::kFrameMs * (1 + (op & 7)));
+        Pass(g, op);
       if (op < 0xF0 && ++records % kRecordsPerFrame == 0) g.Advance(game::TFrmM::kFrameMs);
     }
     g.Advance(game::TFrmM::kFrameMs);
@@ -377,7 +384,7 @@ std::vector<uint64_t> ClientInputCase(const uint8_t* data, size_t size, bool dig
       else if (op < 0xF0)
         Deliver(g, maker.Make(in));
       else
-        Pass(g, game::TFrmM::kFrameMs * (1 + (op & 7)));
+        Pass(g, op);
       CheckToolkit(g.client->Main().Desktop(), player.held == 0);
       if (++events % kEventsPerFrame == 0) g.Advance(game::TFrmM::kFrameMs);
     }
@@ -421,7 +428,7 @@ std::vector<uint64_t> LogOnPhaseCase(const uint8_t* data, size_t size, bool dige
           player.Event(static_cast<uint8_t>(0x58 + e % 0x68), in);
         }
       } else {
-        Pass(g, game::TFrmM::kFrameMs * (1 + (op & 7)));
+        Pass(g, op);
       }
       CheckToolkit(g.client->Main().Desktop(), player.held == 0);
       if (++events % kRecordsPerFrame == 0) g.Advance(game::TFrmM::kFrameMs);

@@ -96,6 +96,14 @@ void HeadlessGame::Advance(int ms) {
     __builtin_trap();  // the frames stopped
 }
 
+void HeadlessGame::Stall(int ms) {
+  const int64_t before = frames_;
+  clock.Set(clock.NowMs() + ms);
+  loop.Advance(0);
+  if (ms >= game::TFrmM::kFrameMs && frames_ == before && !client->Main().Closed())
+    __builtin_trap();  // the frames stopped
+}
+
 void HeadlessGame::Receive(const std::vector<uint8_t>& record) {
   net::TConnection& c = client->Main().LogOn().Connection();
   if (c.OnMessage) c.OnMessage(record);

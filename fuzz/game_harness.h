@@ -45,6 +45,9 @@ class HeadlessGame {
   // Time moves on by ms; the frame loop runs. Traps when no frame was shown though the game
   // runs (the frames stopped).
   void Advance(int ms);
+  // The program is held up for ms: the clock jumps, then one round of the loop runs (each
+  // timer due fires once). The same check of the frames.
+  void Stall(int ms);
   // A server record as the connection hands it over, through the log-on window's handler
   // (which passes the game's messages on to the dispatcher).
   void Receive(const std::vector<uint8_t>& record);

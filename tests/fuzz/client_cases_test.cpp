@@ -106,6 +106,14 @@ TEST(IsolatedRun, TheBodyRunsOnACopyAndItsResultComesBack) {
   EXPECT_EQ(value, 1) << "the copy's change reached this process";
 }
 
+TEST(IsolatedRun, CopiesRunOneAfterAnotherEachGiveTheirOwnResult) {
+  // A copy may still be ending while the next runs.
+  for (uint8_t i = 0; i < 16; ++i) {
+    const auto result = RunIsolated([i] { return std::vector<uint8_t>(i % 5, i); });
+    EXPECT_EQ(result, std::vector<uint8_t>(i % 5, i)) << +i;
+  }
+}
+
 TEST(IsolatedRunDeathTest, AFailingCopyIsAFindingHere) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(RunIsolated([]() -> std::vector<uint8_t> { __builtin_trap(); }), "signal");
@@ -165,6 +173,19 @@ TEST_P(Replay, ASavedInputShowsTheSameFramesEachTimeItRuns) {
   for (const auto& input : saved) first.push_back(run(input.data(), input.size(), true));
   for (size_t i = saved.size(); i-- > 0;)
     EXPECT_EQ(run(saved[i].data(), saved[i].size(), true), first[i]) << "saved input " << i;
+}
+
+// Time passes frame by frame for a frame or two; longer, it is a stall of the program that
+// shows one frame. Each input ends with a frame.
+TEST(Cases, TimePassesFrameByFrameOrAsAStall) {
+  const struct {
+    uint8_t op;
+    size_t frames;
+  } cases[] = {{0xF0, 2}, {0xF1, 3}, {0xF2, 2}, {0xF7, 2}, {0xFF, 2}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(DispatcherCase(&c.op, 1, true).size(), c.frames) << std::hex << +c.op;
+    EXPECT_EQ(ClientInputCase(&c.op, 1, true).size(), c.frames) << std::hex << +c.op;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Replay,
