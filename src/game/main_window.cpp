@@ -602,7 +602,7 @@ void TFrmM::FrameTick() {
   objects_->Sweep(now);
   roofs_->Sweep(now);
   tiles_->Sweep(now);
-  if (sprites_) sprites_->Sweep(now);
+  if (sprites_ && sprites_->Sweep(now)) scene_->ForgetSpriteImages(now);
   Step("duel");
   if (person_bat_->DuelShown) person_bat_->DrawDuel(frame);
   if (person_bat_->Announcing) person_bat_->DrawAnnouncements(frame, now);

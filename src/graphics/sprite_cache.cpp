@@ -103,17 +103,20 @@ TA2ImageLib* TQlnClass::GetLibrary(std::string_view file_name, int32_t now) {
   return lib;
 }
 
-void TQlnClass::Sweep(int32_t now) {
-  if (now <= int64_t{last_sweep_} + kSweepEveryTicks) return;
+bool TQlnClass::Sweep(int32_t now) {
+  if (now <= int64_t{last_sweep_} + kSweepEveryTicks) return false;
   last_sweep_ = now;
+  bool freed = false;
   for (size_t i = loaded_.size(); i-- > 0;) {
     if (!IdleAt(*loaded_[i].lib, now)) continue;
     RemoveAt(i);
+    freed = true;
     if (++release_counter_ > kReleaseLimit) {
       release_counter_ = 0;
       break;
     }
   }
+  return freed;
 }
 
 void TQlnClass::Destroy(int32_t now) {

@@ -54,8 +54,9 @@ class TQlnClass {
   TA2Image* MagicImage(int index) { return magic_.Images(index); }
 
   // Once per frame: at most every 30000 ticks, frees libraries idle for 20000 ticks, walking
-  // from the last loaded, stopping when the release counter passes 3.
-  void Sweep(int32_t now);
+  // from the last loaded, stopping when the release counter passes 3. True when it freed any:
+  // pictures kept from them are gone.
+  bool Sweep(int32_t now);
 
   // The end of the game: frees the idle libraries, writes the names of the others to "Qln.b"
   // and frees them all. The cache is empty afterwards.

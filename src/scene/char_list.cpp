@@ -450,7 +450,8 @@ void TDynamicObject::SetFrames(int mode, int first, int last) {
   LastFrame = last;
 }
 
-bool TDynamicObject::Drawn() const { return ((Id - 10000) % 10 + 10) % 10 == 5; }
+// (Identifiers come from the server: worked out in 64 bits.)
+bool TDynamicObject::Drawn() const { return ((int64_t{Id} - 10000) % 10 + 10) % 10 == 5; }
 
 bool TDynamicObject::Covers(int x, int y) const {
   if (x == CellX && y == CellY) return true;
@@ -463,13 +464,17 @@ bool TDynamicObject::Covers(int x, int y) const {
   return false;
 }
 
+graphics::TA2ImageLib* TDynamicObject::Library(int32_t now) const {
+  char name[32];
+  std::snprintf(name, sizeof name, "x%d.qln", Sprite);
+  return ctx_.sprites ? ctx_.sprites->GetLibrary(name, now) : nullptr;
+}
+
 bool TDynamicObject::Update(int32_t now) {
   if (HealthShown != 0 && now - HealthShown > 200) HealthShown = 0;
   if (now - LastStep <= kStepTicks) return false;
   LastStep = now;
-  char name[32];
-  std::snprintf(name, sizeof name, "x%d.qln", Sprite);
-  graphics::TA2ImageLib* lib = ctx_.sprites ? ctx_.sprites->GetLibrary(name, now) : nullptr;
+  graphics::TA2ImageLib* lib = Library(now);
   if (Mode == 0) {
     CurrentFrame = std::min(CurrentFrame, LastFrame);
   } else if (CurrentFrame > LastFrame) {
@@ -478,6 +483,12 @@ bool TDynamicObject::Update(int32_t now) {
   Image = lib ? lib->Images(CurrentFrame) : nullptr;
   ++CurrentFrame;
   return true;
+}
+
+void TDynamicObject::RetakeImage(int32_t now) {
+  if (!Image) return;
+  graphics::TA2ImageLib* lib = Library(now);
+  Image = lib ? lib->Images(CurrentFrame - 1) : nullptr;
 }
 
 void TDynamicObject::Draw(TBackScreen& back, bool mark, int32_t now) const {
@@ -726,6 +737,12 @@ bool Under(const TA2Image* img, int left, int top, int px, int py) {
          img->Pixel(px - left, py - top) != 0;
 }
 }  // namespace
+
+void TCharList::ForgetSpriteImages(int32_t now) {
+  for (auto& c : chars_) c->ForgetSpriteImage();
+  for (auto& o : objects_)
+    if (o->Active) o->RetakeImage(now);
+}
 
 void TCharList::PickAt(int px, int py) {
   HoverChar = HoverItem = HoverObject = 0;

@@ -35,6 +35,7 @@ namespace data {
 class TAnimater;
 }
 namespace graphics {
+class TA2ImageLib;
 class TQlnClass;
 struct TFonts;
 }  // namespace graphics
@@ -159,6 +160,10 @@ class TCharClass {
   int Visibility() const { return Feature[44]; }
   // The picture the figure shows now (a composition or the single sprite); nullptr when none.
   const graphics::TA2Image* CurrentImage() const { return current_; }
+  // Lets go of the current picture when it is a sprite library's (not a composition).
+  void ForgetSpriteImage() {
+    if (!current_composed_) current_ = nullptr;
+  }
   // Where the current picture is drawn: its top-left corner in world pixels.
   int ImageLeft() const;
   int ImageTop() const;
@@ -228,6 +233,9 @@ class TDynamicObject {
   void Setup(int32_t id, const std::string& name, int x, int y, int sprite, int mode, int first,
              int last, std::span<const uint8_t> occupied);
   void SetFrames(int mode, int first, int last);
+  // The picture of the frame shown now taken again from its library (which the sprite cache
+  // may have freed and loads again).
+  void RetakeImage(int32_t now);
   void Release();
   // An effect on the object (effect number + 1, 0 = none) with its parameter, the kind.
   void AddEffect(int effect, int param, int32_t now);
@@ -243,6 +251,8 @@ class TDynamicObject {
   int AnchorY() const { return CellY * 24 + 12; }
 
  private:
+  graphics::TA2ImageLib* Library(int32_t now) const;
+
   TSceneContext& ctx_;
 };
 
@@ -292,6 +302,10 @@ class TCharList {
   bool IsCellFree(int x, int y) const;
   // Finds what lies under a world pixel; the identifiers stay in Hover* (0: none).
   void PickAt(int px, int py);
+  // The sprite cache freed libraries: the pictures the figures and objects keep from them
+  // are let go. A figure takes its picture again when it is next drawn (a figure out of view
+  // or under a covering window is not drawn for a while); an object takes its own at once.
+  void ForgetSpriteImages(int32_t now);
   int32_t HoverChar = 0, HoverItem = 0, HoverObject = 0;
   // The player's options: dead characters may be walked over; the cell of every drawn
   // scenery object is marked.

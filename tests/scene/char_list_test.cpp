@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
@@ -240,6 +241,10 @@ TEST_F(SceneFixture, DynamicObjectsDrawAndBlockByTheirIdentifierAndCells) {
   list->AddDynamicObject(10016, "fire", 30, 30, 1, 1, 0, 5, {});
   EXPECT_TRUE(list->FindDynamicObject(10015)->Drawn());
   EXPECT_FALSE(list->FindDynamicObject(10016)->Drawn());
+  // Identifiers at the ends of their range (from the server) by the same rule.
+  EXPECT_TRUE(list->AddDynamicObject(INT32_MIN + 3, "far", 1, 1, 1, 0, 0, 0, {})->Drawn());
+  EXPECT_FALSE(list->AddDynamicObject(INT32_MIN, "far", 1, 1, 1, 0, 0, 0, {})->Drawn());
+  EXPECT_TRUE(list->AddDynamicObject(INT32_MAX - 2, "far", 1, 1, 1, 0, 0, 0, {})->Drawn());
   EXPECT_FALSE(list->IsCellFree(20, 20));
   EXPECT_FALSE(list->IsCellFree(21, 20)) << "offset (1, 0)";
   EXPECT_FALSE(list->IsCellFree(19, 22)) << "offset (-1, 2)";
@@ -355,6 +360,38 @@ TEST_F(SceneFixture, MarkedObjectsShowTheirCell) {
   gate->Draw(back, true, 30);
   EXPECT_EQ(back.BackBuffer.Pixel(back.ScreenX(gate->AnchorX() + 17), back.ScreenY(wy)),
             Pack(4, 4, 4));
+}
+
+// A figure out of view is not drawn: the sprite library its picture came from goes idle and
+// is freed. The picture it kept is let go (not picked, taken again when next drawn); an
+// object's is taken again at once.
+TEST_F(SceneFixture, PicturesOfAFreedSpriteLibraryAreLetGo) {
+  Put(dir / "sprite" / "z1.qln", Library(4, 2, Pack(31, 31, 0)));
+  TFeature single{};
+  single[0] = 3;   // a single sprite,
+  single[37] = 1;  // z1.qln
+  TCharClass* wolf = list->AddCharacter(9, "wolf", single, 10, 10, 0);
+  wolf->ImageIndex = 2;
+  TBackScreen back(*files);
+  wolf->Draw(back, 0);
+  ASSERT_NE(wolf->CurrentImage(), nullptr);
+  TDynamicObject* gate = list->AddDynamicObject(10015, "gate", 20, 20, 1, 0, 0, 5, {});
+  gate->Update(20);
+  ASSERT_NE(gate->Image, nullptr);
+
+  ASSERT_TRUE(sprites->Sweep(40000));
+  EXPECT_TRUE(sprites->LoadedNames().empty());
+  list->ForgetSpriteImages(40000);
+  EXPECT_EQ(wolf->CurrentImage(), nullptr);
+  list->PickAt(wolf->PixelX, wolf->PixelY);
+  EXPECT_EQ(list->HoverChar, 0);
+  EXPECT_NE(gate->Image, nullptr);
+  EXPECT_EQ(sprites->LoadedNames(), std::vector<std::string>{"x1.qln"});
+
+  wolf->Draw(back, 40001);
+  ASSERT_NE(wolf->CurrentImage(), nullptr);
+  list->PickAt(wolf->PixelX, wolf->PixelY);
+  EXPECT_EQ(list->HoverChar, 9);
 }
 
 TEST_F(SceneFixture, PickingFindsTheFigureUnderThePixel) {
