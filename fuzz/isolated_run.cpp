@@ -59,8 +59,18 @@ void GatherIntoHugePages() {
   FILE* maps = std::fopen("/proc/self/maps", "r");
   if (!maps) return;
   constexpr unsigned long kHuge = 2ul << 20, kPage = 4096;
-  // The sanitizer's shadow: one mapping of terabytes (split by earlier gatherings).
+  // The address sanitizer's shadow (of x86-64 Linux): one mapping of terabytes, split by earlier
+  // gatherings, where each 8 bytes of memory have a byte at (address >> 3) + kShadowFrom.
   constexpr unsigned long kShadowFrom = 0x7fff8000, kShadowTo = 0x10007fff8000;
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) && defined(__x86_64__)
+  constexpr bool kShadowed = true;
+#else
+  constexpr bool kShadowed = false;
+#endif
+#else
+  constexpr bool kShadowed = false;
+#endif
   std::vector<std::pair<unsigned long, unsigned long>> anonymous, shadowed;
   char line[512];
   while (std::fgets(line, sizeof line, maps)) {
@@ -70,8 +80,8 @@ void GatherIntoHugePages() {
     if (std::sscanf(line, "%lx-%lx %4s %lx %*s %d %n", &from, &to, perms, &offset, &inode, &n) < 5)
       continue;
     if (perms[0] != 'r' || perms[1] != 'w' || perms[3] != 'p') continue;
-    if (from >= kShadowFrom && to <= kShadowTo) continue;
-    shadowed.emplace_back((from >> 3) + kShadowFrom, (to >> 3) + kShadowFrom);
+    if (kShadowed && from >= kShadowFrom && to <= kShadowTo) continue;
+    if (kShadowed) shadowed.emplace_back((from >> 3) + kShadowFrom, (to >> 3) + kShadowFrom);
     if (inode == 0 && (line[n] == '\n' || line[n] == 0 || line[n] == '['))
       anonymous.emplace_back(from, to);
   }
