@@ -92,14 +92,17 @@ void HeadlessGame::EnterWorld() {
 void HeadlessGame::Advance(int ms) {
   const int64_t before = frames_;
   loop.Advance(ms);
-  if (ms >= game::TFrmM::kFrameMs && frames_ == before && !client->Main().Closed())
-    __builtin_trap();  // the frames stopped
+  CheckFramesCame(before, ms);
 }
 
 void HeadlessGame::Stall(int ms) {
   const int64_t before = frames_;
   clock.Set(clock.NowMs() + ms);
   loop.Advance(0);
+  CheckFramesCame(before, ms);
+}
+
+void HeadlessGame::CheckFramesCame(int64_t before, int ms) const {
   if (ms >= game::TFrmM::kFrameMs && frames_ == before && !client->Main().Closed())
     __builtin_trap();  // the frames stopped
 }

@@ -73,6 +73,9 @@ class HeadlessGame {
   static constexpr uint32_t kPlayer = 1000001, kFigure = 500001, kMonster = 500002;
 
  private:
+  // Traps when time moved on by a frame or more (ms) and no frame came since `before`.
+  void CheckFramesCame(int64_t before, int ms) const;
+
   bool keep_digests_ = false;
   std::vector<uint64_t> digests_;
   int64_t frames_ = 0;
