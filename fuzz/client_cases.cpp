@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <set>
+#include <span>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -31,7 +32,8 @@ HeadlessGame& WorldGame() {
   static HeadlessGame* game = [] {
     auto* g = new HeadlessGame();
     g->EnterWorld();
-    g->Advance(game::TFrmM::kFrameMs);
+    // Two frames: the second keeps the ground for the frames after it.
+    g->Advance(2 * game::TFrmM::kFrameMs);
     return g;
   }();
   return *game;
@@ -59,28 +61,42 @@ std::vector<uint64_t> Unpack(const std::vector<uint8_t>& bytes) {
   return out;
 }
 
-// A look for leaked memory costs a hundred times an input's run: one input in 64 gets it,
-// chosen by its bytes, so that whether a leak is found depends on the input alone.
+// A look for leaked memory scans the whole heap, some thirty times a short input's run: one
+// input in 256 gets it, chosen by its bytes, so that whether a leak is found depends on the
+// input alone.
 bool LeakCheckFor(const uint8_t* data, size_t size) {
   uint32_t h = 2166136261u;
   for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 16777619u;
-  return h % 64 == 0;
+  return h % 256 == 0;
 }
 
-// Runs `body` on a copy of `game` and gives back the frames' digests when asked.
-std::vector<uint64_t> OnCopy(HeadlessGame& game, const uint8_t* data, size_t size, bool digests,
-                             const std::function<void(HeadlessGame&)>& body) {
-  const bool leaks = LeakCheckFor(data, size);
-  return Unpack(RunIsolated(
-      [&] {
-        game.KeepDigests(digests);
-        body(game);
-        return digests ? Pack(game.Digests()) : std::vector<uint8_t>();
-      },
-      leaks));
+// What a case does to its game, with the input's bytes.
+using Steps = void (*)(HeadlessGame&, FuzzBytes&);
+
+// A case's body, on a copy of its game (isolated_run.h): the frames' digests come back when
+// option 1 is set.
+template <HeadlessGame& (*Game)(), Steps steps>
+std::vector<uint8_t> CaseBody(std::span<const uint8_t> input, uint32_t options) {
+  HeadlessGame& g = Game();
+  const bool digests = (options & 1) != 0;
+  g.KeepDigests(digests);
+  FuzzBytes in(input.data(), input.size());
+  steps(g, in);
+  return digests ? Pack(g.Digests()) : std::vector<uint8_t>();
 }
 
-constexpr int kRecordsPerFrame = 4;
+// The game is made here, before the copies are (what else the steps use, their caller makes).
+template <HeadlessGame& (*Game)(), Steps steps>
+std::vector<uint64_t> RunCase(const uint8_t* data, size_t size, bool digests) {
+  Game();
+  if (!data) size = 0;
+  return Unpack(RunIsolated(&CaseBody<Game, steps>, std::span<const uint8_t>(data, size),
+                            digests ? 1 : 0, LeakCheckFor(data, size)));
+}
+
+// A frame is composed every four steps (records, connection events, time) of the server's
+// cases, every eight of the player's case, and at the end of each input.
+constexpr int kStepsPerFrame = 4;
 constexpr int kEventsPerFrame = 8;
 
 // The codes of the server messages that open, fill or close windows, or that the windows show.
@@ -220,18 +236,29 @@ void Deliver(HeadlessGame& g, const std::vector<uint8_t>& record) {
   TraceRecord(record);
   g.Receive(record);
 }
-// Time passes, chosen by the low bits of `op`: a frame or two, or a stall of up to 240 ms
-// (the program held up: every timer fires once, late, and one frame is composed).
-void Pass(HeadlessGame& g, uint8_t op) {
-  const int frames = 1 + (op & 7), ms = game::TFrmM::kFrameMs * frames;
-  if (frames <= 2) {
+// Time passes between the frames a case composes: a step of time (chosen by the low bits of
+// `op`, 30 to 240 ms) moves the game's clock on when the next frame comes, as if the program
+// had been held up that long (every timer due fires once, late; one frame is composed). With
+// no time passed, the next frame comes a frame's time later, the timers firing on the way.
+struct Frames {
+  HeadlessGame& g;
+  int later_ms = 0;
+
+  void Pass(uint8_t op) {
+    const int ms = game::TFrmM::kFrameMs * (1 + (op & 7));
     Trace("%d ms pass\n", ms);
-    g.Advance(ms);
-  } else {
-    Trace("%d ms stall\n", ms);
-    g.Stall(ms);
+    later_ms += ms;
   }
-}
+  void Compose() {
+    if (later_ms == 0) {
+      g.Advance(game::TFrmM::kFrameMs);
+    } else {
+      Trace("%d ms stall\n", later_ms);
+      g.Stall(later_ms);
+    }
+    later_ms = 0;
+  }
+};
 
 // Whether c is the form f or lies inside it.
 bool Within(const toolkit::TControl* c, const toolkit::TForm* f) {
@@ -345,96 +372,117 @@ struct Player {
   }
 };
 
+const ServerRecordMaker& DispatcherMaker() {
+  static const ServerRecordMaker maker(WorldGame().Hints());
+  return maker;
+}
+
+void DispatcherSteps(HeadlessGame& g, FuzzBytes& in) {
+  const ServerRecordMaker& maker = DispatcherMaker();
+  Frames frames{g};
+  int steps = 0;
+  while (!in.Empty() && !g.client->Main().Closed()) {
+    const uint8_t op = in.U8();
+    if (op < 0xC0)
+      Deliver(g, maker.Make(in));
+    else if (op < 0xE0)
+      Deliver(g, ServerRecordMaker::MakeRaw(in));
+    else if (op < 0xF0)
+      Deliver(g, maker.MakeCut(in));
+    else
+      frames.Pass(op);
+    if (++steps % kStepsPerFrame == 0) frames.Compose();
+  }
+  frames.Compose();
+}
+
+const ServerRecordMaker& WindowMaker() {
+  static const ServerRecordMaker maker(WorldGame().Hints(),
+                                       [](uint8_t code) { return WindowCodes().count(code) > 0; });
+  return maker;
+}
+
+void ClientInputSteps(HeadlessGame& g, FuzzBytes& in) {
+  const ServerRecordMaker& maker = WindowMaker();
+  Player player{g};
+  Frames frames{g};
+  int events = 0;
+  while (!in.Empty() && !g.client->Main().Closed()) {
+    const uint8_t op = in.U8();
+    if (op < 0xC0)
+      player.Event(op, in);
+    else if (op < 0xF0)
+      Deliver(g, maker.Make(in));
+    else
+      frames.Pass(op);
+    CheckToolkit(g.client->Main().Desktop(), player.held == 0);
+    if (++events % kEventsPerFrame == 0) frames.Compose();
+  }
+  frames.Compose();
+  CheckToolkit(g.client->Main().Desktop(), player.held == 0);
+}
+
+const ServerRecordMaker& LogOnMaker() {
+  static const ServerRecordMaker maker(LogOnGame().Hints(), [](uint8_t code) {
+    return code == 1 || code == 2 || code == 3 || code == 9 || code >= 252;
+  });
+  return maker;
+}
+
+void LogOnPhaseSteps(HeadlessGame& g, FuzzBytes& in) {
+  const ServerRecordMaker& maker = LogOnMaker();
+  Player player{g};
+  net::TConnection& connection = g.client->Main().LogOn().Connection();
+  Frames frames{g};
+  int events = 0;
+  while (!in.Empty() && !g.client->Main().Closed()) {
+    const uint8_t op = in.U8();
+    if (op < 0x80) {
+      Deliver(g, maker.Make(in));
+    } else if (op < 0x88) {
+      Deliver(g, maker.MakeCut(in));
+    } else if (op < 0x8C) {
+      Deliver(g, ServerRecordMaker::MakeRaw(in));
+    } else if (op < 0x8E) {
+      // The server goes away, or a connect completes.
+      if (op & 1)
+        connection.ReplayConnect();
+      else
+        connection.ReplayDisconnect();
+    } else if (op < 0xF0) {
+      // The player: a click where the input says (mostly on a window), keys, text.
+      const uint8_t e = in.U8();
+      if (op < 0xB0) {
+        player.Event(static_cast<uint8_t>(e % 0x20), in);  // onto a window
+        player.Event(0x30, in);
+        player.Event(0x42, in);
+      } else {
+        player.Event(static_cast<uint8_t>(0x58 + e % 0x68), in);
+      }
+    } else {
+      frames.Pass(op);
+    }
+    CheckToolkit(g.client->Main().Desktop(), player.held == 0);
+    if (++events % kStepsPerFrame == 0) frames.Compose();
+  }
+  frames.Compose();
+}
+
 }  // namespace
 
 std::vector<uint64_t> DispatcherCase(const uint8_t* data, size_t size, bool digests) {
-  HeadlessGame& game = WorldGame();
-  static const ServerRecordMaker maker(game.Hints());
-  return OnCopy(game, data, size, digests, [&](HeadlessGame& g) {
-    FuzzBytes in(data, size);
-    int records = 0;
-    while (!in.Empty() && !g.client->Main().Closed()) {
-      const uint8_t op = in.U8();
-      if (op < 0xC0)
-        Deliver(g, maker.Make(in));
-      else if (op < 0xE0)
-        Deliver(g, ServerRecordMaker::MakeRaw(in));
-      else if (op < 0xF0)
-        Deliver(g, maker.MakeCut(in));
-      else
-        Pass(g, op);
-      if (op < 0xF0 && ++records % kRecordsPerFrame == 0) g.Advance(game::TFrmM::kFrameMs);
-    }
-    g.Advance(game::TFrmM::kFrameMs);
-  });
+  DispatcherMaker();
+  return RunCase<WorldGame, DispatcherSteps>(data, size, digests);
 }
 
 std::vector<uint64_t> ClientInputCase(const uint8_t* data, size_t size, bool digests) {
-  HeadlessGame& game = WorldGame();
-  static const ServerRecordMaker maker(game.Hints(),
-                                       [](uint8_t code) { return WindowCodes().count(code) > 0; });
-  return OnCopy(game, data, size, digests, [&](HeadlessGame& g) {
-    FuzzBytes in(data, size);
-    Player player{g};
-    int events = 0;
-    while (!in.Empty() && !g.client->Main().Closed()) {
-      const uint8_t op = in.U8();
-      if (op < 0xC0)
-        player.Event(op, in);
-      else if (op < 0xF0)
-        Deliver(g, maker.Make(in));
-      else
-        Pass(g, op);
-      CheckToolkit(g.client->Main().Desktop(), player.held == 0);
-      if (++events % kEventsPerFrame == 0) g.Advance(game::TFrmM::kFrameMs);
-    }
-    g.Advance(game::TFrmM::kFrameMs);
-    CheckToolkit(g.client->Main().Desktop(), player.held == 0);
-  });
+  WindowMaker();
+  return RunCase<WorldGame, ClientInputSteps>(data, size, digests);
 }
 
 std::vector<uint64_t> LogOnPhaseCase(const uint8_t* data, size_t size, bool digests) {
-  HeadlessGame& game = LogOnGame();
-  static const ServerRecordMaker maker(game.Hints(), [](uint8_t code) {
-    return code == 1 || code == 2 || code == 3 || code == 9 || code >= 252;
-  });
-  return OnCopy(game, data, size, digests, [&](HeadlessGame& g) {
-    FuzzBytes in(data, size);
-    Player player{g};
-    net::TConnection& connection = g.client->Main().LogOn().Connection();
-    int events = 0;
-    while (!in.Empty() && !g.client->Main().Closed()) {
-      const uint8_t op = in.U8();
-      if (op < 0x80) {
-        Deliver(g, maker.Make(in));
-      } else if (op < 0x88) {
-        Deliver(g, maker.MakeCut(in));
-      } else if (op < 0x8C) {
-        Deliver(g, ServerRecordMaker::MakeRaw(in));
-      } else if (op < 0x8E) {
-        // The server goes away, or a connect completes.
-        if (op & 1)
-          connection.ReplayConnect();
-        else
-          connection.ReplayDisconnect();
-      } else if (op < 0xF0) {
-        // The player: a click where the input says (mostly on a window), keys, text.
-        const uint8_t e = in.U8();
-        if (op < 0xB0) {
-          player.Event(static_cast<uint8_t>(e % 0x20), in);  // onto a window
-          player.Event(0x30, in);
-          player.Event(0x42, in);
-        } else {
-          player.Event(static_cast<uint8_t>(0x58 + e % 0x68), in);
-        }
-      } else {
-        Pass(g, op);
-      }
-      CheckToolkit(g.client->Main().Desktop(), player.held == 0);
-      if (++events % kRecordsPerFrame == 0) g.Advance(game::TFrmM::kFrameMs);
-    }
-    g.Advance(game::TFrmM::kFrameMs);
-  });
+  LogOnMaker();
+  return RunCase<LogOnGame, LogOnPhaseSteps>(data, size, digests);
 }
 
 }  // namespace fuzz

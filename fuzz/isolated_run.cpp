@@ -1,13 +1,16 @@
 #include "isolated_run.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/signalfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -28,8 +31,16 @@ namespace {
 constexpr int kLeakStatus = 23;
 constexpr int kNoWordStatus = 24;
 
-// Memory the copy and this process share: what the body returned, and the counters.
+// Memory this process, the copier and the copies share: the input handed over, who took it,
+// what the body returned, and the counters.
 struct Shared {
+  struct Header {
+    size_t input_size;
+    uint32_t options;
+    uint32_t leak_check;
+    std::atomic<pid_t> running;  // the copy that took the last input
+    size_t result_size;
+  };
   uint8_t* base = nullptr;
   size_t counters = 0;
   size_t size = 0;
@@ -37,25 +48,60 @@ struct Shared {
   Shared() {
     if (+__start___sancov_cntrs && +__stop___sancov_cntrs > +__start___sancov_cntrs)
       counters = static_cast<size_t>(__stop___sancov_cntrs - __start___sancov_cntrs);
-    size = sizeof(size_t) + kMaxResult + counters;
+    size = kInput + kMaxInput + kMaxResult + counters;
     void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) {
       std::perror("fuzz: shared memory for the isolated runs");
       std::abort();
     }
     base = static_cast<uint8_t*>(p);
+    new (base) Header{};
   }
-  size_t& ResultSize() { return *reinterpret_cast<size_t*>(base); }
-  uint8_t* Result() { return base + sizeof(size_t); }
+  static constexpr size_t kInput = 64;
+  Header& Head() { return *reinterpret_cast<Header*>(base); }
+  uint8_t* Input() { return base + kInput; }
+  uint8_t* Result() { return Input() + kMaxInput; }
   uint8_t* Counters() { return Result() + kMaxResult; }
 };
+static_assert(sizeof(Shared::Header) <= Shared::kInput);
+
+Shared& TheShared() {
+  static Shared* shared = new Shared();
+  return *shared;
+}
+
+// What the copier says of each copy that ended.
+struct Report {
+  pid_t pid;
+  int status;
+};
+
+void Pipe(int fds[2], int flags = 0) {
+  if (pipe2(fds, O_CLOEXEC | flags) != 0) {
+    std::perror("fuzz: pipe");
+    std::abort();
+  }
+}
+
+// Reads exactly n bytes (false at the end of the pipe).
+bool ReadAll(int fd, void* to, size_t n) {
+  auto* p = static_cast<char*>(to);
+  while (n) {
+    const ssize_t got = read(fd, p, n);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    p += got;
+    n -= static_cast<size_t>(got);
+  }
+  return true;
+}
 
 // Copying the process costs time with every page-table entry of its written memory: where
-// its anonymous memory (the sanitizer's shadow included) is mostly in use, it is gathered into
-// huge pages, so that a copy shares each 2 MB with one entry (a page the copy writes is still
-// copied alone). Memory keeps being mapped while the fuzzer runs: this is done again now and
-// then.
-void GatherIntoHugePages() {
+// the copier's anonymous memory (the sanitizer's shadow included) is in use for at least one
+// 4 KB page in `sparse`, it is gathered into huge pages, so that a copy shares each 2 MB with
+// one entry (a page the copy writes is still copied alone). The copier's memory does not
+// change after that.
+void GatherIntoHugePages(int sparse) {
   FILE* maps = std::fopen("/proc/self/maps", "r");
   if (!maps) return;
   constexpr unsigned long kHuge = 2ul << 20, kPage = 4096;
@@ -95,7 +141,7 @@ void GatherIntoHugePages() {
       if (mincore(p, kHuge, resident) != 0) continue;  // not all of it mapped
       int in_use = 0;
       for (unsigned char r : resident) in_use += r & 1;
-      if (in_use < static_cast<int>(sizeof resident) / 2) continue;
+      if (in_use * sparse < static_cast<int>(sizeof resident)) continue;
       madvise(p, kHuge, MADV_HUGEPAGE);
       madvise(p, kHuge, 25 /* MADV_COLLAPSE: now, not some time later */);
     }
@@ -106,101 +152,226 @@ void GatherIntoHugePages() {
   for (const auto& [from, to] : shadowed) gather(from, to);
 }
 
-Shared& TheShared() {
-  static Shared* shared = new Shared();
-  return *shared;
+// A copy: waits for an input, runs it, hands back the result and the counters, says so and
+// ends.
+[[noreturn]] void RunCopy(IsolatedBody body, pid_t copier, int go, int taken, int done) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != copier) _exit(0);
+  sigset_t child;
+  sigemptyset(&child);
+  sigaddset(&child, SIGCHLD);
+  sigprocmask(SIG_UNBLOCK, &child, nullptr);
+  char word = 0;
+  if (!ReadAll(go, &word, 1)) _exit(0);  // the process is gone
+  close(go);
+  Shared& shared = TheShared();
+  const pid_t self = getpid();
+  shared.Head().running.store(self);
+  if (write(taken, &self, sizeof self) != sizeof self) _exit(kNoWordStatus);
+  close(taken);
+  // On the heap at its size, so that a read past its end is caught.
+  const std::vector<uint8_t> input(shared.Input(), shared.Input() + shared.Head().input_size);
+  const std::vector<uint8_t> result = body(input, shared.Head().options);
+  if (shared.Head().leak_check && __lsan_do_recoverable_leak_check &&
+      __lsan_do_recoverable_leak_check())
+    _exit(kLeakStatus);
+  const size_t n = std::min(result.size(), kMaxResult);
+  shared.Head().result_size = n;
+  if (n) std::memcpy(shared.Result(), result.data(), n);
+  if (shared.counters) std::memcpy(shared.Counters(), __start___sancov_cntrs, shared.counters);
+  std::fflush(nullptr);
+  const char ok = 1;
+  if (write(done, &ok, 1) != 1) _exit(kNoWordStatus);
+  _exit(0);
 }
 
-// Copies that said they are done but may still be ending: the system takes their memory
-// apart on another processor while this process goes on. Their statuses are collected on
-// later runs, and at most kEnding of them are left at once.
-constexpr size_t kEnding = 4;
-std::vector<pid_t>& Ending() {
-  static auto* ending = new std::vector<pid_t>();
-  return *ending;
-}
-
-void Collect() {
-  auto& ending = Ending();
-  for (size_t i = 0; i < ending.size();) {
-    int status = 0;
-    const pid_t r = waitpid(ending[i], &status, ending.size() > kEnding ? 0 : WNOHANG);
-    if (r == 0 || (r < 0 && errno == EINTR)) {
-      ++i;
-      continue;
-    }
-    ending.erase(ending.begin() + static_cast<std::ptrdiff_t>(i));
+// The copier: keeps one copy waiting for an input, makes the next when it is taken, and
+// reports every copy that ends.
+[[noreturn]] void RunCopier(IsolatedBody body, pid_t process, int go, int done, int reports) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != process) _exit(0);
+  GatherIntoHugePages(8);
+  sigset_t child;
+  sigemptyset(&child);
+  sigaddset(&child, SIGCHLD);
+  sigprocmask(SIG_BLOCK, &child, nullptr);
+  const int ended = signalfd(-1, &child, SFD_NONBLOCK | SFD_CLOEXEC);
+  int taken[2];
+  Pipe(taken);
+  if (ended < 0) {
+    std::perror("fuzz: signalfd");
+    _exit(1);
   }
+  const pid_t self = getpid();
+  auto make = [&] {
+    // Each copy starts with no coverage of its own.
+    if (TheShared().counters) std::memset(__start___sancov_cntrs, 0, TheShared().counters);
+    const pid_t pid = fork();
+    if (pid < 0) {
+      std::perror("fuzz: fork");
+      _exit(1);
+    }
+    if (pid == 0) RunCopy(body, self, go, taken[1], done);
+    return pid;
+  };
+  pid_t waiting = make();
+  for (;;) {
+    pollfd fds[2] = {{taken[0], POLLIN, 0}, {ended, POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      _exit(1);
+    }
+    if (fds[0].revents & POLLIN) {
+      pid_t pid = 0;
+      if (ReadAll(taken[0], &pid, sizeof pid) && pid == waiting) waiting = make();
+    }
+    if (fds[1].revents & POLLIN) {
+      signalfd_siginfo info;
+      while (read(ended, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+      }
+      Report r{};
+      while ((r.pid = waitpid(-1, &r.status, WNOHANG)) > 0) {
+        if (write(reports, &r, sizeof r) != sizeof r) _exit(1);
+        if (r.pid == waiting) waiting = make();
+      }
+    }
+  }
+}
+
+// This process's side of the copiers: the ends of the pipes it keeps. Making a copy costs
+// about as much as a short input's run: two copiers make them, on two processors, and whichever
+// copy waits takes the next input.
+struct Copier {
+  static constexpr int kCopiers = 2;
+  IsolatedBody body = nullptr;
+  pid_t pids[kCopiers] = {};
+  int go = -1, done = -1, reports = -1;
+
+  void Start(IsolatedBody b) {
+    Stop();
+    int go_pipe[2], done_pipe[2], report_pipe[2];
+    Pipe(go_pipe);
+    Pipe(done_pipe);
+    Pipe(report_pipe);
+    std::fflush(nullptr);
+    const pid_t process = getpid();
+    for (pid_t& pid : pids) {
+      pid = fork();
+      if (pid < 0) {
+        std::perror("fuzz: fork");
+        std::abort();
+      }
+      if (pid == 0) {
+        close(go_pipe[1]);
+        close(done_pipe[0]);
+        close(report_pipe[0]);
+        RunCopier(b, process, go_pipe[0], done_pipe[1], report_pipe[1]);
+      }
+    }
+    close(go_pipe[0]);
+    close(done_pipe[1]);
+    close(report_pipe[1]);
+    body = b;
+    go = go_pipe[1];
+    done = done_pipe[0];
+    reports = report_pipe[0];
+  }
+  bool Running() const { return pids[0] > 0; }
+  // The copies waiting end with their copier, or with the end of the pipe they wait on.
+  void Stop() {
+    if (!Running()) return;
+    for (pid_t& pid : pids) {
+      kill(pid, SIGKILL);
+      while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+      pid = 0;
+    }
+    for (int fd : {go, done, reports}) close(fd);
+  }
+};
+
+Copier& TheCopier() {
+  static auto* copier = new Copier();
+  return *copier;
+}
+
+[[noreturn]] void Failed(int status) {
+  if (WIFSIGNALED(status))
+    std::fprintf(stderr, "fuzz: the input's run ended by signal %d\n", WTERMSIG(status));
+  else if (WEXITSTATUS(status) == kLeakStatus)
+    std::fprintf(stderr, "fuzz: the input's run leaked memory (report above)\n");
+  else
+    std::fprintf(stderr, "fuzz: the input's run failed with status %d\n", WEXITSTATUS(status));
+  __builtin_trap();
 }
 
 }  // namespace
 
-std::vector<uint8_t> RunIsolated(const std::function<std::vector<uint8_t>()>& body,
-                                 bool leak_check) {
-  Shared& shared = TheShared();
-  static uint64_t runs = 0;
-  if (++runs <= 4096 ? (runs & (runs - 1)) == 0 : runs % 4096 == 0) GatherIntoHugePages();
-  Collect();
-  std::fflush(nullptr);
-  // The copy writes a byte when its run went well; the end of the pipe without one means the
-  // copy ended otherwise.
-  int done[2];
-  if (pipe2(done, O_CLOEXEC) != 0) {
-    std::perror("fuzz: pipe");
-    std::abort();
-  }
-  const pid_t pid = fork();
-  if (pid < 0) {
-    std::perror("fuzz: fork");
-    std::abort();
-  }
-  if (pid == 0) {
-    // The copy ends with this process, also when a time limit ends this one.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    close(done[0]);
-    const std::vector<uint8_t> result = body();
-    if (leak_check && __lsan_do_recoverable_leak_check && __lsan_do_recoverable_leak_check())
-      _exit(kLeakStatus);
-    const size_t n = result.size() < kMaxResult ? result.size() : kMaxResult;
-    shared.ResultSize() = n;
-    if (n) std::memcpy(shared.Result(), result.data(), n);
-    if (shared.counters) std::memcpy(shared.Counters(), __start___sancov_cntrs, shared.counters);
-    std::fflush(nullptr);
-    const char ok = 1;
-    if (write(done[1], &ok, 1) != 1) _exit(kNoWordStatus);
-    _exit(0);
-  }
-  close(done[1]);
-  char word = 0;
-  ssize_t got;
-  while ((got = read(done[0], &word, 1)) < 0 && errno == EINTR) {
-  }
-  close(done[0]);
-  if (got == 1) {
-    Ending().push_back(pid);
-  } else {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-      if (errno != EINTR) {
-        std::perror("fuzz: waitpid");
-        std::abort();
-      }
-    }
-    if (WIFSIGNALED(status))
-      std::fprintf(stderr, "fuzz: the input's run ended by signal %d\n", WTERMSIG(status));
-    else if (WEXITSTATUS(status) == kLeakStatus)
-      std::fprintf(stderr, "fuzz: the input's run leaked memory (report above)\n");
-    else
-      std::fprintf(stderr, "fuzz: the input's run failed with status %d\n", WEXITSTATUS(status));
+std::vector<uint8_t> RunIsolated(IsolatedBody body, std::span<const uint8_t> input,
+                                 uint32_t options, bool leak_check) {
+  if (input.size() > kMaxInput) {
+    std::fprintf(stderr, "fuzz: an input of %zu bytes is more than a copy takes (%zu)\n",
+                 input.size(), kMaxInput);
     __builtin_trap();
   }
+  Shared& shared = TheShared();
+  Copier& copier = TheCopier();
+  if (copier.body != body || !copier.Running()) copier.Start(body);
+  // The reports of the copies that ended well are read and dropped.
+  for (pollfd waiting{copier.reports, POLLIN, 0}; poll(&waiting, 1, 0) == 1;) {
+    Report r{};
+    if (!ReadAll(copier.reports, &r, sizeof r)) break;
+  }
+  Shared::Header& head = shared.Head();
+  head.input_size = input.size();
+  head.options = options;
+  head.leak_check = leak_check;
+  head.running.store(0);
+  head.result_size = 0;
+  if (!input.empty()) std::memcpy(shared.Input(), input.data(), input.size());
+  std::fflush(nullptr);
+  const char go = 1;
+  if (write(copier.go, &go, 1) != 1) {
+    std::perror("fuzz: handing an input to a copy");
+    std::abort();
+  }
+  // The copy says it is done; the copier reports every copy that ends, this one's before it
+  // said so a failure.
+  auto copier_ended = [] {
+    std::fprintf(stderr, "fuzz: the copier ended\n");
+    __builtin_trap();
+  };
+  char word = 0;
+  for (;;) {
+    pollfd fds[2] = {{copier.done, POLLIN, 0}, {copier.reports, POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      std::perror("fuzz: waiting for a copy");
+      std::abort();
+    }
+    if (fds[0].revents & (POLLIN | POLLHUP)) {
+      if (!ReadAll(copier.done, &word, 1)) copier_ended();
+      break;
+    }
+    if (fds[1].revents & (POLLIN | POLLHUP)) {
+      Report r{};
+      if (!ReadAll(copier.reports, &r, sizeof r)) copier_ended();
+      if (r.pid != head.running.load()) continue;  // an earlier copy, done
+      pollfd last{copier.done, POLLIN, 0};
+      if (poll(&last, 1, 0) == 1 && ReadAll(copier.done, &word, 1)) break;
+      Failed(r.status);
+    }
+  }
   if (shared.counters) std::memcpy(__start___sancov_cntrs, shared.Counters(), shared.counters);
-  return std::vector<uint8_t>(shared.Result(), shared.Result() + shared.ResultSize());
+  return std::vector<uint8_t>(shared.Result(), shared.Result() + head.result_size);
 }
 
 }  // namespace fuzz
 
-// Every copy starts with this process's memory, and making the copy costs time with each page
+// Every copy starts with the copier's memory, and making the copy costs time with each page
 // of it: the freed memory kept back to catch late uses is held small (each copy lives for one
-// input, so late uses within it are still caught).
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+// input, so late uses within it are still caught). A copy's traps and aborts are reported by
+// the sanitizer, with where they happened.
+extern "C" const char* __asan_default_options() {
+  return "quarantine_size_mb=16:handle_sigill=1:handle_abort=1";
+}

@@ -96,28 +96,52 @@ TEST(ServerRecords, ANarrowedMakerKeepsToItsCodes) {
   }
 }
 
-TEST(IsolatedRun, TheBodyRunsOnACopyAndItsResultComesBack) {
-  int value = 1;
-  const auto result = RunIsolated([&] {
-    value = 2;
-    return std::vector<uint8_t>{4, 5, 6};
-  });
-  EXPECT_EQ(result, (std::vector<uint8_t>{4, 5, 6}));
-  EXPECT_EQ(value, 1) << "the copy's change reached this process";
+// What the copies change: each starts from this process as it was, whatever ran before.
+int copies_ran = 0;
+
+std::vector<uint8_t> CountAndEcho(std::span<const uint8_t> input, uint32_t options) {
+  std::vector<uint8_t> out(2 + input.size());
+  out[0] = static_cast<uint8_t>(++copies_ran);
+  out[1] = static_cast<uint8_t>(options);
+  std::copy(input.begin(), input.end(), out.begin() + 2);
+  return out;
 }
 
-TEST(IsolatedRun, CopiesRunOneAfterAnotherEachGiveTheirOwnResult) {
-  // A copy may still be ending while the next runs.
-  for (uint8_t i = 0; i < 16; ++i) {
-    const auto result = RunIsolated([i] { return std::vector<uint8_t>(i % 5, i); });
-    EXPECT_EQ(result, std::vector<uint8_t>(i % 5, i)) << +i;
+TEST(IsolatedRun, EachCopyStartsAfreshAndGivesItsOwnResult) {
+  // The copies are made ahead, one while another runs; some end while the next runs.
+  for (uint8_t i = 0; i < 24; ++i) {
+    const std::vector<uint8_t> input(i % 5, i);
+    std::vector<uint8_t> expected(2 + input.size(), i);
+    expected[0] = 1;
+    expected[1] = static_cast<uint8_t>(i * 3);
+    EXPECT_EQ(RunIsolated(&CountAndEcho, input, i * 3), expected) << +i;
   }
+  EXPECT_EQ(copies_ran, 0) << "a copy's change reached this process";
+  // An input as large as a copy takes comes over whole.
+  std::vector<uint8_t> large(kMaxInput);
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<uint8_t>(i * 7 >> 3);
+  const auto result = RunIsolated(&CountAndEcho, large);
+  ASSERT_EQ(result.size(), kMaxResult) << "results are cut to the most a copy hands back";
+  EXPECT_TRUE(std::equal(result.begin() + 2, result.end(), large.begin()));
 }
 
-TEST(IsolatedRunDeathTest, AFailingCopyIsAFindingHere) {
+std::vector<uint8_t> Traps(std::span<const uint8_t>, uint32_t) { __builtin_trap(); }
+std::vector<uint8_t> EndsWith(std::span<const uint8_t>, uint32_t status) { std::exit(status); }
+
+TEST(IsolatedRunDeathTest, ACopyThatEndsBeforeItsResultIsAFindingHere) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_DEATH(RunIsolated([]() -> std::vector<uint8_t> { __builtin_trap(); }), "signal");
-  EXPECT_DEATH(RunIsolated([]() -> std::vector<uint8_t> { std::exit(3); }), "status 3");
+  EXPECT_DEATH(RunIsolated(&Traps, {}), "signal");
+  EXPECT_DEATH(RunIsolated(&EndsWith, {}, 3), "status 3");
+  EXPECT_DEATH(RunIsolated(&EndsWith, {}, 0), "status 0");
+  // A copy of another body than the last.
+  EXPECT_DEATH(
+      {
+        RunIsolated(&CountAndEcho, {});
+        RunIsolated(&EndsWith, {}, 5);
+      },
+      "status 5");
+  const std::vector<uint8_t> too_large(kMaxInput + 1);
+  EXPECT_DEATH(RunIsolated(&CountAndEcho, too_large), "more than a copy takes");
 }
 
 // Inputs of each case: what they do is seen in the frames (they differ from an empty input's),
@@ -175,17 +199,33 @@ TEST_P(Replay, ASavedInputShowsTheSameFramesEachTimeItRuns) {
     EXPECT_EQ(run(saved[i].data(), saved[i].size(), true), first[i]) << "saved input " << i;
 }
 
-// Time passes frame by frame for a frame or two; longer, it is a stall of the program that
-// shows one frame. Each input ends with a frame.
-TEST(Cases, TimePassesFrameByFrameOrAsAStall) {
+// Steps of time compose no frame of their own: the time they pass comes at the next frame,
+// as a stall that shows one frame. A frame comes every few steps and at the end of the input.
+TEST(Cases, TimePassesAsAStallAtTheNextFrame) {
   const struct {
-    uint8_t op;
-    size_t frames;
-  } cases[] = {{0xF0, 2}, {0xF1, 3}, {0xF2, 2}, {0xF7, 2}, {0xFF, 2}};
+    std::vector<uint8_t> input;
+    size_t dispatcher, client_input;
+  } cases[] = {
+      {{}, 1, 1},
+      {{0xF0}, 1, 1},
+      {{0xFF, 0xF7}, 1, 1},
+      {{0xF0, 0xF1, 0xF7, 0xFF}, 2, 1},
+      {std::vector<uint8_t>(8, 0xF3), 3, 2},
+      {std::vector<uint8_t>(9, 0xF3), 3, 2},
+  };
   for (const auto& c : cases) {
-    EXPECT_EQ(DispatcherCase(&c.op, 1, true).size(), c.frames) << std::hex << +c.op;
-    EXPECT_EQ(ClientInputCase(&c.op, 1, true).size(), c.frames) << std::hex << +c.op;
+    const auto* data = c.input.empty() ? nullptr : c.input.data();
+    EXPECT_EQ(DispatcherCase(data, c.input.size(), true).size(), c.dispatcher) << c.input.size();
+    EXPECT_EQ(ClientInputCase(data, c.input.size(), true).size(), c.client_input) << c.input.size();
   }
+  // The time passed shows in the frame; a step of a frame's time is the frame that comes
+  // anyway.
+  const uint8_t short_step = 0xF0, long_step = 0xF7;
+  std::vector<uint64_t> seen[] = {DispatcherCase(nullptr, 0, true),
+                                  DispatcherCase(&short_step, 1, true),
+                                  DispatcherCase(&long_step, 1, true)};
+  EXPECT_EQ(seen[0], seen[1]);
+  EXPECT_NE(seen[1], seen[2]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Replay,
