@@ -12,7 +12,7 @@ namespace fuzz {
 
 // Server messages in the game phase, on a client that has entered the village with figures
 // around: records made from the input with the message layouts, records cut short and records
-// of any bytes, with time moving on; a frame every few records and at the end.
+// of any bytes, with steps of time; a frame every few steps and at the end.
 std::vector<uint64_t> DispatcherCase(const uint8_t* data, size_t size, bool digests = false);
 
 // The player's input in the game phase: mouse, wheel, keys with modifiers, Hangul, typed text,
