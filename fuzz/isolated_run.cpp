@@ -76,8 +76,8 @@ struct Report {
   int status;
 };
 
-void Pipe(int fds[2], int flags = 0) {
-  if (pipe2(fds, O_CLOEXEC | flags) != 0) {
+void Pipe(int fds[2]) {
+  if (pipe2(fds, O_CLOEXEC) != 0) {
     std::perror("fuzz: pipe");
     std::abort();
   }
