@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "compare_hints.h"
+
 // The coverage counters of a coverage-instrumented build (absent elsewhere) and the leak
 // checker of a build with one.
 extern "C" {
@@ -32,7 +34,7 @@ constexpr int kLeakStatus = 23;
 constexpr int kNoWordStatus = 24;
 
 // Memory this process, the copier and the copies share: the input handed over, who took it,
-// what the body returned, and the counters.
+// what the body returned, the comparisons it made (compare_hints.h) and the counters.
 struct Shared {
   struct Header {
     size_t input_size;
@@ -48,7 +50,7 @@ struct Shared {
   Shared() {
     if (+__start___sancov_cntrs && +__stop___sancov_cntrs > +__start___sancov_cntrs)
       counters = static_cast<size_t>(__stop___sancov_cntrs - __start___sancov_cntrs);
-    size = kInput + kMaxInput + kMaxResult + counters;
+    size = kInput + kMaxInput + kMaxResult + sizeof(hints::Table) + counters;
     void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) {
       std::perror("fuzz: shared memory for the isolated runs");
@@ -61,7 +63,8 @@ struct Shared {
   Header& Head() { return *reinterpret_cast<Header*>(base); }
   uint8_t* Input() { return base + kInput; }
   uint8_t* Result() { return Input() + kMaxInput; }
-  uint8_t* Counters() { return Result() + kMaxResult; }
+  hints::Table& Hints() { return *reinterpret_cast<hints::Table*>(Result() + kMaxResult); }
+  uint8_t* Counters() { return Result() + kMaxResult + sizeof(hints::Table); }
 };
 static_assert(sizeof(Shared::Header) <= Shared::kInput);
 
@@ -171,7 +174,9 @@ void GatherIntoHugePages(int sparse) {
   close(taken);
   // On the heap at its size, so that a read past its end is caught.
   const std::vector<uint8_t> input(shared.Input(), shared.Input() + shared.Head().input_size);
+  hints::SetNoting(&shared.Hints());
   const std::vector<uint8_t> result = body(input, shared.Head().options);
+  hints::SetNoting(nullptr);
   if (shared.Head().leak_check && __lsan_do_recoverable_leak_check &&
       __lsan_do_recoverable_leak_check())
     _exit(kLeakStatus);
@@ -363,6 +368,7 @@ std::vector<uint8_t> RunIsolated(IsolatedBody body, std::span<const uint8_t> inp
     }
   }
   if (shared.counters) std::memcpy(__start___sancov_cntrs, shared.Counters(), shared.counters);
+  hints::Replay(shared.Hints());
   return std::vector<uint8_t>(shared.Result(), shared.Result() + head.result_size);
 }
 

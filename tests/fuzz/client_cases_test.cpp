@@ -17,6 +17,7 @@
 #include <tuple>
 #include <vector>
 
+#include "compare_hints.h"
 #include "fuzz_bytes.h"
 #include "isolated_run.h"
 #include "net/messages.h"
@@ -123,6 +124,53 @@ TEST(IsolatedRun, EachCopyStartsAfreshAndGivesItsOwnResult) {
   const auto result = RunIsolated(&CountAndEcho, large);
   ASSERT_EQ(result.size(), kMaxResult) << "results are cut to the most a copy hands back";
   EXPECT_TRUE(std::equal(result.begin() + 2, result.end(), large.begin()));
+}
+
+// Notes the comparisons its input asks for: byte 0 against the constant 0x4D6F7276 (four
+// bytes), byte 1 against a variable of eight bytes, a switch on byte 2 plus 300; and two pairs
+// that are not kept: byte 0 with itself, and with 3.
+const uint64_t kCases[] = {2, 64, 300, 301};
+std::vector<uint8_t> Compares(std::span<const uint8_t> input, uint32_t) {
+  hints::Table* t = hints::Noting();
+  if (!t) return {0};
+  if (input.size() > 0) {
+    hints::NoteInts(*t, true, 4, 0x4D6F7276, input[0]);
+    hints::NoteInts(*t, true, 4, input[0], input[0]);
+    hints::NoteInts(*t, false, 4, 3, input[0]);
+  }
+  if (input.size() > 1) hints::NoteInts(*t, false, 8, 0x123456789ABCull, input[1]);
+  if (input.size() > 2) hints::NoteSwitch(*t, 300u + input[2], kCases);
+  return {1};
+}
+
+std::vector<std::tuple<uint32_t, uint64_t, uint64_t>> ints_given;
+std::vector<std::pair<uint64_t, const uint64_t*>> switches_given;
+
+// What a copy compared reaches this process's sink once that copy is done, and only that
+// copy's: the next copy starts with none. The comparisons with constants come last.
+TEST(IsolatedRun, ACopysComparisonsComeBackAsHints) {
+  hints::SetSink(
+      {[](uint32_t bytes, uint64_t a, uint64_t b) { ints_given.emplace_back(bytes, a, b); },
+       [](uint64_t value, const uint64_t* cases) { switches_given.emplace_back(value, cases); }});
+  EXPECT_EQ(hints::Noting(), nullptr) << "comparisons are noted only in a copy";
+  struct Run {
+    std::vector<uint8_t> input;
+    std::vector<std::tuple<uint32_t, uint64_t, uint64_t>> ints;
+    std::vector<std::pair<uint64_t, const uint64_t*>> switches;
+  };
+  const Run runs[] = {
+      {{7, 9, 1}, {{8, 0x123456789ABCull, 9}, {4, 0x4D6F7276, 7}}, {{301, kCases}}},
+      {{}, {}, {}},
+      {{5}, {{4, 0x4D6F7276, 5}}, {}},
+  };
+  for (const Run& r : runs) {
+    ints_given.clear();
+    switches_given.clear();
+    EXPECT_EQ(RunIsolated(&Compares, r.input), std::vector<uint8_t>{1});
+    EXPECT_EQ(ints_given, r.ints) << r.input.size();
+    EXPECT_EQ(switches_given, r.switches) << r.input.size();
+  }
+  hints::SetSink({});
 }
 
 std::vector<uint8_t> Traps(std::span<const uint8_t>, uint32_t) { __builtin_trap(); }
