@@ -2,7 +2,8 @@
 // after the game was set up, so nothing it changes - windows, the scene, the clock, timers,
 // random numbers - is seen by the next input, and an input found by the fuzzer does the same
 // when it is run alone. Under libFuzzer the copy's coverage counters are handed back to the
-// fuzzer before it looks at them.
+// fuzzer before it looks at them, and the comparisons it noted go to the fuzzer's hooks
+// (compare_hints.h).
 //
 // The copies are made ahead, by a helper process (the copier): itself a copy of this process
 // made at the first run of a body, it makes the next copy while the last one runs, on another
