@@ -15,10 +15,15 @@
 #include <cstddef>
 #include <cstdint>
 
+// The hooks run at every comparison of the traced code, tens of thousands of times an input:
+// they and what they call are neither traced nor checked (they write only to their table, at
+// places they compute in range) and are inlined into the hooks.
 #if defined(__clang__)
-#define MORVANE_UNTRACED __attribute__((no_sanitize("coverage")))
+#define MORVANE_UNCHECKED __attribute__((no_sanitize("coverage", "address", "undefined")))
+#define MORVANE_HOT MORVANE_UNCHECKED __attribute__((always_inline)) inline
 #else
-#define MORVANE_UNTRACED
+#define MORVANE_UNCHECKED
+#define MORVANE_HOT inline
 #endif
 
 namespace fuzz::hints {
@@ -46,14 +51,30 @@ struct Table {
 };
 
 // Where the comparisons are noted: set in a copy while it runs its input, null elsewhere.
-MORVANE_UNTRACED Table* Noting();
+extern Table* noting;
+MORVANE_HOT Table* Noting() { return noting; }
 void SetNoting(Table* table);
+
+MORVANE_HOT size_t Place(uint64_t key, size_t slots) {
+  return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) % slots;
+}
 
 // The notes: a comparison of two numbers of `bytes` bytes (`constant`: `a` is a constant of
 // the code), a switch on `value`. Pairs of equal numbers, and of numbers below 256 (which the
 // fuzzer's changes of single bytes find), are not kept.
-MORVANE_UNTRACED void NoteInts(Table& table, bool constant, uint32_t bytes, uint64_t a, uint64_t b);
-MORVANE_UNTRACED void NoteSwitch(Table& table, uint64_t value, const uint64_t* cases);
+MORVANE_HOT void NoteInts(Table& table, bool constant, uint32_t bytes, uint64_t a, uint64_t b) {
+  if (a == b || (a | b) < 256) return;
+  IntSlot& s = constant ? table.constants[Place(a ^ b, kConstantSlots)]
+                        : table.variables[Place(a ^ b, kVariableSlots)];
+  s.a = a;
+  s.b = b;
+  s.bytes = bytes;
+}
+MORVANE_HOT void NoteSwitch(Table& table, uint64_t value, const uint64_t* cases) {
+  SwitchSlot& s = table.switches[Place(value ^ reinterpret_cast<uintptr_t>(cases), kSwitchSlots)];
+  s.value = value;
+  s.cases = cases;
+}
 
 // What takes the hints in the fuzzing process: the fuzzer's own hooks in the fuzz targets.
 struct Sink {

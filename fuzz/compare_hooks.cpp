@@ -45,16 +45,16 @@ void Switches(uint64_t value, const uint64_t* cases) {
 }  // namespace
 
 // A hook of comparisons the copies drop, and one whose operands they note.
-#define MORVANE_DROPPED(name, type)                                           \
-  MORVANE_UNTRACED void __wrap___sanitizer_cov_trace_##name(type a, type b) { \
-    if (!Noting()) __real___sanitizer_cov_trace_##name(a, b);                 \
+#define MORVANE_DROPPED(name, type)                                            \
+  MORVANE_UNCHECKED void __wrap___sanitizer_cov_trace_##name(type a, type b) { \
+    if (!Noting()) __real___sanitizer_cov_trace_##name(a, b);                  \
   }
-#define MORVANE_NOTED(name, type, constant)                                   \
-  MORVANE_UNTRACED void __wrap___sanitizer_cov_trace_##name(type a, type b) { \
-    if (auto* t = Noting())                                                   \
-      NoteInts(*t, constant, sizeof(type), a, b);                             \
-    else                                                                      \
-      __real___sanitizer_cov_trace_##name(a, b);                              \
+#define MORVANE_NOTED(name, type, constant)                                    \
+  MORVANE_UNCHECKED void __wrap___sanitizer_cov_trace_##name(type a, type b) { \
+    if (auto* t = Noting())                                                    \
+      NoteInts(*t, constant, sizeof(type), a, b);                              \
+    else                                                                       \
+      __real___sanitizer_cov_trace_##name(a, b);                               \
   }
 
 extern "C" {
@@ -68,7 +68,7 @@ MORVANE_NOTED(const_cmp4, uint32_t, true)
 MORVANE_NOTED(cmp8, uint64_t, false)
 MORVANE_NOTED(const_cmp8, uint64_t, true)
 
-MORVANE_UNTRACED void __wrap___sanitizer_cov_trace_switch(uint64_t value, uint64_t* cases) {
+MORVANE_UNCHECKED void __wrap___sanitizer_cov_trace_switch(uint64_t value, uint64_t* cases) {
   if (auto* t = Noting())
     NoteSwitch(*t, value, cases);
   else
