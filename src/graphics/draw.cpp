@@ -779,4 +779,15 @@ void TA2Image::DrawMesh(const TA2Image* source, int x, int y, bool transparent, 
   }
 }
 
+// Samples to pixels, for the readers of pictures.
+
+void PalettePixels(const uint8_t* samples, size_t n, const uint16_t* palette, uint16_t* out) {
+  for (size_t i = 0; i < n; ++i) out[i] = palette[samples[i]];
+}
+
+void WidePixels(const uint8_t* samples, size_t n, uint16_t* out) {
+  for (size_t i = 0; i < n; ++i)
+    out[i] = static_cast<uint16_t>(samples[2 * i] | (samples[2 * i + 1] << 8));
+}
+
 }  // namespace graphics

@@ -205,9 +205,8 @@ bool TA2Image::LoadFromBitmapBytes(std::span<const uint8_t> bytes, std::string* 
   std::vector<uint16_t> out(static_cast<size_t>(width) * height);
   for (int64_t y = 0; y < height; ++y) {
     const int64_t src_row = stored_height > 0 ? height - 1 - y : y;  // positive: bottom-up
-    const uint8_t* src = bytes.data() + offset + static_cast<size_t>(src_row) * stride;
-    uint16_t* dst = out.data() + static_cast<size_t>(y) * width;
-    for (int32_t x = 0; x < width; ++x) dst[x] = palette[src[x]];
+    PalettePixels(bytes.data() + offset + static_cast<size_t>(src_row) * stride,
+                  static_cast<size_t>(width), palette, out.data() + static_cast<size_t>(y) * width);
   }
   width_ = width;
   height_ = static_cast<int>(height);

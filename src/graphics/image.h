@@ -4,6 +4,7 @@
 // blue) in sprites marks shadow.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -35,6 +36,11 @@ uint16_t PaletteToPixel(uint8_t red, uint8_t green, uint8_t blue);
 inline uint16_t RgbToPixel(uint8_t red, uint8_t green, uint8_t blue) {
   return Pack(red >> 3, green >> 3, blue >> 3);
 }
+
+// n pixels from n 8-bit samples through a 256-entry palette, and from n 16-bit little-endian
+// samples (2n bytes).
+void PalettePixels(const uint8_t* samples, size_t n, const uint16_t* palette, uint16_t* out);
+void WidePixels(const uint8_t* samples, size_t n, uint16_t* out);
 
 // Width rounded up to a multiple of 4 (1..4 -> 4).
 constexpr int RoundWidth(int w) { return w <= 0 ? 0 : (w + 3) & ~3; }

@@ -61,12 +61,10 @@ TA2ImageLib::Load TA2ImageLib::LoadFromBytes(std::span<const uint8_t> bytes, std
     uint16_t* dst = image->Bits();
     const uint8_t* src = bytes.data() + pos;
     const size_t samples = w4 * static_cast<size_t>(h);
-    if (eight) {
-      for (size_t i = 0; i < samples; ++i) dst[i] = palette[src[i]];
-    } else {
-      for (size_t i = 0; i < samples; ++i)
-        dst[i] = static_cast<uint16_t>(src[2 * i] | (src[2 * i + 1] << 8));
-    }
+    if (eight)
+      PalettePixels(src, samples, palette, dst);
+    else
+      WidePixels(src, samples, dst);
     pos += need;
     image->TransparentColor = TransparentColor;
     images_.push_back(std::move(image));
