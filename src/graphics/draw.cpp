@@ -779,7 +779,8 @@ void TA2Image::DrawMesh(const TA2Image* source, int x, int y, bool transparent, 
   }
 }
 
-// Samples to pixels, for the readers of pictures.
+// Samples to pixels, for the readers of pictures (here with the other pixel loops, which the
+// fuzz build does not trace).
 
 void PalettePixels(const uint8_t* samples, size_t n, const uint16_t* palette, uint16_t* out) {
   for (size_t i = 0; i < n; ++i) out[i] = palette[samples[i]];
