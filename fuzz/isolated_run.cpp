@@ -99,15 +99,19 @@ bool ReadAll(int fd, void* to, size_t n) {
   return true;
 }
 
-// Copying the process costs time with every page-table entry of its written memory: where
-// the copier's anonymous memory (the sanitizer's shadow included) is in use for at least one
-// 4 KB page in `sparse`, it is gathered into huge pages, so that a copy shares each 2 MB with
-// one entry (a page the copy writes is still copied alone). The copier's memory does not
-// change after that.
-void GatherIntoHugePages(int sparse) {
+// The private writable memory of this process: its own ranges, and (under the address
+// sanitizer) the parts of the sanitizer's shadow that stand for them.
+struct WritableRanges {
+  using Range = std::pair<unsigned long, unsigned long>;
+  std::vector<Range> anonymous;  // not backed by a file
+  std::vector<Range> own;        // every private writable range but the shadow
+  std::vector<Range> shadow;     // sorted
+};
+
+WritableRanges ReadWritableRanges() {
+  WritableRanges out;
   FILE* maps = std::fopen("/proc/self/maps", "r");
-  if (!maps) return;
-  constexpr unsigned long kHuge = 2ul << 20, kPage = 4096;
+  if (!maps) return out;
   // The address sanitizer's shadow (of x86-64 Linux): one mapping of terabytes, split by earlier
   // gatherings, where each 8 bytes of memory have a byte at (address >> 3) + kShadowFrom.
   constexpr unsigned long kShadowFrom = 0x7fff8000, kShadowTo = 0x10007fff8000;
@@ -120,7 +124,6 @@ void GatherIntoHugePages(int sparse) {
 #else
   constexpr bool kShadowed = false;
 #endif
-  std::vector<std::pair<unsigned long, unsigned long>> anonymous, shadowed;
   char line[512];
   while (std::fgets(line, sizeof line, maps)) {
     unsigned long from = 0, to = 0, offset = 0;
@@ -130,11 +133,25 @@ void GatherIntoHugePages(int sparse) {
       continue;
     if (perms[0] != 'r' || perms[1] != 'w' || perms[3] != 'p') continue;
     if (kShadowed && from >= kShadowFrom && to <= kShadowTo) continue;
-    if (kShadowed) shadowed.emplace_back((from >> 3) + kShadowFrom, (to >> 3) + kShadowFrom);
+    if (kShadowed) out.shadow.emplace_back((from >> 3) + kShadowFrom, (to >> 3) + kShadowFrom);
+    out.own.emplace_back(from, to);
     if (inode == 0 && (line[n] == '\n' || line[n] == 0 || line[n] == '['))
-      anonymous.emplace_back(from, to);
+      out.anonymous.emplace_back(from, to);
   }
   std::fclose(maps);
+  std::sort(out.shadow.begin(), out.shadow.end());
+  return out;
+}
+
+constexpr unsigned long kPage = 4096;
+
+// Copying the process costs time with every page-table entry of its written memory: where
+// the copier's anonymous memory (the sanitizer's shadow included) is in use for at least one
+// 4 KB page in `sparse`, it is gathered into huge pages, so that a copy shares each 2 MB with
+// one entry (a page the copy writes is still copied alone). The copier's memory does not
+// change after that.
+void GatherIntoHugePages(const WritableRanges& ranges, int sparse) {
+  constexpr unsigned long kHuge = 2ul << 20;
   unsigned char resident[kHuge / kPage];
   unsigned long last = 0;
   auto gather = [&](unsigned long from, unsigned long to) {
@@ -149,21 +166,98 @@ void GatherIntoHugePages(int sparse) {
       madvise(p, kHuge, 25 /* MADV_COLLAPSE: now, not some time later */);
     }
   };
-  for (const auto& [from, to] : anonymous) gather(from, to);
-  std::sort(shadowed.begin(), shadowed.end());
+  for (const auto& [from, to] : ranges.anonymous) gather(from, to);
   last = 0;
-  for (const auto& [from, to] : shadowed) gather(from, to);
+  for (const auto& [from, to] : ranges.shadow) gather(from, to);
+}
+
+// The pages a copy writes cost a fault and a copy of 4 KB each, some 600 in a copy of the
+// client's cases: most are the same from one input to the next (the frame, the windows'
+// pictures, the allocator's records). One copy in kLearnEvery notes, once it has handed its
+// result back, which pages of the copier's memory it wrote; each copy then writes those ahead
+// while it waits for its input, on its own processor, instead of within the run. Writing ahead
+// breaks the sharing of a page without changing what it holds, and a range no longer mapped is
+// refused by the system: a stale or wrong list costs time, never a wrong run.
+struct WrittenPages {
+  static constexpr uint32_t kMaxRuns = 16384;
+  struct Run {
+    unsigned long from;
+    unsigned long pages;
+  };
+  std::atomic<uint32_t> count;
+  Run runs[kMaxRuns];
+};
+constexpr int kLearnEvery = 32;
+constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE
+
+WrittenPages& NewWrittenPages() {
+  void* p = mmap(nullptr, sizeof(WrittenPages), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
+                 -1, 0);
+  if (p == MAP_FAILED) {
+    std::perror("fuzz: shared memory for the written pages");
+    _exit(1);
+  }
+  return *new (p) WrittenPages{};
+}
+
+// The pages of `ranges` this process has written since it was copied: present and no longer
+// shared (the system's page map: bit 63 present, bit 56 mapped here alone).
+void NoteWrittenPages(const WritableRanges& ranges, WrittenPages& out) {
+  const int fd = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  std::vector<uint64_t> entries;
+  uint32_t n = 0;
+  auto scan = [&](unsigned long from, unsigned long to) {
+    from &= ~(kPage - 1);
+    const size_t pages = (to - from + kPage - 1) / kPage;
+    entries.assign(pages, 0);
+    const ssize_t got = pread(fd, entries.data(), pages * 8, static_cast<off_t>(from / kPage * 8));
+    if (got <= 0) return;
+    const size_t read = static_cast<size_t>(got) / 8;
+    for (size_t i = 0; i < read && n < WrittenPages::kMaxRuns; ++i) {
+      const uint64_t e = entries[i];
+      if (!(e >> 63 & 1) || !(e >> 56 & 1)) continue;
+      const unsigned long page = from + i * kPage;
+      WrittenPages::Run& last = out.runs[n ? n - 1 : 0];
+      if (n && last.from + last.pages * kPage == page)
+        ++last.pages;
+      else
+        out.runs[n++] = {page, 1};
+    }
+  };
+  out.count.store(0);
+  for (const auto& [from, to] : ranges.own) scan(from, to);
+  for (const auto& [from, to] : ranges.shadow) scan(from, to);
+  out.count.store(n);
+  close(fd);
+}
+
+// Writes ahead the pages copies wrote, until an input is waiting on `go`.
+void WriteAhead(const WrittenPages& pages, int go) {
+  const uint32_t n = std::min(pages.count.load(), WrittenPages::kMaxRuns);
+  for (uint32_t i = 0; i < n; ++i) {
+    if (i % 16 == 0) {
+      pollfd ready{go, POLLIN, 0};
+      if (poll(&ready, 1, 0) == 1) return;
+    }
+    const WrittenPages::Run r = pages.runs[i];
+    madvise(reinterpret_cast<void*>(r.from), r.pages * kPage, kPopulateWrite);
+  }
 }
 
 // A copy: waits for an input, runs it, hands back the result and the counters, says so and
 // ends.
-[[noreturn]] void RunCopy(IsolatedBody body, pid_t copier, int go, int taken, int done) {
+// A copy that learns which pages it writes does not write any ahead (they would be taken for
+// its own).
+[[noreturn]] void RunCopy(IsolatedBody body, pid_t copier, int go, int taken, int done,
+                          const WritableRanges& ranges, WrittenPages& written, bool learn) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != copier) _exit(0);
   sigset_t child;
   sigemptyset(&child);
   sigaddset(&child, SIGCHLD);
   sigprocmask(SIG_UNBLOCK, &child, nullptr);
+  if (!learn) WriteAhead(written, go);
   char word = 0;
   if (!ReadAll(go, &word, 1)) _exit(0);  // the process is gone
   close(go);
@@ -187,6 +281,7 @@ void GatherIntoHugePages(int sparse) {
   std::fflush(nullptr);
   const char ok = 1;
   if (write(done, &ok, 1) != 1) _exit(kNoWordStatus);
+  if (learn) NoteWrittenPages(ranges, written);
   _exit(0);
 }
 
@@ -195,7 +290,10 @@ void GatherIntoHugePages(int sparse) {
 [[noreturn]] void RunCopier(IsolatedBody body, pid_t process, int go, int done, int reports) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != process) _exit(0);
-  GatherIntoHugePages(8);
+  const WritableRanges ranges = ReadWritableRanges();
+  GatherIntoHugePages(ranges, 8);
+  WrittenPages& written = NewWrittenPages();
+  int copies = 0;
   sigset_t child;
   sigemptyset(&child);
   sigaddset(&child, SIGCHLD);
@@ -216,7 +314,9 @@ void GatherIntoHugePages(int sparse) {
       std::perror("fuzz: fork");
       _exit(1);
     }
-    if (pid == 0) RunCopy(body, self, go, taken[1], done);
+    if (pid == 0)
+      RunCopy(body, self, go, taken[1], done, ranges, written, copies % kLearnEvery == 0);
+    ++copies;
     return pid;
   };
   pid_t waiting = make();

@@ -3,7 +3,10 @@
 // see), and an input shows the same frames every time it runs.
 #include "client_cases.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -171,6 +174,66 @@ TEST(IsolatedRun, ACopysComparisonsComeBackAsHints) {
     EXPECT_EQ(switches_given, r.switches) << r.input.size();
   }
   hints::SetSink({});
+}
+
+// A megabyte the copies write all over, made before their copier: each copy starts with its
+// pages shared with the copier.
+constexpr uint8_t kAsMade = 0x5A;
+std::vector<uint8_t>& Scribbled() {
+  static auto* buffer = new std::vector<uint8_t>(1 << 20, kAsMade);
+  return *buffer;
+}
+
+// The share (percent) of [p, p + n)'s pages this process has to itself: present, and mapped
+// here alone (the system's page map). -1 where the page map cannot be read.
+int PercentOwned(const uint8_t* p, size_t n) {
+  constexpr uintptr_t kPage = 4096;
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + kPage - 1) / kPage;
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + n) / kPage;
+  std::vector<uint64_t> entries(to - from);
+  const int fd = open("/proc/self/pagemap", O_RDONLY);
+  if (fd < 0) return -1;
+  const ssize_t got = pread(fd, entries.data(), entries.size() * 8, from * 8);
+  close(fd);
+  if (got != static_cast<ssize_t>(entries.size() * 8)) return -1;
+  const auto owned = std::count_if(entries.begin(), entries.end(),
+                                   [](uint64_t e) { return (e >> 63 & 1) && (e >> 56 & 1); });
+  return static_cast<int>(owned * 100 / static_cast<long>(entries.size()));
+}
+
+// Whether the buffer held what it was made with, and how much of it was already this copy's
+// own when the body began (written ahead); then writes all of it, and leaves the next copy
+// time to write ahead.
+std::vector<uint8_t> Scribbles(std::span<const uint8_t>, uint32_t) {
+  std::vector<uint8_t>& b = Scribbled();
+  const bool as_made = std::all_of(b.begin(), b.end(), [](uint8_t v) { return v == kAsMade; });
+  const int owned = PercentOwned(b.data(), b.size());
+  std::fill(b.begin(), b.end(), static_cast<uint8_t>(~kAsMade));
+  usleep(3000);
+  return {as_made, static_cast<uint8_t>(owned + 1)};
+}
+
+// The pages copies wrote are learned and written ahead by the copies after them, while they
+// wait: that never changes what a copy starts with.
+TEST(IsolatedRun, PagesCopiesWroteAreWrittenAheadUnchanged) {
+  if (madvise(nullptr, 0, 23 /* MADV_POPULATE_WRITE */) != 0)
+    GTEST_SKIP() << "this system does not write pages ahead";
+  Scribbled();
+  int later = 0, ahead = 0;
+  for (int i = 0; i < 40; ++i) {
+    const std::vector<uint8_t> r = RunIsolated(&Scribbles, {});
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0], 1) << "copy " << i << " started with what an earlier copy wrote";
+    ASSERT_NE(r[1], 0) << "the page map cannot be read";
+    // The first copy of each copier learns; a copy made after it writes ahead.
+    if (i >= 4) {
+      ++later;
+      ahead += r[1] - 1 >= 90;
+    }
+  }
+  EXPECT_GE(ahead * 2, later) << "most copies after the first found the buffer written ahead";
+  EXPECT_TRUE(
+      std::all_of(Scribbled().begin(), Scribbled().end(), [](uint8_t v) { return v == kAsMade; }));
 }
 
 std::vector<uint8_t> Traps(std::span<const uint8_t>, uint32_t) { __builtin_trap(); }
