@@ -245,10 +245,9 @@ void WriteAhead(const WrittenPages& pages, int go) {
   }
 }
 
-// A copy: waits for an input, runs it, hands back the result and the counters, says so and
-// ends.
-// A copy that learns which pages it writes does not write any ahead (they would be taken for
-// its own).
+// A copy: writes ahead the pages copies before it wrote, waits for an input, runs it, hands
+// back the result and the counters, says so and ends. A copy that learns which pages it writes
+// writes none ahead (they would be taken for its own).
 [[noreturn]] void RunCopy(IsolatedBody body, pid_t copier, int go, int taken, int done,
                           const WritableRanges& ranges, WrittenPages& written, bool learn) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
