@@ -209,7 +209,7 @@ std::vector<uint8_t> Scribbles(std::span<const uint8_t>, uint32_t) {
   const bool as_made = std::all_of(b.begin(), b.end(), [](uint8_t v) { return v == kAsMade; });
   const int owned = PercentOwned(b.data(), b.size());
   std::fill(b.begin(), b.end(), static_cast<uint8_t>(~kAsMade));
-  usleep(3000);
+  usleep(10000);
   return {as_made, static_cast<uint8_t>(owned + 1)};
 }
 
